@@ -1,0 +1,1 @@
+namespace kalkan { int appLibraryAnchor = 0; }

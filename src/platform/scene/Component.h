@@ -1,0 +1,87 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/Ref.h"
+#include "platform/time/Routine.h"
+
+namespace kalkan {
+
+class SceneObject;
+class Engine;
+class TypeInfo;
+class Collider;
+struct Collision;
+class Log;
+class Random;
+
+// A behaviour on a scene object. The engine calls the hooks below; all are optional.
+//
+//  onCreate    inside the load or copy that creates the component, before any start;
+//              for an inactive object, when it first becomes active
+//  onEnable    the component becomes enabled and active (right after onCreate when it is)
+//  onDisable   it stops being so (also before it is destroyed)
+//  onStart     once, before its first update, if enabled and active
+//  onUpdate / onLateUpdate   every frame while enabled and active
+//  onTrigger*  trigger contacts;  onCollisionEnter  collision start
+//  onDestroy   before the component goes
+class Component : public Trackable {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  virtual void onCreate() {}
+  virtual void onEnable() {}
+  virtual void onDisable() {}
+  virtual void onStart() {}
+  virtual void onUpdate() {}
+  virtual void onLateUpdate() {}
+  virtual void onTriggerEnter(Collider&) {}
+  virtual void onTriggerStay(Collider&) {}
+  virtual void onTriggerExit(Collider&) {}
+  virtual void onCollisionEnter(Collision&) {}
+  virtual void onDestroy() {}
+
+  SceneObject& object() const { return *object_; }
+  Engine& engine() const;
+  const TypeInfo& typeInfo() const { return *type_; }
+  Log& log() const;
+  Random& random() const;
+  float deltaTime() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool isActiveAndEnabled() const { return active_; }
+  bool started() const { return started_; }
+
+  // Scheduled calls of this component's own operations, by registered name.
+  void invoke(std::string_view op, float delay);
+  void invokeRepeating(std::string_view op, float firstDelay, float period);
+  void cancelInvoke(std::string_view op);
+  void cancelInvoke();
+  bool isInvoking(std::string_view op) const;
+  bool isInvoking() const;
+
+  // Routines run at once up to their first wait.
+  RoutineId startRoutine(Routine r);
+  void stopRoutine(RoutineId id);
+  void stopAllRoutines();
+
+  template <class T>
+  T* getComponent() const;
+
+ private:
+  friend class Engine;
+  friend class SceneObject;
+  SceneObject* object_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool active_ = false;   // onEnable delivered and no onDisable since
+  bool started_ = false;
+  bool destroying_ = false;
+  int updateSlot_ = -1;
+  int lateSlot_ = -1;
+};
+
+}  // namespace kalkan

@@ -1,0 +1,174 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Assets.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/time/Clock.h"
+#include "platform/time/Routine.h"
+#include "platform/time/Scheduler.h"
+
+namespace kalkan {
+
+class TypeRegistry;
+class Content;
+class SceneManager;
+class Tweens;
+class Physics;
+class Input;
+class Screen;
+class Services;
+class SaveStore;
+class Prefs;
+class ProtectedPrefs;
+struct ObjectSpec;
+
+struct EngineOptions {
+  std::uint64_t seed = 1;
+  float frameStep = 1.0f / 60.0f;
+  // Simulated length of a background scene load in headless runs (unscaled seconds).
+  float backgroundLoadSeconds = 0.5f;
+  bool echoLog = true;
+};
+
+// One running game: the objects of the loaded scene and of survivors, the clock and
+// everything driven by it, and the services. Owns what it creates; nothing in here is
+// reached through a global.
+class Engine {
+ public:
+  Engine(const TypeRegistry& types, std::shared_ptr<const Content> content, SaveStore* store = nullptr,
+         EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  const EngineOptions& options() const { return options_; }
+  const TypeRegistry& types() const { return types_; }
+  const Content& content() const { return *content_; }
+  Log& log() { return log_; }
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  Random& random() { return random_; }
+  Scheduler& scheduler() { return scheduler_; }
+  RoutineRunner& routines() { return routines_; }
+  SceneManager& scenes() { return *scenes_; }
+  Tweens& tweens() { return *tweens_; }
+  Physics& physics() { return *physics_; }
+  Input& input() { return *input_; }
+  Screen& screen() { return *screen_; }
+  Services& services() { return *services_; }
+  // The saved progress; an in-memory store when none was given.
+  SaveStore& store() { return *store_; }
+  Prefs& prefs();
+  ProtectedPrefs& protectedPrefs();
+
+  // Objects. Creation and copies run onCreate/onEnable inside the call.
+  SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
+  SceneObject* instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+                           SceneObject* parent = nullptr);
+  SceneObject* instantiate(const Template& t) { return instantiate(t, Vec3{}, Quat{}); }
+  // Destroyed at the end of this frame, or once `delay` seconds of scaled time pass.
+  void destroy(SceneObject* object, float delay = 0.0f);
+  void destroy(Component* component);
+  void dontDestroyOnLoad(SceneObject* object);
+
+  // Searches. "Active" means active in the hierarchy; order is creation order.
+  template <class T>
+  T* findObjectOfType(bool includeInactive = false) const {
+    for (auto& o : objects_)
+      if (o && !o->destroyPending_ && o->built_ && (includeInactive || o->activeInHierarchy_))
+        if (auto* c = o->getComponent<T>()) return c;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (auto& o : objects_)
+      if (o && !o->destroyPending_ && o->built_ && (includeInactive || o->activeInHierarchy_))
+        for (auto* c : o->getComponents<T>()) out.push_back(c);
+    return out;
+  }
+  // An active object by name, or by path ("HUD/Bar") from a root.
+  SceneObject* find(std::string_view nameOrPath) const;
+  // Any object (active or not) by path from a root.
+  SceneObject* findByPath(std::string_view path) const;
+  std::vector<SceneObject*> findWithTag(std::string_view tag) const;
+  SceneObject* findWithTagFirst(std::string_view tag) const;
+  std::vector<SceneObject*> roots() const;
+  const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+
+  // Frames.
+  void step() { step(options_.frameStep); }
+  void step(float unscaledDt);
+  void runFor(float seconds);
+  std::uint64_t frame() const { return clock_.frameCount(); }
+
+  // Used by the scene loader and manager.
+  SceneObject* build(const std::vector<const ObjectSpec*>& specs, SceneObject* parent, const std::string& file,
+                     bool isTemplate, std::vector<SceneObject*>* builtRoots = nullptr);
+  void destroySceneObjects();  // every object not marked to survive, at once
+  void finishFrameDestruction();
+
+  // Lifecycle plumbing for SceneObject and Component.
+  void refresh(Component& c);
+  void refreshTree(SceneObject& o);
+  Component* attach(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type);
+
+ private:
+  void runStarts();
+  void destroyNow(SceneObject* o);
+  void destroyComponentNow(Component* c);
+  void addToUpdateLists(Component& c);
+  void removeFromUpdateLists(Component& c);
+  void compactUpdateLists();
+  void adopt(std::unique_ptr<SceneObject> o);
+  void compactObjects();
+
+  const TypeRegistry& types_;
+  std::shared_ptr<const Content> content_;
+  EngineOptions options_;
+  Log log_;
+  Clock clock_;
+  Random random_;
+  Scheduler scheduler_;
+  RoutineRunner routines_;
+  std::unique_ptr<SaveStore> ownedStore_;
+  SaveStore* store_ = nullptr;
+  std::unique_ptr<Tweens> tweens_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Screen> screen_;
+  std::unique_ptr<Services> services_;
+  std::unique_ptr<SceneManager> scenes_;
+
+  std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::uint64_t nextCreation_ = 0;
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
+  bool updateHoles_ = false;
+  std::vector<Ref<SceneObject>> destroyQueue_;
+  std::vector<Ref<Component>> componentDestroyQueue_;
+  struct DelayedDestroy {
+    double due;
+    Ref<SceneObject> object;
+  };
+  std::vector<DelayedDestroy> delayedDestroy_;
+  bool inTeardown_ = false;
+  double fixedAccumulator_ = 0;
+};
+
+template <class T>
+T* SceneObject::addComponent() {
+  return static_cast<T*>(addComponentOfType(typeid(T)));
+}
+
+}  // namespace kalkan

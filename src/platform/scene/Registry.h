@@ -1,0 +1,130 @@
+#pragma once
+#include <cassert>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+
+#include "platform/scene/Fields.h"
+#include "platform/scene/Types.h"
+
+namespace kalkan {
+
+enum FieldFlags : unsigned { kOptional = 0, kRequired = 1 };
+
+// Binds a component type's names once, next to the class: its settings (read from
+// scene data), its runtime state (read-only, for scenarios) and its operations.
+template <class T>
+class Describer {
+ public:
+  explicit Describer(TypeInfo& info) : info_(info) {}
+
+  template <class F, class C>
+  Describer& field(const char* name, F C::*member, unsigned flags = kOptional) {
+    add<F, C>(name, member, true, flags);
+    return *this;
+  }
+  // Runtime state: readable by scenarios, refused in scene data.
+  template <class F, class C>
+  Describer& state(const char* name, F C::*member) {
+    add<F, C>(name, member, false, kOptional);
+    return *this;
+  }
+  template <class F>
+  Describer& staticField(const char* name, F* ptr) {
+    info_.statics.push_back({name, [ptr] { return FieldTraits<std::remove_cv_t<F>>::write(*ptr); }});
+    return *this;
+  }
+  template <class C, class R>
+  Describer& op(const char* name, R (C::*fn)()) {
+    static_assert(std::is_base_of_v<C, T>);
+    info_.ops.push_back({name, ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  template <class C, class R, class A>
+  Describer& op(const char* name, R (C::*fn)(A)) {
+    static_assert(std::is_base_of_v<C, T>);
+    info_.ops.push_back({name, argKindOf<A>(), [fn](Component& c, const Arg& a) {
+                           (static_cast<T&>(c).*fn)(argAs<A>(a));
+                         }});
+    return *this;
+  }
+
+ private:
+  template <class F, class C>
+  void add(const char* name, F C::*member, bool writable, unsigned flags) {
+    static_assert(std::is_base_of_v<C, T>);
+    using Tr = FieldTraits<F>;
+    FieldInfo f;
+    f.name = name;
+    f.kind = Tr::kind;
+    f.writable = writable;
+    f.required = (flags & kRequired) != 0;
+    f.read = [member](Component* c, const Json& v, FieldReader& r, std::string& err) {
+      return Tr::read(v, c ? &(static_cast<T*>(c)->*member) : nullptr, r, err);
+    };
+    f.get = [member](const Component& c) { return Tr::write(static_cast<const T&>(c).*member); };
+    if constexpr (HasEmpty<F>::value)
+      f.isEmpty = [member](const Component& c) { return Tr::empty(static_cast<const T&>(c).*member); };
+    info_.fields.push_back(std::move(f));
+  }
+
+  TypeInfo& info_;
+};
+
+template <class T, class = void>
+struct HasDescribe : std::false_type {};
+template <class T>
+struct HasDescribe<T, std::void_t<decltype(T::describe(std::declval<Describer<T>&>()))>> : std::true_type {};
+
+class Component;
+
+// Every component type the content may name. Built once at start-up by the
+// registration functions of each module.
+class TypeRegistry {
+ public:
+  TypeRegistry();
+
+  // Registers T (and, through Base, its place in the type tree). T::describe(Describer<T>&)
+  // is called when present. Abstract types get no factory.
+  template <class T, class Base = Component>
+  TypeInfo& add(std::string name) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::move(name);
+    info->type = typeid(T);
+    info->base = find(typeid(Base));
+    assert(info->base && "register the base type first");
+    if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::unique_ptr<Component>(new T()); };
+    info->hasUpdate = !std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>;
+    info->hasLateUpdate = !std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>;
+    if (info->base) {
+      info->hasUpdate = info->hasUpdate || info->base->hasUpdate;
+      info->hasLateUpdate = info->hasLateUpdate || info->base->hasLateUpdate;
+    }
+    if constexpr (HasDescribe<T>::value) {
+      Describer<T> d(*info);
+      T::describe(d);
+    }
+    TypeInfo& ref = *info;
+    byName_[ref.name] = &ref;
+    byType_[ref.type] = &ref;
+    infos_.push_back(std::move(info));
+    return ref;
+  }
+
+  const TypeInfo* find(std::string_view name) const;
+  const TypeInfo* find(std::type_index t) const;
+  template <class T>
+  const TypeInfo* find() const { return find(typeid(T)); }
+  const TypeInfo& componentBase() const { return *infos_.front(); }
+  std::vector<const TypeInfo*> all() const;
+
+ private:
+  std::vector<std::unique_ptr<TypeInfo>> infos_;
+  std::map<std::string, const TypeInfo*, std::less<>> byName_;
+  std::unordered_map<std::type_index, const TypeInfo*> byType_;
+};
+
+}  // namespace kalkan

@@ -1,0 +1,322 @@
+#include "platform/scene/SceneFile.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/physics/Layers.h"
+#include "platform/scene/Content.h"
+#include "platform/scene/Registry.h"
+
+namespace kalkan {
+
+std::string LoadProblem::str() const {
+  std::string s = file;
+  if (!object.empty()) s += ": object \"" + object + "\"";
+  if (!component.empty()) s += ": component " + component;
+  if (!field.empty()) s += ": field \"" + field + "\"";
+  s += ": " + message;
+  return s;
+}
+
+std::string LoadReport::str() const {
+  std::string s;
+  for (const auto& p : problems) s += p.str() + "\n";
+  return s;
+}
+
+bool isPlainContentName(std::string_view name) {
+  if (name.empty() || name.size() > 128) return false;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+              c == ' ';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool readJsonFile(const std::filesystem::path& path, const std::string& shownName, Json& out, LoadReport& report) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    report.problems.push_back({shownName, "", "", "", "cannot read the file"});
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  out = Json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
+  if (out.is_discarded()) {
+    report.problems.push_back({shownName, "", "", "", "not valid JSON"});
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+const char* jsonTypeName(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    default: return "a number";
+  }
+}
+
+// Splits "path#Type" into its parts; the type part may be absent.
+void splitComponentRef(std::string_view ref, std::string_view& path, std::string_view& type) {
+  auto hash = ref.find('#');
+  if (hash == std::string_view::npos) {
+    path = ref;
+    type = {};
+  } else {
+    path = ref.substr(0, hash);
+    type = ref.substr(hash + 1);
+  }
+}
+
+struct Parser {
+  const std::string& file;
+  const Content& content;
+  LoadReport& report;
+  bool failed = false;
+
+  void problem(const std::string& obj, const std::string& comp, const std::string& field, std::string msg) {
+    failed = true;
+    report.problems.push_back({file, obj, comp, field, std::move(msg)});
+  }
+
+  bool readVec(const Json& v, Vec3& out, const std::string& obj, const char* key) {
+    std::string err;
+    float f[3];
+    if (!fielddetail::readFloats(v, f, 3, err)) {
+      problem(obj, "", key, err);
+      return false;
+    }
+    out = {f[0], f[1], f[2]};
+    return true;
+  }
+
+  void parseObject(const Json& j, const std::string& parentPath, ObjectSpec& out) {
+    std::string here = parentPath.empty() ? "?" : parentPath + "/?";
+    if (!j.is_object()) {
+      problem(here, "", "", std::string("expected an object, found ") + jsonTypeName(j));
+      return;
+    }
+    auto name = j.find("name");
+    if (name == j.end() || !name->is_string() || name->get<std::string>().empty() ||
+        name->get<std::string>().find('/') != std::string::npos || name->get<std::string>().find('#') != std::string::npos) {
+      problem(here, "", "name", "expected a non-empty name without '/' or '#'");
+    } else {
+      out.name = name->get<std::string>();
+    }
+    here = parentPath.empty() ? out.name : parentPath + "/" + out.name;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      const Json& v = it.value();
+      if (k == "name") continue;
+      if (k == "tag") {
+        if (v.is_string()) out.tag = v.get<std::string>();
+        else problem(here, "", k, "expected a string");
+      } else if (k == "layer") {
+        int l = v.is_string() ? layerIndex(v.get<std::string>()) : -1;
+        if (l < 0) problem(here, "", k, "expected a layer name (" + layerNameList() + ")");
+        else out.layer = l;
+      } else if (k == "active") {
+        if (v.is_boolean()) out.active = v.get<bool>();
+        else problem(here, "", k, "expected true or false");
+      } else if (k == "position") {
+        readVec(v, out.position, here, "position");
+      } else if (k == "rotation") {
+        readVec(v, out.rotation, here, "rotation");
+      } else if (k == "scale") {
+        readVec(v, out.scale, here, "scale");
+      } else if (k == "components") {
+        if (!v.is_array()) {
+          problem(here, "", k, "expected an array");
+          continue;
+        }
+        for (const auto& c : v) parseComponent(c, here, out);
+      } else if (k == "children") {
+        if (!v.is_array()) {
+          problem(here, "", k, "expected an array");
+          continue;
+        }
+        for (const auto& c : v) {
+          out.children.emplace_back();
+          parseObject(c, here, out.children.back());
+        }
+      } else {
+        problem(here, "", k, "unknown key (expected name, tag, layer, active, position, rotation, scale, "
+                             "components, children)");
+      }
+    }
+  }
+
+  void parseComponent(const Json& c, const std::string& here, ObjectSpec& out) {
+    if (!c.is_object()) {
+      problem(here, "", "components", std::string("expected an object, found ") + jsonTypeName(c));
+      return;
+    }
+    auto t = c.find("type");
+    if (t == c.end() || !t->is_string()) {
+      problem(here, "", "type", "every component needs a \"type\"");
+      return;
+    }
+    std::string typeName = t->get<std::string>();
+    const TypeInfo* info = content.types().find(std::string_view(typeName));
+    if (!info) {
+      problem(here, typeName, "", "unknown component type \"" + typeName + "\"");
+      return;
+    }
+    if (!info->create) {
+      problem(here, typeName, "", "\"" + typeName + "\" is abstract and cannot be placed");
+      return;
+    }
+    ComponentSpec spec;
+    spec.type = info;
+    spec.data = Json::object();
+    for (auto it = c.begin(); it != c.end(); ++it) {
+      const std::string& k = it.key();
+      if (k == "type") continue;
+      if (k == "enabled") {
+        if (it.value().is_boolean()) spec.enabled = it.value().get<bool>();
+        else problem(here, typeName, k, "expected true or false");
+        continue;
+      }
+      const FieldInfo* f = info->field(k);
+      if (!f) {
+        problem(here, typeName, k, "unknown field of " + typeName);
+        continue;
+      }
+      if (!f->writable) {
+        problem(here, typeName, k, "is runtime state and cannot be set in scene data");
+        continue;
+      }
+      spec.data[k] = it.value();
+    }
+    out.components.push_back(std::move(spec));
+  }
+};
+
+// Answers reference questions from the parsed tree alone.
+class SpecReader : public FieldReader {
+ public:
+  SpecReader(const Content& content, const std::vector<ObjectSpec>& roots, LoadReport& report)
+      : FieldReader(content.types()), content_(content), report_(report) {
+    for (const auto& r : roots) index(r, "");
+  }
+  bool validating() const override { return true; }
+
+  bool object(std::string_view path, SceneObject*&, std::string& err) override {
+    if (!findSpec(path)) {
+      err = "no object at path \"" + std::string(path) + "\"";
+      return false;
+    }
+    return true;
+  }
+  bool component(std::string_view ref, const TypeInfo& want, Component*&, const TypeInfo*& actual,
+                 std::string& err) override {
+    std::string_view path, type;
+    splitComponentRef(ref, path, type);
+    const ObjectSpec* o = findSpec(path);
+    if (!o) {
+      err = "no object at path \"" + std::string(path) + "\"";
+      return false;
+    }
+    const TypeInfo* named = nullptr;
+    if (!type.empty()) {
+      named = registry.find(type);
+      if (!named) {
+        err = "unknown component type \"" + std::string(type) + "\"";
+        return false;
+      }
+    }
+    for (const auto& c : o->components)
+      if (c.type->isA(want) && (!named || c.type->isA(*named))) {
+        actual = c.type;
+        return true;
+      }
+    err = "object \"" + std::string(path) + "\" has no " + (named ? named->name : want.name) + " component";
+    return false;
+  }
+  bool templ(std::string_view name, Template& out, std::string& err) override {
+    if (!content_.templateNames().count(std::string(name))) {
+      err = "no template named \"" + std::string(name) + "\"";
+      return false;
+    }
+    out = content_.loadTemplate(name, report_);
+    if (out.empty()) {
+      err = "template \"" + std::string(name) + "\" has problems";
+      return false;
+    }
+    return true;
+  }
+  bool picture(std::string_view name, std::string& err) override {
+    if (content_.hasPicture(name)) return true;
+    err = "no picture named \"" + std::string(name) + "\"";
+    return false;
+  }
+  bool clip(std::string_view name, std::string& err) override {
+    if (content_.hasClip(name)) return true;
+    err = "no audio clip named \"" + std::string(name) + "\"";
+    return false;
+  }
+
+ private:
+  void index(const ObjectSpec& o, const std::string& parent) {
+    std::string p = parent.empty() ? o.name : parent + "/" + o.name;
+    byPath_.emplace(p, &o);  // first of equal paths wins, as the engine's own find
+    for (const auto& c : o.children) index(c, p);
+  }
+  const ObjectSpec* findSpec(std::string_view path) const {
+    auto it = byPath_.find(path);
+    return it == byPath_.end() ? nullptr : it->second;
+  }
+  const Content& content_;
+  LoadReport& report_;
+  std::map<std::string, const ObjectSpec*, std::less<>> byPath_;
+};
+
+void validateFields(const ObjectSpec& o, const std::string& parent, SpecReader& reader, Parser& p) {
+  std::string here = parent.empty() ? o.name : parent + "/" + o.name;
+  for (const auto& c : o.components) {
+    for (const FieldInfo* f : c.type->allFields()) {
+      auto v = c.data.find(f->name);
+      if (v == c.data.end()) {
+        if (f->required) p.problem(here, c.type->name, f->name, "required setting is missing");
+        continue;
+      }
+      std::string err;
+      if (!f->read(nullptr, *v, reader, err)) p.problem(here, c.type->name, f->name, err);
+      else if (f->required && (v->is_null() || (v->is_string() && v->get<std::string>().empty())))
+        p.problem(here, c.type->name, f->name, "required setting is empty");
+    }
+  }
+  for (const auto& ch : o.children) validateFields(ch, here, reader, p);
+}
+
+}  // namespace
+
+std::vector<ObjectSpec> parseObjects(const Json& objects, const std::string& file, const Content& content,
+                                     LoadReport& report) {
+  Parser p{file, content, report};
+  std::vector<ObjectSpec> out;
+  if (!objects.is_array()) {
+    p.problem("", "", "objects", "expected an array of objects");
+    return {};
+  }
+  for (const auto& j : objects) {
+    out.emplace_back();
+    p.parseObject(j, "", out.back());
+  }
+  // References are checked even when the structure had problems, so one pass names
+  // every fault; objects that failed to parse are simply absent from the index.
+  SpecReader reader(content, out, report);
+  for (const auto& o : out) validateFields(o, "", reader, p);
+  if (p.failed) return {};
+  return out;
+}
+
+}  // namespace kalkan

@@ -1,0 +1,86 @@
+#include "platform/scene/SceneManager.h"
+
+#include <algorithm>
+
+#include "platform/scene/Content.h"
+#include "platform/scene/Engine.h"
+
+namespace kalkan {
+
+std::shared_ptr<const SceneSpec> SceneManager::validated(std::string_view name) {
+  if (!engine_.content().hasScene(name)) {
+    engine_.log().error("Scene \"" + std::string(name) + "\" is not in the content's list of scenes; not loaded");
+    return nullptr;
+  }
+  LoadReport report;
+  auto spec = engine_.content().loadScene(name, report);
+  if (!spec) {
+    engine_.log().error("Scene \"" + std::string(name) + "\" has problems; not loaded:\n" + report.str());
+    return nullptr;
+  }
+  return spec;
+}
+
+bool SceneManager::loadScene(std::string_view name) {
+  auto spec = validated(name);
+  if (!spec) return false;
+  pending_ = std::move(spec);
+  pendingAsync_.reset();
+  return true;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(std::string_view name) {
+  auto spec = validated(name);
+  if (!spec) return nullptr;
+  auto load = std::make_shared<AsyncLoad>();
+  load->name_ = std::string(name);
+  load->spec_ = std::move(spec);
+  loads_.push_back(load);
+  return load;
+}
+
+void SceneManager::loadSpec(std::shared_ptr<const SceneSpec> spec) {
+  pending_ = std::move(spec);
+  pendingAsync_.reset();
+}
+
+Template SceneManager::resource(std::string_view name) {
+  LoadReport report;
+  Template t = engine_.content().loadResource(name, report);
+  if (t.empty()) engine_.log().error("Resource \"" + std::string(name) + "\" not loaded: " + report.str());
+  return t;
+}
+
+void SceneManager::applyPending() {
+  if (!pending_) return;
+  auto spec = std::move(pending_);
+  auto async = std::move(pendingAsync_);
+  pending_.reset();
+  engine_.destroySceneObjects();
+  active_ = spec->name;
+  std::vector<const ObjectSpec*> roots;
+  for (const auto& o : spec->objects) roots.push_back(&o);
+  engine_.build(roots, nullptr, spec->file, false);
+  if (async) async->done_ = true;
+}
+
+void SceneManager::progressLoads(float unscaledDt) {
+  float total = engine_.options().backgroundLoadSeconds;
+  bool first = true;  // loads activate in the order they were asked for
+  for (auto& l : loads_) {
+    if (l->cancelled_ || l->done_) continue;
+    l->elapsed_ += unscaledDt;
+    l->progress_ = total > 0 ? std::min(1.0f, l->elapsed_ / total) : 1.0f;
+    if (l->progress_ >= 1.0f) l->loaded_ = true;
+    if (first && l->loaded_ && l->allowSceneActivation && !pending_) {
+      pending_ = l->spec_;
+      pendingAsync_ = l;
+    }
+    first = false;
+  }
+  std::erase_if(loads_, [&](const std::shared_ptr<AsyncLoad>& l) {
+    return l->cancelled_ || l->done_ || l == pendingAsync_;
+  });
+}
+
+}  // namespace kalkan

@@ -1,0 +1,127 @@
+#include "platform/scene/SceneObject.h"
+
+#include <algorithm>
+
+#include "platform/scene/Engine.h"
+#include "platform/scene/Registry.h"
+
+namespace kalkan {
+
+SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+SceneObject::~SceneObject() = default;
+
+std::string SceneObject::path() const {
+  std::string p = name_;
+  for (const SceneObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+  return p;
+}
+
+void SceneObject::setActive(bool on) {
+  if (activeSelf_ == on) return;
+  activeSelf_ = on;
+  engine_->refreshTree(*this);
+}
+
+Vec3 SceneObject::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
+
+void SceneObject::setPosition(const Vec3& p) {
+  if (!p.isFinite()) return;
+  localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+}
+
+Quat SceneObject::rotation() const { return parent_ ? (parent_->rotation() * localRot_).normalized() : localRot_; }
+
+void SceneObject::setRotation(const Quat& q) {
+  localRot_ = parent_ ? (parent_->rotation().inverse() * q.normalized()).normalized() : q.normalized();
+}
+
+Vec3 SceneObject::lossyScale() const { return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_; }
+
+Vec3 SceneObject::transformPoint(const Vec3& local) const {
+  Vec3 p = localRot_ * scale(localScale_, local) + localPos_;
+  return parent_ ? parent_->transformPoint(p) : p;
+}
+
+Vec3 SceneObject::inverseTransformPoint(const Vec3& world) const {
+  Vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
+  Vec3 q = localRot_.inverse() * (p - localPos_);
+  // A zero scale axis maps everything onto the origin of that axis, not to infinity.
+  return {safeDiv(q.x, localScale_.x), safeDiv(q.y, localScale_.y), safeDiv(q.z, localScale_.z)};
+}
+
+void SceneObject::lookAt(const Vec3& target, const Vec3& worldUp) {
+  Vec3 d = target - position();
+  if (d.sqrMagnitude() < 1e-12f) return;
+  setRotation(Quat::lookRotation(d, worldUp));
+}
+
+void SceneObject::rotate(const Vec3& eulerDeg) { setLocalRotation(localRot_ * Quat::euler(eulerDeg)); }
+
+void SceneObject::rotateAround(const Vec3& axis, float deg) {
+  setRotation(Quat::angleAxis(deg, axis) * rotation());
+}
+
+void SceneObject::setParent(SceneObject* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  for (SceneObject* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossyScale();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    setPosition(wp);
+    setRotation(wr);
+    Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::one();
+    localScale_ = {safeDiv(ws.x, ps.x, ws.x), safeDiv(ws.y, ps.y, ws.y), safeDiv(ws.z, ps.z, ws.z)};
+  }
+  engine_->refreshTree(*this);
+}
+
+SceneObject* SceneObject::findChild(std::string_view path) const {
+  const SceneObject* cur = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view seg = path.substr(0, slash);
+    const SceneObject* next = nullptr;
+    for (auto* c : cur->children_)
+      if (c->name_ == seg && !c->destroyPending_) { next = c; break; }
+    if (!next) return nullptr;
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return cur == this ? nullptr : const_cast<SceneObject*>(cur);
+}
+
+int SceneObject::siblingIndex() const {
+  if (!parent_) return 0;
+  auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+  return static_cast<int>(it - parent_->children_.begin());
+}
+
+Component* SceneObject::getComponent(const TypeInfo& type) const {
+  for (auto& c : components_)
+    if (!c->destroying_ && c->type_->isA(type)) return c.get();
+  return nullptr;
+}
+
+Component* SceneObject::addComponent(const TypeInfo& type) {
+  if (!type.create) return nullptr;
+  Component* c = engine_->attach(*this, type.create(), type);
+  engine_->refresh(*c);
+  return c;
+}
+
+Component* SceneObject::addComponentOfType(std::type_index t) {
+  const TypeInfo* info = engine_->types().find(t);
+  if (!info) {
+    engine_->log().error("addComponent: type is not registered");
+    return nullptr;
+  }
+  return addComponent(*info);
+}
+
+}  // namespace kalkan

@@ -1,0 +1,81 @@
+#include "platform/time/Routine.h"
+
+#include <algorithm>
+
+namespace kalkan {
+
+RoutineRunner::~RoutineRunner() {
+  for (auto& s : slots_)
+    if (s.h) s.h.destroy();
+}
+
+void RoutineRunner::destroy(Slot& s) {
+  if (!s.h) return;
+  if (s.running) {  // the routine itself (or something it called) stopped it
+    s.doomed = true;
+    return;
+  }
+  s.h.destroy();
+  s.h = {};
+  s.owner = nullptr;
+  --live_;
+}
+
+void RoutineRunner::resume(std::size_t idx, double now, std::uint64_t frame) {
+  Routine::Handle h = slots_[idx].h;
+  slots_[idx].running = true;
+  h.promise().delay = 0;
+  h.promise().frameWait = false;
+  h.resume();
+  // Index again: a routine started from inside may have grown the slot vector.
+  Slot& s = slots_[idx];
+  s.running = false;
+  if (s.doomed || h.done()) {
+    s.doomed = false;
+    destroy(s);
+    return;
+  }
+  auto& p = h.promise();
+  s.wakeFrame = frame + 1;  // never twice in one frame
+  s.wakeAt = (p.frameWait || p.delay <= 0.0) ? now : now + p.delay;
+}
+
+RoutineId RoutineRunner::start(Component& owner, Routine r, double now, std::uint64_t frame) {
+  Routine::Handle h = r.release();
+  if (!h) return {};
+  std::size_t idx = slots_.size();
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (!slots_[i].h) { idx = i; break; }
+  if (idx == slots_.size()) slots_.push_back({});
+  slots_[idx] = Slot{h, &owner, now, frame, ++nextId_, false, false};
+  ++live_;
+  std::uint64_t id = nextId_;
+  resume(idx, now, frame);  // up to the first wait, as the caller expects
+  return {id};
+}
+
+void RoutineRunner::stop(RoutineId id) {
+  for (auto& s : slots_)
+    if (s.h && s.id == id.value) destroy(s);
+}
+
+void RoutineRunner::stopAll(const Component& owner) {
+  for (auto& s : slots_)
+    if (s.h && s.owner == &owner) destroy(s);
+}
+
+bool RoutineRunner::isRunning(RoutineId id) const {
+  return std::any_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.h && s.id == id.value && !s.doomed; });
+}
+
+void RoutineRunner::run(double now, std::uint64_t frame) {
+  // Routines started during this run wait for the next one.
+  const std::uint64_t lastId = nextId_;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    if (!slots_[i].h || slots_[i].id > lastId) continue;
+    if (slots_[i].wakeFrame > frame || slots_[i].wakeAt > now) continue;
+    resume(i, now, frame);
+  }
+}
+
+}  // namespace kalkan

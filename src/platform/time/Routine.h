@@ -1,0 +1,106 @@
+#pragma once
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace kalkan {
+
+class Component;
+
+// A stepwise routine: a C++20 coroutine that suspends on `co_await wait(seconds)`
+// (scaled time) or `co_await nextFrame()`. Started by Component::startRoutine, which
+// runs it at once up to its first wait; owned by that component from then on.
+class Routine {
+ public:
+  struct promise_type {
+    double delay = 0.0;      // seconds to wait after the current suspension
+    bool frameWait = false;  // wait for the next frame instead
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { std::terminate(); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : h_(h) {}
+  Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Routine& operator=(Routine&& o) noexcept {
+    if (this != &o) {
+      if (h_) h_.destroy();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  Routine(const Routine&) = delete;
+  Routine& operator=(const Routine&) = delete;
+  ~Routine() {
+    if (h_) h_.destroy();
+  }
+  Handle release() { return std::exchange(h_, {}); }
+  bool valid() const { return static_cast<bool>(h_); }
+
+ private:
+  Handle h_;
+};
+
+struct WaitSeconds {
+  float seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const noexcept {
+    h.promise().delay = seconds;
+    h.promise().frameWait = false;
+  }
+  void await_resume() const noexcept {}
+};
+
+struct WaitNextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h) const noexcept { h.promise().frameWait = true; }
+  void await_resume() const noexcept {}
+};
+
+inline WaitSeconds wait(float seconds) { return {seconds}; }
+inline WaitNextFrame nextFrame() { return {}; }
+
+// Handle to a started routine, for stopping one routine of a component.
+struct RoutineId {
+  std::uint64_t value = 0;
+  explicit operator bool() const { return value != 0; }
+};
+
+// Runs every live routine. A routine waiting for time resumes at the first run whose
+// scaled time has reached its wake time; a frame wait resumes on the next frame.
+class RoutineRunner {
+ public:
+  ~RoutineRunner();
+  RoutineId start(Component& owner, Routine r, double now, std::uint64_t frame);
+  void stop(RoutineId id);
+  void stopAll(const Component& owner);
+  void run(double now, std::uint64_t frame);
+  std::size_t count() const { return live_; }
+  bool isRunning(RoutineId id) const;
+
+ private:
+  struct Slot {
+    Routine::Handle h;
+    Component* owner = nullptr;
+    double wakeAt = 0.0;
+    std::uint64_t wakeFrame = 0;
+    std::uint64_t id = 0;
+    bool running = false;   // inside resume() right now
+    bool doomed = false;    // stopped while running: destroy once it suspends
+  };
+  // Resumes one slot and books its next wait.
+  void resume(std::size_t idx, double now, std::uint64_t frame);
+  void destroy(Slot& s);
+
+  std::vector<Slot> slots_;
+  std::uint64_t nextId_ = 0;
+  std::size_t live_ = 0;
+};
+
+}  // namespace kalkan

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include "support/TestWorld.h"
+
+using namespace kalkan;
+using kalkan::test::TestWorld;
+
+namespace {
+
+// Records every hook and operation call, so tests can read the order back.
+class Probe : public Component {
+ public:
+  int count = 0;
+  std::string label;
+  Ref<SceneObject> other;
+  Event onPing;
+  std::vector<std::string>* journal = nullptr;
+
+  static void describe(Describer<Probe>& d) {
+    d.field("count", &Probe::count)
+        .field("label", &Probe::label)
+        .field("other", &Probe::other)
+        .field("onPing", &Probe::onPing)
+        .op("Tick", &Probe::Tick)
+        .op("Tock", &Probe::Tock)
+        .op("Add", &Probe::Add)
+        .op("Ping", &Probe::Ping);
+  }
+  void note(const std::string& what) {
+    if (journal) journal->push_back(label + ":" + what);
+  }
+  void onCreate() override { note("create"); }
+  void onEnable() override { note("enable"); }
+  void onStart() override { note("start"); }
+  void onUpdate() override {
+    if (updates++ == 0) note("update");
+  }
+  void onDisable() override { note("disable"); }
+  void onDestroy() override { note("destroy"); }
+  void Tick() { note("Tick"); }
+  void Tock() {
+    note("Tock");
+    if (cancelSelf) cancelInvoke("Tock");
+    if (cancelOther) cancelInvoke("Tick");
+  }
+  void Add(int n) { count += n; }
+  void Ping() { onPing.invoke(); }
+
+  int updates = 0;
+  bool cancelSelf = false;
+  bool cancelOther = false;
+};
+
+void registerProbe(TypeRegistry& r) { r.add<Probe>("Probe"); }
+
+struct CoreTest : ::testing::Test {
+  TestWorld w{registerProbe};
+  std::vector<std::string> journal;
+  Probe* probe(const std::string& path) {
+    Probe* p = w.comp<Probe>(path);
+    if (p) p->journal = &journal;
+    return p;
+  }
+};
+
+TEST_F(CoreTest, LifecycleRunsCreateEnableBeforeAnyStartAndStartBeforeUpdate) {
+  Engine& e = *w.engine;
+  SceneObject* a = e.createObject("A");
+  SceneObject* b = e.createObject("B");
+  b->setActive(false);
+  auto* pa = a->addComponent<Probe>();
+  pa->label = "a";
+  pa->journal = &journal;  // added after onCreate ran inside addComponent
+  auto* pb = b->addComponent<Probe>();
+  pb->label = "b";
+  pb->journal = &journal;
+  e.step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:start", "a:update"}));
+  journal.clear();
+  b->setActive(true);  // an inactive object's components are created when it first activates
+  e.step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"b:create", "b:enable", "b:start", "b:update"}));
+  journal.clear();
+  e.destroy(a);
+  EXPECT_TRUE(Ref<SceneObject>(a));  // still there until the end of the frame
+  Ref<Probe> ref(pa);
+  e.step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:disable", "a:destroy"}));
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(ref.get(), nullptr);
+}
+
+TEST_F(CoreTest, ScheduledCallsFireInDueOrderOnScaledTimeAndCancelByName) {
+  w.loadScene(R"([{"name": "P", "components": [{"type": "Probe", "label": "p"}]}])");
+  Probe* p = probe("P");
+  p->invoke("Tick", 0.5f);
+  p->invokeRepeating("Tock", 0.2f, 0.25f);
+  // Both sides of the threshold: 0.15 s does not fire, 0.25 s does.
+  w.run(0.15f);
+  EXPECT_TRUE(journal.empty());
+  w.run(0.1f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"p:Tock"}));
+  w.run(0.3f);  // Tock at 0.47, Tick at 0.52
+  EXPECT_EQ(journal, (std::vector<std::string>{"p:Tock", "p:Tock", "p:Tick"}));
+  EXPECT_TRUE(p->isInvoking("Tock"));
+  EXPECT_FALSE(p->isInvoking("Tick"));
+  journal.clear();
+  w.engine->clock().setTimeScale(0);
+  w.run(2.0f);
+  EXPECT_TRUE(journal.empty());
+  w.engine->clock().setTimeScale(1);
+  w.run(0.2f);
+  EXPECT_EQ(journal.size(), 1u);
+  p->cancelInvoke("Tock");
+  EXPECT_FALSE(p->isInvoking());
+  w.run(1.0f);
+  EXPECT_EQ(journal.size(), 1u);
+}
+
+TEST_F(CoreTest, LongFrameFiresEveryOwedPeriodInOrderAndCancelInsideCallbackSticks) {
+  w.loadScene(R"([{"name": "P", "components": [{"type": "Probe", "label": "p"}]}])");
+  Probe* p = probe("P");
+  p->invokeRepeating("Tick", 0.1f, 0.1f);
+  p->invoke("Tock", 0.25f);
+  w.engine->step(0.45f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"p:Tick", "p:Tick", "p:Tock", "p:Tick", "p:Tick"}));
+  journal.clear();
+  p->cancelOther = true;
+  p->invoke("Tock", 0.12f);  // fires at ~0.57 and cancels Tick, though Tick still owes 0.6
+  w.engine->step(0.2f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"p:Tick", "p:Tock"}));
+  EXPECT_FALSE(p->isInvoking("Tick"));
+}
+
+TEST_F(CoreTest, ScheduledCallsRunWhileInactiveAndDieWithTheirComponent) {
+  w.loadScene(R"([{"name": "P", "components": [{"type": "Probe", "label": "p"}]}])");
+  Probe* p = probe("P");
+  p->invokeRepeating("Tick", 0.1f, 0.1f);
+  w.obj("P")->setActive(false);
+  w.run(0.25f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"p:disable", "p:Tick", "p:Tick"}));
+  w.engine->destroy(p);
+  w.engine->step();
+  EXPECT_EQ(w.engine->scheduler().pending(), 0u);
+  EXPECT_EQ(w.obj("P")->getComponent<Probe>(), nullptr);
+}
+
+TEST_F(CoreTest, UnknownOperationNameIsLoud) {
+  w.loadScene(R"([{"name": "P", "components": [{"type": "Probe"}]}])");
+  w.comp<Probe>("P")->invoke("Nope", 1);
+  EXPECT_EQ(w.log().errorCount(), 1u);
+  EXPECT_TRUE(w.log().contains("has no operation \"Nope\""));
+}
+
+class Walker : public Component {
+ public:
+  std::vector<double> marks;
+  bool finished = false;
+  void onStart() override { startRoutine(Walk()); }
+  Routine Walk() {
+    marks.push_back(engine().clock().time());
+    co_await wait(1.0f);
+    marks.push_back(engine().clock().time());
+    co_await nextFrame();
+    marks.push_back(engine().clock().time());
+    co_await wait(2.0f);
+    marks.push_back(engine().clock().time());
+    finished = true;
+  }
+};
+
+TEST(Routines, WaitOnScaledTimeAndStopForGoodWhenObjectDeactivates) {
+  TestWorld w([](TypeRegistry& r) { r.add<Walker>("Walker"); });
+  w.loadScene(R"([{"name": "W", "components": [{"type": "Walker"}]}])");
+  auto* wk = w.comp<Walker>("W");
+  ASSERT_EQ(wk->marks.size(), 1u);
+  w.run(0.98f);
+  EXPECT_EQ(wk->marks.size(), 1u);
+  w.run(0.05f);
+  ASSERT_EQ(wk->marks.size(), 2u);
+  EXPECT_NEAR(wk->marks[1] - wk->marks[0], 1.0, 1.0 / 60 + 1e-6);
+  w.frames(1);
+  ASSERT_EQ(wk->marks.size(), 3u);
+  w.engine->clock().setTimeScale(0);
+  w.run(5.0f);
+  EXPECT_EQ(wk->marks.size(), 3u);
+  w.engine->clock().setTimeScale(1);
+  w.run(1.0f);
+  w.obj("W")->setActive(false);
+  w.obj("W")->setActive(true);
+  w.run(3.0f);
+  EXPECT_EQ(wk->marks.size(), 3u);
+  EXPECT_FALSE(wk->finished);
+  EXPECT_EQ(w.engine->routines().count(), 0u);
+}
+
+TEST(Routines, DestroyedOwnerEndsRoutine) {
+  TestWorld w([](TypeRegistry& r) { r.add<Walker>("Walker"); });
+  w.loadScene(R"([{"name": "W", "components": [{"type": "Walker"}]}])");
+  w.engine->destroy(w.obj("W"));
+  w.run(4.0f);
+  EXPECT_EQ(w.engine->routines().count(), 0u);
+}
+
+TEST_F(CoreTest, TemplateCopyCreatesComponentsInsideTheCallWithFieldsSetBeforeStart) {
+  Template t = w.addTemplate("Thing", R"({"name": "Thing", "tag": "Enemy", "components": [{"type": "Probe", "label": "t", "count": 2, "other": "Thing/Child"}],
+      "children": [{"name": "Child"}]})");
+  w.loadScene("[]");
+  SceneObject* o = w.engine->instantiate(t, {1, 2, 3}, Quat::euler(0, 90, 0));
+  ASSERT_TRUE(o);
+  auto* p = o->getComponent<Probe>();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->count, 2);
+  EXPECT_EQ(p->other.get(), o->findChild("Child"));
+  EXPECT_FALSE(p->started());
+  p->journal = &journal;
+  p->count = 9;
+  w.frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"t:start", "t:update"}));
+  EXPECT_EQ(o->position(), (Vec3{1, 2, 3}));
+  EXPECT_NEAR(o->eulerAngles().y, 90, 1e-3);
+  EXPECT_EQ(w.engine->findWithTag("Enemy").size(), 1u);
+  // Two copies are independent trees.
+  SceneObject* o2 = w.engine->instantiate(t, {}, {});
+  EXPECT_NE(o2->getComponent<Probe>()->other.get(), p->other.get());
+}
+
+TEST_F(CoreTest, DelayedDestroyAndEventBindings) {
+  w.loadScene(R"([
+    {"name": "A", "components": [{"type": "Probe", "onPing": [{"call": "B#Probe.Add", "arg": 5}, {"call": "C.SetActive", "arg": false}]}]},
+    {"name": "B", "components": [{"type": "Probe"}]},
+    {"name": "C"}])");
+  int heard = 0;
+  w.comp<Probe>("A")->onPing.addListener([&] { ++heard; });
+  w.comp<Probe>("A")->Ping();
+  EXPECT_EQ(w.comp<Probe>("B")->count, 5);
+  EXPECT_FALSE(w.obj("C")->activeSelf());
+  EXPECT_EQ(heard, 1);
+  Ref<SceneObject> b(w.obj("B"));
+  w.engine->destroy(b.get(), 1.0f);
+  w.run(0.9f);
+  EXPECT_TRUE(b);
+  w.run(0.2f);
+  EXPECT_FALSE(b);
+  w.comp<Probe>("A")->Ping();  // a call whose target has gone is skipped
+  EXPECT_EQ(heard, 2);
+}
+
+TEST_F(CoreTest, SceneDataWithSeveralFaultsIsRefusedWithAllOfThemNamed) {
+  LoadReport r;
+  auto spec = w.parse(R"([
+    {"name": "HUD", "components": [{"type": "Probe", "count": "three", "other": "HUD/Missing"}],
+     "children": [{"name": "Bar", "components": [{"type": "NoSuchThing"}]}]},
+    {"name": "Z", "components": [{"type": "Probe", "onPing": [{"call": "HUD#Probe.Nope"}], "bogus": 1}]}])",
+                      r);
+  EXPECT_FALSE(spec);
+  std::string all = r.str();
+  EXPECT_EQ(r.problems.size(), 5u) << all;
+  EXPECT_NE(all.find("object \"HUD\": component Probe: field \"count\": expected an integer"), std::string::npos) << all;
+  EXPECT_NE(all.find("no object at path \"HUD/Missing\""), std::string::npos) << all;
+  EXPECT_NE(all.find("object \"HUD/Bar\": component NoSuchThing: unknown component type"), std::string::npos) << all;
+  EXPECT_NE(all.find("unknown operation \"Nope\" of Probe"), std::string::npos) << all;
+  EXPECT_NE(all.find("field \"bogus\": unknown field of Probe"), std::string::npos) << all;
+}
+
+TEST_F(CoreTest, TransformHierarchyComposesPositionRotationAndScale) {
+  Engine& e = *w.engine;
+  SceneObject* parent = e.createObject("P");
+  parent->setPosition({10, 0, 0});
+  parent->setEulerAngles({0, 90, 0});
+  parent->setLocalScale({2, 2, 2});
+  SceneObject* child = e.createObject("C", parent);
+  child->setLocalPosition({0, 0, 1});
+  Vec3 p = child->position();
+  EXPECT_NEAR(p.x, 12, 1e-4);
+  EXPECT_NEAR(p.z, 0, 1e-4);
+  EXPECT_NEAR(parent->inverseTransformPoint(p).z, 1, 1e-4);
+  child->setParent(nullptr);
+  EXPECT_NEAR(child->position().x, 12, 1e-4);
+  EXPECT_NEAR(child->lossyScale().x, 2, 1e-4);
+  child->lookAt(child->position());  // zero direction: unchanged, no NaN
+  EXPECT_TRUE(std::isfinite(child->rotation().w));
+  child->setEulerAngles({0, 0, 0});
+  child->rotate({0, 45, 0});
+  child->rotate({0, 45, 0});
+  EXPECT_NEAR(child->eulerAngles().y, 90, 1e-3);
+  EXPECT_EQ(e.findByPath("P"), parent);
+  EXPECT_EQ(parent->childCount(), 0u);
+}
+
+}  // namespace
