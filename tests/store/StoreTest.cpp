@@ -213,6 +213,21 @@ TEST_F(StoreOnDisk, KeyFileIsPrivateAndNeverLogged) {
   EXPECT_EQ(log.lines().size(), 0u);
 }
 
+TEST_F(StoreOnDisk, SaveSwitchedToWalByAnotherToolStillOpens) {
+  { auto store = open(); store->protectedPrefs().setInt("CurrentMoney", 9); }
+  ASSERT_EQ(test::sqliteCli(folder / SaveStore::kDatabaseFile, "PRAGMA journal_mode=WAL"), 0);
+  {
+    auto store = open();
+    ASSERT_TRUE(store->persistent());
+    EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 9);
+    store->protectedPrefs().setInt("CurrentMoney", 10);
+  }
+  auto store = open();
+  EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 10);
+  EXPECT_FALSE(std::filesystem::exists(folder / "progress.db-wal"));
+  EXPECT_EQ(log.lines().size(), 0u);
+}
+
 TEST(ProtectedInt, HoldsItsValueMasked) {
   ProtectedInt gold = 120;
   EXPECT_EQ(gold.get(), 120);

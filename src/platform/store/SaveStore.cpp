@@ -349,44 +349,16 @@ bool SaveStore::attach(const fs::path& dir) {
   auto db = std::make_unique<Database>();
   Database::Open result = db->open(dbPath);
   if (result == Database::Open::Ok) {
-    // Loading reads every page of both tables, which is where a damaged file shows itself.
-    result = Database::Open::Damaged;
     std::vector<std::string> failed;
-    Statement plain(db->db, "SELECT key, type, value FROM plain");
-    Statement prot(db->db, "SELECT key, value, mac FROM protected");
-    int rc = !plain ? plain.prepareResult() : !prot ? prot.prepareResult() : SQLITE_OK;
-    while (rc == SQLITE_OK && (rc = sqlite3_step(plain.get())) == SQLITE_ROW) {
-      const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(plain.get(), 0));
-      const int len = sqlite3_column_bytes(plain.get(), 0);
-      Prefs::Slot slot;
-      slot.type = sqlite3_column_int(plain.get(), 1) == 1 ? PrefType::Float : PrefType::Int;
-      slot.bits = static_cast<std::uint32_t>(sqlite3_column_int(plain.get(), 2));
-      prefs_.slots_.insert_or_assign(std::string(key, static_cast<std::size_t>(len)), slot);
-      rc = SQLITE_OK;
-    }
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    while (rc == SQLITE_OK && (rc = sqlite3_step(prot.get())) == SQLITE_ROW) {
-      const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(prot.get(), 0));
-      const std::string key(keyText, static_cast<std::size_t>(sqlite3_column_bytes(prot.get(), 0)));
-      const std::int32_t value = sqlite3_column_int(prot.get(), 1);
-      const void* mac = sqlite3_column_blob(prot.get(), 2);
-      ProtectedPrefs::Slot slot;
-      slot.valid = macMatches(secret_, key, value, mac, sqlite3_column_bytes(prot.get(), 2));
-      slot.value = slot.valid ? value : 0;
-      if (!slot.valid) failed.push_back(key);
-      protected_.slots_.insert_or_assign(key, slot);
-      rc = SQLITE_OK;
-    }
-    if (rc == SQLITE_DONE) {
-      result = Database::Open::Ok;
+    if (const int rc = load(*db, failed); rc != SQLITE_OK) {
+      result = db->fail(rc);
+      prefs_.slots_.clear();
+      protected_.slots_.clear();
+    } else {
       if (keyWasMissing && !failed.empty())
         log_.warning("The save key " + keyPath.string() + " was missing; made a new one.");
       for (const auto& key : failed)
         log_.warning("Saved value '" + key + "' failed its integrity check and reads as absent.");
-    } else {
-      result = db->fail(rc);
-      prefs_.slots_.clear();
-      protected_.slots_.clear();
     }
   }
 
@@ -410,6 +382,37 @@ bool SaveStore::attach(const fs::path& dir) {
   db_ = std::move(db);
   dbPath_ = dbPath;
   return true;
+}
+
+// Reads both tables into memory; every page gets read, which is where a damaged file shows
+// itself. Protected values failing their check are kept as invalid and named in `failed`.
+int SaveStore::load(Database& db, std::vector<std::string>& failed) {
+  Statement plain(db.db, "SELECT key, type, value FROM plain");
+  if (!plain) return plain.prepareResult();
+  Statement prot(db.db, "SELECT key, value, mac FROM protected");
+  if (!prot) return prot.prepareResult();
+  int rc;
+  while ((rc = sqlite3_step(plain.get())) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(plain.get(), 0));
+    const auto len = static_cast<std::size_t>(sqlite3_column_bytes(plain.get(), 0));
+    Prefs::Slot slot;
+    slot.type = sqlite3_column_int(plain.get(), 1) == 1 ? PrefType::Float : PrefType::Int;
+    slot.bits = static_cast<std::uint32_t>(sqlite3_column_int(plain.get(), 2));
+    prefs_.slots_.insert_or_assign(std::string(key, len), slot);
+  }
+  if (rc != SQLITE_DONE) return rc;
+  while ((rc = sqlite3_step(prot.get())) == SQLITE_ROW) {
+    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(prot.get(), 0));
+    const std::string key(keyText, static_cast<std::size_t>(sqlite3_column_bytes(prot.get(), 0)));
+    const std::int32_t value = sqlite3_column_int(prot.get(), 1);
+    ProtectedPrefs::Slot slot;
+    slot.valid = macMatches(secret_, key, value, sqlite3_column_blob(prot.get(), 2),
+                            sqlite3_column_bytes(prot.get(), 2));
+    slot.value = slot.valid ? value : 0;
+    if (!slot.valid) failed.push_back(key);
+    protected_.slots_.insert_or_assign(key, slot);
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 bool SaveStore::save() {

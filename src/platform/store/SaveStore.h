@@ -71,6 +71,7 @@ class SaveStore {
 
   explicit SaveStore(Log& log);
   bool attach(const std::filesystem::path& dir);
+  int load(Database& db, std::vector<std::string>& failed);
 
   Log& log_;
   Prefs prefs_;
