@@ -1,0 +1,516 @@
+#include "platform/store/SaveStore.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sodium.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "platform/core/Log.h"
+
+namespace kalkan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+static_assert(crypto_auth_KEYBYTES == 32, "the key file holds a crypto_auth key");
+
+// Marks the file as ours, so another program's database in the folder is never mistaken for a save.
+constexpr int kApplicationId = 0x4B4C4B53;  // "KLKS"
+
+// Values are 32-bit; floats are kept as their bit pattern so every value, NaN included,
+// comes back bit for bit. STRICT and the CHECKs make SQLite itself refuse ill-typed rows.
+constexpr std::string_view kPlainTable =
+    "CREATE TABLE plain(key TEXT PRIMARY KEY NOT NULL, "
+    "type INTEGER NOT NULL CHECK(type IN (0, 1)), "
+    "value INTEGER NOT NULL CHECK(value BETWEEN -2147483648 AND 2147483647)) STRICT";
+constexpr std::string_view kProtectedTable =
+    "CREATE TABLE protected(key TEXT PRIMARY KEY NOT NULL, "
+    "value INTEGER NOT NULL CHECK(value BETWEEN -2147483648 AND 2147483647), "
+    "mac BLOB NOT NULL) STRICT";
+
+bool sodiumReady() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+using Mac = std::array<unsigned char, crypto_auth_BYTES>;
+
+// The MAC binds the key name to the value, so a value cannot be copied onto another key.
+Mac macFor(const std::array<unsigned char, 32>& secret, std::string_view key, std::int32_t value) {
+  std::string message = "kalkan protected int";
+  message.push_back('\0');
+  const auto len = static_cast<std::uint32_t>(key.size());
+  for (int shift = 24; shift >= 0; shift -= 8) message.push_back(static_cast<char>((len >> shift) & 0xFF));
+  message.append(key);
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int shift = 24; shift >= 0; shift -= 8) message.push_back(static_cast<char>((bits >> shift) & 0xFF));
+  Mac mac{};
+  crypto_auth(mac.data(), reinterpret_cast<const unsigned char*>(message.data()), message.size(), secret.data());
+  return mac;
+}
+
+bool macMatches(const std::array<unsigned char, 32>& secret, std::string_view key, std::int32_t value,
+                const void* blob, int blobSize) {
+  if (blob == nullptr || blobSize != static_cast<int>(crypto_auth_BYTES)) return false;
+  const Mac expected = macFor(secret, key, value);
+  return sodium_memcmp(expected.data(), blob, crypto_auth_BYTES) == 0;
+}
+
+std::string timestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+bool isThere(const fs::path& p) {
+  std::error_code ec;
+  const auto type = fs::symlink_status(p, ec).type();
+  return type != fs::file_type::not_found && type != fs::file_type::none;
+}
+
+// Renames `file` (and any SQLite sidecar files, which belong to it) to a fresh
+// "<name>.damaged-<time>" name. Returns the new name, or nothing when the rename failed:
+// then the file stays where it is and must not be overwritten.
+std::optional<fs::path> moveAside(const fs::path& file) {
+  const std::string base = file.string() + ".damaged-" + timestamp();
+  fs::path target = base;
+  for (int n = 2; isThere(target); ++n) target = base + "-" + std::to_string(n);
+  // Sidecars first: a journal left next to a fresh database would be replayed into it.
+  static constexpr std::string_view kSidecars[] = {"-journal", "-wal", "-shm"};
+  for (std::string_view suffix : kSidecars) {
+    const fs::path side = file.string() + std::string(suffix);
+    if (isThere(side) && std::rename(side.c_str(), (target.string() + std::string(suffix)).c_str()) != 0)
+      return std::nullopt;
+  }
+  if (std::rename(file.c_str(), target.c_str()) != 0) return std::nullopt;
+  return target;
+}
+
+void syncFolder(const fs::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool readKey(const fs::path& path, std::array<unsigned char, 32>& key) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(key.size());
+  if (ok) {
+    std::size_t got = 0;
+    while (got < key.size()) {
+      ssize_t n = ::read(fd, key.data() + got, key.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ok = got == key.size();
+    // Nobody but the player should read the key.
+    if (ok && (st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Written to a temporary name and renamed, so a crash never leaves a short key file behind.
+bool writeKey(const fs::path& path, const std::array<unsigned char, 32>& key) {
+  const fs::path tmp = path.string() + ".new";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0600) == 0;
+  std::size_t done = 0;
+  while (ok && done < key.size()) {
+    ssize_t n = ::write(fd, key.data() + done, key.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  syncFolder(path.parent_path());
+  return true;
+}
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, std::string_view sql) {
+    rc_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(Statement&& o) noexcept : stmt_(o.stmt_), rc_(o.rc_) { o.stmt_ = nullptr; }
+  Statement& operator=(Statement&& o) noexcept {
+    std::swap(stmt_, o.stmt_);
+    std::swap(rc_, o.rc_);
+    return *this;
+  }
+  explicit operator bool() const { return stmt_ != nullptr; }
+  int prepareResult() const { return rc_; }
+  sqlite3_stmt* get() const { return stmt_; }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_ = SQLITE_MISUSE;
+};
+
+constexpr const char* kNotKept = " progress will not be kept this run.";
+
+bool isDamage(int rc) {
+  const int primary = rc & 0xFF;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+}  // namespace
+
+// The open connection and its prepared writes.
+struct SaveStore::Database {
+  enum class Open { Ok, Damaged, Unavailable };
+
+  sqlite3* db = nullptr;
+  Statement putPlain;
+  Statement putProtected;
+  std::string problem;  // why the last open failed, for the log
+
+  ~Database() { close(); }
+
+  void close() {
+    putPlain = Statement();
+    putProtected = Statement();
+    if (db != nullptr) sqlite3_close_v2(db);
+    db = nullptr;
+  }
+
+  Open fail(int rc) {
+    problem = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return isDamage(rc) ? Open::Damaged : Open::Unavailable;
+  }
+  Open damaged(std::string why) {
+    problem = std::move(why);
+    return Open::Damaged;
+  }
+
+  int exec(std::string_view sql) { return sqlite3_exec(db, std::string(sql).c_str(), nullptr, nullptr, nullptr); }
+
+  // Runs a one-row query; the row's first column as text, or the error code.
+  int queryText(std::string_view sql, std::string& out) {
+    Statement st(db, sql);
+    if (!st) return st.prepareResult();
+    int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_ROW) {
+      const auto* text = sqlite3_column_text(st.get(), 0);
+      out = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+      return SQLITE_OK;
+    }
+    out.clear();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+  Open open(const fs::path& path) {
+    close();
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_extended_result_codes(db, 1);
+    // A save tool and the game may touch the file at once; writers hold the lock only briefly.
+    sqlite3_busy_timeout(db, 3000);
+
+    std::string text;
+    if ((rc = queryText("PRAGMA quick_check", text)) != SQLITE_OK) return fail(rc);
+    if (text != "ok") return damaged("it failed its integrity check: " + text);
+
+    // Rollback journal with synchronous=EXTRA: the journal is fsynced before the database is
+    // touched, and the folder is fsynced after the journal is deleted (the commit point), so a
+    // finished save survives a power cut and a broken one is rolled back on the next open.
+    if ((rc = queryText("PRAGMA journal_mode=DELETE", text)) != SQLITE_OK) return fail(rc);
+    if (text != "delete") return fail(SQLITE_BUSY);
+    for (std::string_view pragma : {"PRAGMA synchronous=EXTRA", "PRAGMA trusted_schema=OFF", "PRAGMA cell_size_check=ON"})
+      if ((rc = exec(pragma)) != SQLITE_OK) return fail(rc);
+
+    if (Open o = checkLayout(); o != Open::Ok) return o;
+
+    putPlain = Statement(db, "INSERT OR REPLACE INTO plain(key, type, value) VALUES(?1, ?2, ?3)");
+    if (!putPlain) return fail(putPlain.prepareResult());
+    putProtected = Statement(db, "INSERT OR REPLACE INTO protected(key, value, mac) VALUES(?1, ?2, ?3)");
+    if (!putProtected) return fail(putProtected.prepareResult());
+    return Open::Ok;
+  }
+
+  Open checkLayout() {
+    std::string text;
+    int rc = queryText("SELECT count(*) FROM sqlite_schema", text);
+    if (rc != SQLITE_OK) return fail(rc);
+    if (text == "0") {
+      // A new (or empty) file: lay it out in one transaction so a crash leaves it empty again.
+      const std::string setup = "BEGIN IMMEDIATE; PRAGMA application_id=" + std::to_string(kApplicationId) + "; " +
+                                std::string(kPlainTable) + "; " + std::string(kProtectedTable) + "; COMMIT;";
+      rc = exec(setup);
+      if (rc != SQLITE_OK) {
+        const Open o = fail(rc);
+        exec("ROLLBACK");
+        return o;
+      }
+      return Open::Ok;
+    }
+    if ((rc = queryText("PRAGMA application_id", text)) != SQLITE_OK) return fail(rc);
+    if (text != std::to_string(kApplicationId)) return damaged("it is not a Kalkan save");
+    for (auto [name, ddl] : {std::pair{"plain", kPlainTable}, std::pair{"protected", kProtectedTable}}) {
+      Statement st(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+      if (!st) return fail(st.prepareResult());
+      sqlite3_bind_text(st.get(), 1, name, -1, SQLITE_STATIC);
+      rc = sqlite3_step(st.get());
+      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
+      const auto* sql = rc == SQLITE_ROW ? sqlite3_column_text(st.get(), 0) : nullptr;
+      if (sql == nullptr || std::string_view(reinterpret_cast<const char*>(sql)) != ddl)
+        return damaged(std::string("its table '") + name + "' is missing or has another layout");
+    }
+    return Open::Ok;
+  }
+};
+
+SaveStore::SaveStore(Log& log) : log_(log), prefs_(*this), protected_(*this) {}
+
+SaveStore::~SaveStore() {
+  save();
+  sodium_memzero(secret_.data(), secret_.size());
+}
+
+std::unique_ptr<SaveStore> SaveStore::inMemory(Log& log) {
+  sodiumReady();
+  std::unique_ptr<SaveStore> store(new SaveStore(log));
+  randombytes_buf(store->secret_.data(), store->secret_.size());
+  return store;
+}
+
+std::unique_ptr<SaveStore> SaveStore::openFolder(const fs::path& dir, Log& log) {
+  std::unique_ptr<SaveStore> store = inMemory(log);
+  store->attach(dir);
+  return store;
+}
+
+// Connects the (still empty) store to the save in `dir`. When that fails the store stays in
+// memory only, and the one log line saying why also says that progress will not be kept.
+bool SaveStore::attach(const fs::path& dir) {
+  if (!sodiumReady()) {
+    log_.error("Cannot start the crypto library for the save;" + std::string(kNotKept));
+    return false;
+  }
+  std::error_code ec;
+  const bool created = fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir, ec)) {
+    log_.error("Cannot use the save folder " + dir.string() + (ec ? ": " + ec.message() : "") + ";" + kNotKept);
+    return false;
+  }
+  if (created) fs::permissions(dir, fs::perms::owner_all, ec);
+
+  const fs::path dbPath = dir / kDatabaseFile;
+  const fs::path keyPath = dir / kKeyFile;
+  bool keyWasMissing = false;
+  if (!readKey(keyPath, secret_)) {
+    if (isThere(keyPath)) {
+      const auto moved = moveAside(keyPath);
+      if (!moved) {
+        log_.error("The save key " + keyPath.string() + " is damaged and cannot be moved aside;" + kNotKept);
+        return false;
+      }
+      log_.error("The save key " + keyPath.string() + " was damaged; moved it to " + moved->string() +
+                 " and made a new one.");
+    } else {
+      keyWasMissing = true;
+    }
+    randombytes_buf(secret_.data(), secret_.size());
+    if (!writeKey(keyPath, secret_)) {
+      log_.error("Cannot write the save key " + keyPath.string() + ": " + std::strerror(errno) + ";" + kNotKept);
+      return false;
+    }
+  }
+
+  auto db = std::make_unique<Database>();
+  Database::Open result = db->open(dbPath);
+  if (result == Database::Open::Ok) {
+    std::vector<std::string> failed;
+    if (const int rc = load(*db, failed); rc != SQLITE_OK) {
+      result = db->fail(rc);
+      prefs_.slots_.clear();
+      protected_.slots_.clear();
+    } else {
+      if (keyWasMissing && !failed.empty())
+        log_.warning("The save key " + keyPath.string() + " was missing; made a new one.");
+      for (const auto& key : failed)
+        log_.warning("Saved value '" + key + "' failed its integrity check and reads as absent.");
+    }
+  }
+
+  if (result == Database::Open::Damaged) {
+    const std::string why = db->problem;
+    db->close();
+    const auto moved = moveAside(dbPath);
+    if (!moved) {
+      log_.error("The saved progress " + dbPath.string() + " cannot be read (" + why +
+                 ") and cannot be moved aside, so it is left untouched;" + kNotKept);
+      return false;
+    }
+    log_.error("The saved progress " + dbPath.string() + " could not be read (" + why + "); moved it to " +
+               moved->string() + " and started with empty progress.");
+    result = db->open(dbPath);
+  }
+  if (result != Database::Open::Ok) {
+    log_.error("Cannot open the saved progress " + dbPath.string() + ": " + db->problem + ";" + kNotKept);
+    return false;
+  }
+  db_ = std::move(db);
+  dbPath_ = dbPath;
+  return true;
+}
+
+// Reads both tables into memory; every page gets read, which is where a damaged file shows
+// itself. Protected values failing their check are kept as invalid and named in `failed`.
+int SaveStore::load(Database& db, std::vector<std::string>& failed) {
+  Statement plain(db.db, "SELECT key, type, value FROM plain");
+  if (!plain) return plain.prepareResult();
+  Statement prot(db.db, "SELECT key, value, mac FROM protected");
+  if (!prot) return prot.prepareResult();
+  int rc;
+  while ((rc = sqlite3_step(plain.get())) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(plain.get(), 0));
+    const auto len = static_cast<std::size_t>(sqlite3_column_bytes(plain.get(), 0));
+    Prefs::Slot slot;
+    slot.type = sqlite3_column_int(plain.get(), 1) == 1 ? PrefType::Float : PrefType::Int;
+    slot.bits = static_cast<std::uint32_t>(sqlite3_column_int(plain.get(), 2));
+    prefs_.slots_.insert_or_assign(std::string(key, len), slot);
+  }
+  if (rc != SQLITE_DONE) return rc;
+  while ((rc = sqlite3_step(prot.get())) == SQLITE_ROW) {
+    const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(prot.get(), 0));
+    const std::string key(keyText, static_cast<std::size_t>(sqlite3_column_bytes(prot.get(), 0)));
+    const std::int32_t value = sqlite3_column_int(prot.get(), 1);
+    ProtectedPrefs::Slot slot;
+    slot.valid = macMatches(secret_, key, value, sqlite3_column_blob(prot.get(), 2),
+                            sqlite3_column_bytes(prot.get(), 2));
+    slot.value = slot.valid ? value : 0;
+    if (!slot.valid) failed.push_back(key);
+    protected_.slots_.insert_or_assign(key, slot);
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+bool SaveStore::save() {
+  if (prefs_.dirty_ == 0 && protected_.dirty_ == 0) return true;
+  if (db_) {
+    sqlite3* db = db_->db;
+    int rc = db_->exec("BEGIN IMMEDIATE");
+    for (auto& [key, slot] : prefs_.slots_) {
+      if (rc != SQLITE_OK) break;
+      if (!slot.dirty) continue;
+      sqlite3_stmt* st = db_->putPlain.get();
+      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_int(st, 2, static_cast<int>(slot.type));
+      sqlite3_bind_int(st, 3, static_cast<int>(slot.bits));
+      if (const int step = sqlite3_step(st); step != SQLITE_DONE) rc = step;
+      sqlite3_reset(st);
+    }
+    for (auto& [key, slot] : protected_.slots_) {
+      if (rc != SQLITE_OK) break;
+      if (!slot.dirty) continue;
+      const int value = slot.value.get();
+      const Mac mac = macFor(secret_, key, value);
+      sqlite3_stmt* st = db_->putProtected.get();
+      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_int(st, 2, value);
+      sqlite3_bind_blob(st, 3, mac.data(), static_cast<int>(mac.size()), SQLITE_TRANSIENT);
+      if (const int step = sqlite3_step(st); step != SQLITE_DONE) rc = step;
+      sqlite3_reset(st);
+    }
+    if (rc == SQLITE_OK) rc = db_->exec("COMMIT");
+    if (rc != SQLITE_OK) {
+      const std::string why = sqlite3_errmsg(db);
+      if (sqlite3_get_autocommit(db) == 0) db_->exec("ROLLBACK");
+      // Once per failing stretch, not once per save: a full disk would flood the log.
+      if (!saveFailing_) log_.error("Saving progress failed (" + why + "); will retry on the next save.");
+      saveFailing_ = true;
+      return false;
+    }
+    if (saveFailing_) log_.info("Saving progress works again.");
+    saveFailing_ = false;
+  }
+  for (auto& [key, slot] : prefs_.slots_) slot.dirty = false;
+  for (auto& [key, slot] : protected_.slots_) slot.dirty = false;
+  prefs_.dirty_ = 0;
+  protected_.dirty_ = 0;
+  return true;
+}
+
+bool SaveStore::reset() {
+  if (db_) {
+    int rc = db_->exec("BEGIN IMMEDIATE; DELETE FROM plain; DELETE FROM protected; COMMIT;");
+    if (rc != SQLITE_OK) {
+      const std::string why = sqlite3_errmsg(db_->db);
+      if (sqlite3_get_autocommit(db_->db) == 0) db_->exec("ROLLBACK");
+      log_.error("Clearing the saved progress failed: " + why);
+      return false;
+    }
+  }
+  prefs_.slots_.clear();
+  protected_.slots_.clear();
+  prefs_.dirty_ = 0;
+  protected_.dirty_ = 0;
+  return true;
+}
+
+std::vector<SaveStore::Entry> SaveStore::entries() const {
+  std::vector<Entry> out;
+  out.reserve(prefs_.slots_.size() + protected_.slots_.size());
+  for (const auto& [key, slot] : prefs_.slots_) {
+    Entry e;
+    e.key = key;
+    e.store = PrefStore::Plain;
+    e.type = slot.type;
+    if (slot.type == PrefType::Float) e.floatValue = std::bit_cast<float>(slot.bits);
+    else e.intValue = static_cast<int>(slot.bits);
+    out.push_back(std::move(e));
+  }
+  for (const auto& [key, slot] : protected_.slots_) {
+    Entry e;
+    e.key = key;
+    e.store = PrefStore::Protected;
+    e.valid = slot.valid;
+    e.intValue = slot.valid ? slot.value.get() : 0;
+    out.push_back(std::move(e));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  return out;
+}
+
+fs::path defaultSaveDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return fs::path(xdg) / "kalkan";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) home = pw->pw_dir;
+  }
+  if (home == nullptr || home[0] == '\0') return fs::path("kalkan-save");
+  return fs::path(home) / ".local" / "share" / "kalkan";
+}
+
+}  // namespace kalkan

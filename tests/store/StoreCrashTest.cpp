@@ -1,0 +1,110 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "platform/core/Log.h"
+#include "platform/store/SaveStore.h"
+
+namespace kalkan {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxKeys = 22;
+
+// Round r writes r to the keys 0..n-1 of all three kinds, with n changing from round to
+// round, and records n; a complete save is recognisable by every one of them agreeing.
+int keysInRound(int round) { return 5 + round % 17; }
+
+[[noreturn]] void childSaveLoop(const fs::path& dir, int reportFd) {
+  Log log;
+  log.setEcho(false);
+  auto store = SaveStore::openFolder(dir, log);
+  for (std::int32_t round = 1; round < 1'000'000; ++round) {
+    const int n = keysInRound(round);
+    for (int i = 0; i < n; ++i) {
+      const std::string k = std::to_string(i);
+      store->prefs().setInt("P" + k, round);
+      store->prefs().setFloat("F" + k, static_cast<float>(round));
+      store->protectedPrefs().setInt("C" + k, round);
+    }
+    store->prefs().setInt("Count", n);
+    store->save();
+    if (::write(reportFd, &round, sizeof round) != sizeof round) break;
+  }
+  ::_exit(0);
+}
+
+TEST(StoreCrash, KilledMidSaveLeavesOneCompleteSave) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayUs(500, 30'000);
+  int roundsSeen = 0;
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    test::TempFolder folder;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      childSaveLoop(folder.path(), fds[1]);
+    }
+    ::close(fds[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    std::int32_t lastReported = 0, r = 0;
+    while (::read(fds[0], &r, sizeof r) == sizeof r) lastReported = r;
+    ::close(fds[0]);
+
+    Log log;
+    log.setEcho(false);
+    auto store = SaveStore::openFolder(folder.path(), log);
+    EXPECT_EQ(log.lines().size(), 0u) << log.lines()[0].text;
+    ASSERT_TRUE(store->persistent());
+    auto& prefs = store->prefs();
+    if (!prefs.hasKey("Count")) {
+      EXPECT_EQ(lastReported, 0) << "a reported save was lost";
+      EXPECT_TRUE(store->entries().empty());
+      continue;
+    }
+    const int round = prefs.getInt("P0");
+    // The save in flight at the kill may or may not have landed; every reported one has.
+    EXPECT_GE(round, lastReported);
+    EXPECT_LE(round, lastReported + 1);
+    const int n = prefs.getInt("Count");
+    ASSERT_EQ(n, keysInRound(round));
+    for (int i = 0; i < kMaxKeys; ++i) {
+      const std::string k = std::to_string(i);
+      if (i < n) {
+        EXPECT_EQ(prefs.getInt("P" + k), round) << k;
+        EXPECT_EQ(prefs.getFloat("F" + k), static_cast<float>(round)) << k;
+        EXPECT_EQ(store->protectedPrefs().getInt("C" + k), round) << k;
+      } else {
+        EXPECT_LT(prefs.getInt("P" + k), round) << k;  // from an earlier save, or absent
+        EXPECT_LT(store->protectedPrefs().getInt("C" + k), round) << k;
+      }
+    }
+    roundsSeen += round;
+  }
+  RecordProperty("rounds_seen", roundsSeen);
+  EXPECT_GT(roundsSeen, 0) << "the child never got a save in; the kills came too early";
+}
+
+}  // namespace
+}  // namespace kalkan
