@@ -54,8 +54,8 @@ class Probe : public Component {
 void registerProbe(TypeRegistry& r) { r.add<Probe>("Probe"); }
 
 struct CoreTest : ::testing::Test {
+  std::vector<std::string> journal;  // outlives the world, whose teardown still notes
   TestWorld w{registerProbe};
-  std::vector<std::string> journal;
   Probe* probe(const std::string& path) {
     Probe* p = w.comp<Probe>(path);
     if (p) p->journal = &journal;
@@ -176,7 +176,7 @@ TEST(Routines, WaitOnScaledTimeAndStopForGoodWhenObjectDeactivates) {
   ASSERT_EQ(wk->marks.size(), 1u);
   w.run(0.98f);
   EXPECT_EQ(wk->marks.size(), 1u);
-  w.run(0.05f);
+  w.frames(1);  // exactly 1 s after the start
   ASSERT_EQ(wk->marks.size(), 2u);
   EXPECT_NEAR(wk->marks[1] - wk->marks[0], 1.0, 1.0 / 60 + 1e-6);
   w.frames(1);

@@ -297,7 +297,7 @@ void Engine::destroySceneObjects() {
 
 void Engine::finishFrameDestruction() {
   auto cmp = [](const DelayedDestroy& a, const DelayedDestroy& b) { return a.due > b.due; };
-  while (!delayedDestroy_.empty() && delayedDestroy_.front().due <= clock_.time()) {
+  while (!delayedDestroy_.empty() && delayedDestroy_.front().due <= clock_.time() + kTimeEpsilon) {
     std::pop_heap(delayedDestroy_.begin(), delayedDestroy_.end(), cmp);
     Ref<SceneObject> o = delayedDestroy_.back().object;
     delayedDestroy_.pop_back();

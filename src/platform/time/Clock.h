@@ -3,6 +3,10 @@
 
 namespace kalkan {
 
+// Timers compare due times with this slack, so a wait of N frames' length ends on the
+// Nth frame despite rounding in the accumulated clock.
+inline constexpr double kTimeEpsilon = 1e-6;
+
 // The one clock of a world. Scaled time drives scheduled calls, routines, tweens,
 // physics and movement; the unscaled clock keeps running at time scale 0.
 class Clock {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/time/Clock.h"
+
 namespace kalkan {
 
 RoutineRunner::~RoutineRunner() {
@@ -73,7 +75,7 @@ void RoutineRunner::run(double now, std::uint64_t frame) {
   const std::uint64_t lastId = nextId_;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!slots_[i].h || slots_[i].id > lastId) continue;
-    if (slots_[i].wakeFrame > frame || slots_[i].wakeAt > now) continue;
+    if (slots_[i].wakeFrame > frame || slots_[i].wakeAt > now + kTimeEpsilon) continue;
     resume(i, now, frame);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Types.h"
+#include "platform/time/Clock.h"
 
 namespace kalkan {
 
@@ -90,7 +91,7 @@ void Scheduler::compactIfSparse() {
 void Scheduler::run(double now) {
   const std::uint64_t firstLate = seq_;  // scheduled during this run: wait for the next one
   std::vector<Item> deferred;
-  while (!heap_.empty() && heap_.front().due <= now) {
+  while (!heap_.empty() && heap_.front().due <= now + kTimeEpsilon) {
     std::pop_heap(heap_.begin(), heap_.end(), Later{});
     Item item = heap_.back();
     heap_.pop_back();
