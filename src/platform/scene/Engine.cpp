@@ -22,7 +22,7 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
   log_.setEcho(options.echoLog);
   if (!content_) content_ = Content::empty(types_);
   if (!store) {
-    ownedStore_ = SaveStore::inMemory(log_);
+    ownedStore_ = options.saveDir.empty() ? SaveStore::inMemory(log_) : SaveStore::openFolder(options.saveDir, log_);
     store = ownedStore_.get();
   }
   store_ = store;

@@ -37,6 +37,8 @@ struct EngineOptions {
   // Simulated length of a background scene load in headless runs (unscaled seconds).
   float backgroundLoadSeconds = 0.5f;
   bool echoLog = true;
+  // Where the saved progress lives; empty keeps it in memory (unless a store is given).
+  std::filesystem::path saveDir;
 };
 
 // One running game: the objects of the loaded scene and of survivors, the clock and

@@ -1,0 +1,64 @@
+#include "app/Commands.h"
+
+#include <ostream>
+
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SaveStore.h"
+
+namespace kalkan {
+
+namespace {
+void printSaveWhere(GameSession& s) {
+  const auto& path = s.engine().store().databasePath();
+  s.note(path.empty() ? std::string("save kept in memory") : "save at " + path.string());
+}
+}  // namespace
+
+int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ostream& err) {
+  auto s = GameSession::open(options, out, err);
+  if (!s) return 2;
+  std::string first = s->content().firstScene();
+  if (first.empty() || !s->engine().scenes().loadScene(first)) {
+    err << "kalkan: the content has no scene to boot\n";
+    return 2;
+  }
+  s->note("boot " + first);
+  s->runFor(10.0);
+  s->engine().store().save();
+  printSaveWhere(*s);
+  return 0;
+}
+
+int runPlay(const SessionOptions& options, const std::string& scene, double seconds, bool autopilot, std::ostream& out,
+            std::ostream& err) {
+  auto s = GameSession::open(options, out, err);
+  if (!s) return 2;
+  if (!s->content().hasScene(scene)) {
+    err << "kalkan: no scene named \"" << scene << "\" in the content (scenes.json)\n";
+    return 2;
+  }
+  if (!s->engine().scenes().loadScene(scene)) return 2;
+  (void)autopilot;
+  s->runFor(seconds);
+  s->engine().store().save();
+  printSaveWhere(*s);
+  return 0;
+}
+
+int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  TypeRegistry types;
+  registerAllTypes(types);
+  LoadReport report;
+  auto content = Content::open(dir, types, report);
+  content->validateAll(report);
+  if (!report.ok()) {
+    err << report.str();
+    err << report.problems.size() << " problem(s) in " << dir.string() << "\n";
+    return 1;
+  }
+  out << "content ok: " << content->sceneNames().size() << " scenes, " << content->templateNames().size()
+      << " templates, " << content->resourceNames().size() << " resources\n";
+  return 0;
+}
+
+}  // namespace kalkan

@@ -1,0 +1,18 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+
+#include "app/Game.h"
+
+namespace kalkan {
+
+// `kalkan`: boots the content's first scene on the save and plays it headless,
+// printing a timeline.
+int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ostream& err);
+// `kalkan play --scene NAME`.
+int runPlay(const SessionOptions& options, const std::string& scene, double seconds, bool autopilot,
+            std::ostream& out, std::ostream& err);
+// `kalkan content validate [DIR]`.
+int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+
+}  // namespace kalkan

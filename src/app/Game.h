@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/scene/Content.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Registry.h"
+
+namespace kalkan {
+
+// Every component type the content may name: the engine's and the game's.
+void registerAllTypes(TypeRegistry& r);
+// The content folder: --content, else $KALKAN_CONTENT, else the one beside the sources.
+std::filesystem::path defaultContentDir();
+
+// What the command line (or a scenario) says about the device and the run.
+struct SessionOptions {
+  std::filesystem::path contentDir;
+  std::filesystem::path saveDir;  // empty: in memory
+  std::uint64_t seed = 1;
+  std::string language;           // a language code, empty for the device default
+  std::optional<int> memoryMb;
+  bool offline = false;
+  bool quiet = false;
+  float frameStep = 1.0f / 60.0f;
+};
+
+// One headless game: the types, the content, the engine on its save. Prints a
+// timeline of scene changes and log lines with game time stamps.
+class GameSession {
+ public:
+  // Returns null (with the reasons on `err`) when the content or an option is unusable.
+  static std::unique_ptr<GameSession> open(const SessionOptions& options, std::ostream& out, std::ostream& err);
+  ~GameSession();
+
+  Engine& engine() { return *engine_; }
+  const Content& content() const { return *content_; }
+  const TypeRegistry& types() const { return types_; }
+  // One frame; prints what happened in it.
+  void step();
+  // Runs until `seconds` of unscaled game time have passed or `until` says stop.
+  void runFor(double seconds, const std::function<bool()>& until = {});
+  double gameTime() const { return engine_->clock().unscaledTime(); }
+  // A line of the timeline, stamped with the game time.
+  void note(const std::string& text);
+  std::ostream& out() { return out_; }
+
+ private:
+  GameSession(std::ostream& out) : out_(out) {}
+  TypeRegistry types_;
+  std::shared_ptr<Content> content_;
+  std::unique_ptr<Engine> engine_;
+  std::ostream& out_;
+  std::string lastScene_;
+  bool quiet_ = false;
+};
+
+}  // namespace kalkan

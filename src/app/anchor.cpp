@@ -1,1 +1,0 @@
-namespace kalkan { int appLibraryAnchor = 0; }
