@@ -1,0 +1,100 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/PlatformTypes.h"
+#include "platform/scene/Content.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Registry.h"
+
+using namespace kalkan;
+
+namespace {
+
+class Ticker : public Component {
+ public:
+  int ticks = 0;
+  float acc = 0;
+  static void describe(Describer<Ticker>& d) { d.op("Tick", &Ticker::Tick).op("Tock", &Ticker::Tock); }
+  void Tick() { ++ticks; }
+  void Tock() { ++ticks; }
+};
+
+class Spinner : public Component {
+ public:
+  float angle = 0;
+  void onUpdate() override { angle += deltaTime() * 90.0f; }
+};
+
+struct World {
+  TypeRegistry types;
+  std::unique_ptr<Engine> engine;
+  World() {
+    registerPlatformTypes(types);
+    types.add<Ticker>("Ticker");
+    types.add<Spinner>("Spinner");
+    EngineOptions o;
+    o.echoLog = false;
+    engine = std::make_unique<Engine>(types, Content::empty(types), nullptr, o);
+  }
+};
+
+// 100,000 pending calls spread over 1,000 components; schedule them all.
+void BM_ScheduleHundredThousand(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    World w;
+    std::vector<Ticker*> ts;
+    for (int i = 0; i < 1000; ++i) ts.push_back(w.engine->createObject("T")->addComponent<Ticker>());
+    state.ResumeTiming();
+    for (int i = 0; i < 100000; ++i) ts[i % 1000]->invoke(i % 2 ? "Tick" : "Tock", 1.0f + (i % 997) * 0.01f);
+    benchmark::DoNotOptimize(w.engine->scheduler().pending());
+    state.PauseTiming();
+    w.engine.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_ScheduleHundredThousand)->Unit(benchmark::kMillisecond);
+
+// Cancelling one name on one component while 100,000 calls are pending.
+void BM_CancelByNameAmongHundredThousand(benchmark::State& state) {
+  World w;
+  std::vector<Ticker*> ts;
+  for (int i = 0; i < 1000; ++i) ts.push_back(w.engine->createObject("T")->addComponent<Ticker>());
+  for (int i = 0; i < 100000; ++i) ts[i % 1000]->invoke(i % 2 ? "Tick" : "Tock", 100.0f + (i % 997) * 0.01f);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    Ticker* t = ts[k++ % 1000];
+    t->cancelInvoke("Tick");
+    t->invoke("Tick", 100.0f);  // keep the population steady
+  }
+  state.counters["pending"] = static_cast<double>(w.engine->scheduler().pending());
+}
+BENCHMARK(BM_CancelByNameAmongHundredThousand);
+
+// A frame with 100,000 pending calls of which 1,000 fall due.
+void BM_FrameFiringAmongHundredThousand(benchmark::State& state) {
+  World w;
+  std::vector<Ticker*> ts;
+  for (int i = 0; i < 1000; ++i) ts.push_back(w.engine->createObject("T")->addComponent<Ticker>());
+  for (int i = 0; i < 99000; ++i) ts[i % 1000]->invoke("Tock", 1e6f);
+  for (int i = 0; i < 1000; ++i) ts[i]->invokeRepeating("Tick", 0.0f, 1.0f / 60.0f);
+  w.engine->step();
+  for (auto _ : state) w.engine->step();
+  state.counters["pending"] = static_cast<double>(w.engine->scheduler().pending());
+}
+BENCHMARK(BM_FrameFiringAmongHundredThousand);
+
+// One frame of 10,000 objects, each with an update hook.
+void BM_FrameTenThousandUpdates(benchmark::State& state) {
+  World w;
+  for (int i = 0; i < 10000; ++i) w.engine->createObject("S")->addComponent<Spinner>();
+  w.engine->step();
+  for (auto _ : state) w.engine->step();
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_FrameTenThousandUpdates)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
