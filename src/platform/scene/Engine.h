@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -71,6 +73,14 @@ class Engine {
   SaveStore& store() { return *store_; }
   Prefs& prefs();
   ProtectedPrefs& protectedPrefs();
+  // Per-engine data of a module the core does not know (a table loaded once, say):
+  // made on first use, dropped with the engine.
+  template <class T>
+  T& extension() {
+    auto& slot = extensions_[typeid(T)];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
 
   // Objects. Creation and copies run onCreate/onEnable inside the call.
   SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
@@ -149,6 +159,7 @@ class Engine {
   std::unique_ptr<Input> input_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Services> services_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
   std::unique_ptr<SceneManager> scenes_;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
