@@ -1,11 +1,12 @@
 #include "platform/PlatformTypes.h"
 
 #include "platform/scene/Registry.h"
+#include "platform/services/ServiceTypes.h"
 
 namespace kalkan {
 
 void registerPlatformTypes(TypeRegistry& r) {
-  (void)r;
+  registerServiceTypes(r);
 }
 
 }  // namespace kalkan

@@ -30,7 +30,7 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
   physics_ = std::make_unique<Physics>(*this);
   input_ = std::make_unique<Input>();
   screen_ = std::make_unique<Screen>();
-  services_ = std::make_unique<Services>();
+  services_ = std::make_unique<Services>(clock_, log_);
   scenes_ = std::make_unique<SceneManager>(*this);
 }
 

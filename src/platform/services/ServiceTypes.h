@@ -1,0 +1,7 @@
+#pragma once
+
+namespace kalkan {
+class TypeRegistry;
+// Registers the component types of the services module (AudioSource).
+void registerServiceTypes(TypeRegistry& r);
+}  // namespace kalkan

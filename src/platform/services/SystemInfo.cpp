@@ -1,0 +1,97 @@
+#include "platform/services/SystemInfo.h"
+
+#include <array>
+#include <cctype>
+#include <string>
+
+namespace kalkan {
+
+namespace {
+
+constexpr int kLanguageCount = 43;
+
+constexpr std::array<std::string_view, kLanguageCount> kNames = {
+    "Afrikaans", "Arabic",     "Basque",    "Belarusian", "Bulgarian",     "Catalan",
+    "Chinese",   "Czech",      "Danish",    "Dutch",      "English",       "Estonian",
+    "Faroese",   "Finnish",    "French",    "German",     "Greek",         "Hebrew",
+    "Hungarian", "Icelandic",  "Indonesian", "Italian",   "Japanese",      "Korean",
+    "Latvian",   "Lithuanian", "Norwegian", "Polish",     "Portuguese",    "Romanian",
+    "Russian",   "SerboCroatian", "Slovak", "Slovenian",  "Spanish",       "Swedish",
+    "Thai",      "Turkish",    "Ukrainian", "Vietnamese", "ChineseSimplified", "ChineseTraditional",
+    "Unknown"};
+
+struct Code {
+  std::string_view code;
+  SystemLanguage language;
+};
+
+// ISO 639-1 codes of the languages above; "ur" has no value of its own.
+constexpr Code kCodes[] = {
+    {"af", SystemLanguage::Afrikaans}, {"ar", SystemLanguage::Arabic},     {"eu", SystemLanguage::Basque},
+    {"be", SystemLanguage::Belarusian}, {"bg", SystemLanguage::Bulgarian}, {"ca", SystemLanguage::Catalan},
+    {"zh", SystemLanguage::Chinese},   {"cs", SystemLanguage::Czech},      {"da", SystemLanguage::Danish},
+    {"nl", SystemLanguage::Dutch},     {"en", SystemLanguage::English},    {"et", SystemLanguage::Estonian},
+    {"fo", SystemLanguage::Faroese},   {"fi", SystemLanguage::Finnish},    {"fr", SystemLanguage::French},
+    {"de", SystemLanguage::German},    {"el", SystemLanguage::Greek},      {"he", SystemLanguage::Hebrew},
+    {"hu", SystemLanguage::Hungarian}, {"is", SystemLanguage::Icelandic},  {"id", SystemLanguage::Indonesian},
+    {"it", SystemLanguage::Italian},   {"ja", SystemLanguage::Japanese},   {"ko", SystemLanguage::Korean},
+    {"lv", SystemLanguage::Latvian},   {"lt", SystemLanguage::Lithuanian}, {"no", SystemLanguage::Norwegian},
+    {"nb", SystemLanguage::Norwegian}, {"pl", SystemLanguage::Polish},     {"pt", SystemLanguage::Portuguese},
+    {"ro", SystemLanguage::Romanian},  {"ru", SystemLanguage::Russian},    {"sh", SystemLanguage::SerboCroatian},
+    {"sr", SystemLanguage::SerboCroatian}, {"hr", SystemLanguage::SerboCroatian},
+    {"sk", SystemLanguage::Slovak},    {"sl", SystemLanguage::Slovenian},  {"es", SystemLanguage::Spanish},
+    {"sv", SystemLanguage::Swedish},   {"th", SystemLanguage::Thai},       {"tr", SystemLanguage::Turkish},
+    {"uk", SystemLanguage::Ukrainian}, {"vi", SystemLanguage::Vietnamese}, {"ur", SystemLanguage::Unknown},
+};
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::string_view languageName(SystemLanguage l) {
+  int i = static_cast<int>(l);
+  return i >= 0 && i < kLanguageCount ? kNames[static_cast<std::size_t>(i)] : kNames.back();
+}
+
+std::optional<SystemLanguage> parseSystemLanguage(std::string_view text) {
+  std::string t = lower(text);
+  if (t.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < kNames.size(); ++i)
+    if (lower(kNames[i]) == t) return static_cast<SystemLanguage>(i);
+  if (t == "urdu") return SystemLanguage::Unknown;
+  // A locale names its language first: "tr-TR", "en_US".
+  std::string code = t.substr(0, t.find_first_of("-_"));
+  if (code == "zh" && t.size() > 2) {
+    if (t.find("hans") != std::string::npos || t.ends_with("cn") || t.ends_with("sg"))
+      return SystemLanguage::ChineseSimplified;
+    if (t.find("hant") != std::string::npos || t.ends_with("tw") || t.ends_with("hk"))
+      return SystemLanguage::ChineseTraditional;
+  }
+  for (const Code& c : kCodes)
+    if (c.code == code) return c.language;
+  return std::nullopt;
+}
+
+std::string_view reachabilityName(NetworkReachability r) {
+  switch (r) {
+    case NetworkReachability::ViaCarrier: return "ViaCarrier";
+    case NetworkReachability::ViaLocalArea: return "ViaLocalArea";
+    default: return "NotReachable";
+  }
+}
+
+void SystemInfo::setLanguage(SystemLanguage l) {
+  int i = static_cast<int>(l);
+  language_ = i >= 0 && i < kLanguageCount ? l : SystemLanguage::Unknown;
+}
+
+void SystemInfo::setReachability(NetworkReachability r) {
+  int i = static_cast<int>(r);
+  reachability_ = i >= 0 && i <= 2 ? r : NetworkReachability::NotReachable;
+}
+
+}  // namespace kalkan
