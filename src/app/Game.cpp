@@ -6,6 +6,7 @@
 
 #include "platform/PlatformTypes.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Services.h"
 
 namespace kalkan {
 
@@ -31,7 +32,20 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   eo.echoLog = false;  // the timeline shows the log
   eo.saveDir = o.saveDir;
   s->quiet_ = o.quiet;
+  std::optional<SystemLanguage> language;
+  if (!o.language.empty()) {
+    language = parseSystemLanguage(o.language);
+    if (!language) {
+      err << "kalkan: unknown language \"" << o.language << "\" (use tr, en, ar, ru, es, ur or a language name)\n";
+      return nullptr;
+    }
+  }
   s->engine_ = std::make_unique<Engine>(s->types_, s->content_, nullptr, eo);
+  SystemInfo& sys = s->engine_->services().system();
+  if (language) sys.setLanguage(*language);
+  if (o.memoryMb) sys.setMemoryMb(*o.memoryMb);
+  sys.setOnline(!o.offline);
+  if (!o.saveDir.empty()) s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
   GameSession* raw = s.get();
   s->engine_->log().setSink([raw](const Log::Line& l) {
     const char* kind = l.level == LogLevel::Error ? "error: " : l.level == LogLevel::Warning ? "warning: " : "";

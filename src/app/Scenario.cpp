@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "platform/scene/SceneManager.h"
+#include "platform/input/Input.h"
+#include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Screen.h"
 
@@ -312,6 +314,11 @@ class Runner {
  public:
   Runner(GameSession& s, const std::string& file, std::ostream& out) : s_(s), e_(s.engine()), file_(file), out_(out) {}
   int failures = 0;
+  // A key tapped before a frame goes up once that frame has seen it.
+  void afterFrame() {
+    for (const auto& k : releaseKeys_) e_.input().releaseKey(k);
+    releaseKeys_.clear();
+  }
 
   void fail(const Step& st, const std::string& key, const Json& want, const Json& got) {
     ++failures;
@@ -380,6 +387,19 @@ class Runner {
       o->setPosition({v[1][0].get<float>(), v[1][1].get<float>(), v[1][2].get<float>()});
     } else if (st.action == "expect") {
       expect(st, v);
+    } else if (st.action == "press") {
+      e_.input().setButtonDown(v.get<std::string>());
+    } else if (st.action == "release") {
+      e_.input().setButtonUp(v.get<std::string>());
+    } else if (st.action == "key") {
+      // A key tap: down on this frame, up again on the next.
+      e_.input().pressKey(v.get<std::string>());
+      releaseKeys_.push_back(v.get<std::string>());
+    } else if (st.action == "joystick") {
+      e_.input().setAxis("Horizontal", v[0].get<float>());
+      e_.input().setAxis("Vertical", v[1].get<float>());
+    } else if (st.action == "online") {
+      e_.services().system().setOnline(v.get<bool>());
     } else {
       problem(st, "\"" + st.action + "\" is not available in this build");
     }
@@ -443,8 +463,13 @@ class Runner {
       } else if (k == "log") {
         for (const auto& line : v)
           if (!e_.log().contains(line.get<std::string>())) fail(st, "log", line, "no such line");
-      } else if (k == "analytics" || k == "ads") {
-        problem(st, "expect." + k + " is not available in this build");
+      } else if (k == "analytics") {
+        for (const auto& name : v)
+          if (!e_.services().analytics().contains(name.get<std::string>())) fail(st, "analytics", name, "not sent");
+      } else if (k == "ads") {
+        for (const auto& name : v)
+          if (e_.services().ads().count(std::string_view(name.get<std::string>())) == 0)
+            fail(st, "ads", name, "not requested");
       }
     }
   }
@@ -454,6 +479,7 @@ class Runner {
   Engine& e_;
   std::string file_;
   std::ostream& out_;
+  std::vector<std::string> releaseKeys_;
 };
 
 void applySave(Engine& e, const Json& save) {
@@ -503,6 +529,7 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
   std::stable_sort(p.steps.begin(), p.steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
   while (true) {
     session->step();
+    runner.afterFrame();
     double t = session->gameTime();
     while (next < p.steps.size() && p.steps[next].at <= t + 1e-9) runner.run(p.steps[next++]);
     if (t + 1e-9 >= p.until && next >= p.steps.size()) break;
