@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/Autopilot.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SaveStore.h"
 
@@ -38,8 +39,19 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     return 2;
   }
   if (!s->engine().scenes().loadScene(scene)) return 2;
-  (void)autopilot;
-  s->runFor(seconds);
+  if (autopilot) {
+    // The autopilot reads what the last frame left and sets the inputs for the next.
+    Autopilot pilot(s->engine());
+    pilot.onActivity = [&s](const std::string& what) { s->note("autopilot " + what); };
+    double end = s->gameTime() + seconds - s->engine().options().frameStep * 0.5;
+    while (s->gameTime() < end) {
+      pilot.update();
+      s->step();
+    }
+    pilot.release();
+  } else {
+    s->runFor(seconds);
+  }
   s->engine().store().save();
   printSaveWhere(*s);
   return 0;

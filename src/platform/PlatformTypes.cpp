@@ -1,5 +1,6 @@
 #include "platform/PlatformTypes.h"
 
+#include "platform/kit/KitTypes.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/ServiceTypes.h"
 
@@ -7,6 +8,7 @@ namespace kalkan {
 
 void registerPlatformTypes(TypeRegistry& r) {
   registerServiceTypes(r);
+  registerKitTypes(r);
 }
 
 }  // namespace kalkan

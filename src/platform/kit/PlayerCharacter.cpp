@@ -51,6 +51,8 @@ void PlayerCharacter::setMoveInput(const Vec3& d) {
   moveInput_ = m > 1.0f ? flat / m : flat;
 }
 
+void PlayerCharacter::setMount(Horse* horse) { horse_ = horse; }
+
 void PlayerCharacter::setAiming(bool on) { aiming_ = on && !isDead() && bowInHand() && !isSwimming(); }
 
 void PlayerCharacter::onDisable() {

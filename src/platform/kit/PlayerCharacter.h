@@ -54,7 +54,7 @@ class PlayerCharacter : public HealthController {
   void takeHit(float amount, SceneObject* attacker) override;
 
   // Used by Horse.
-  void setMount(Horse* horse) { horse_ = horse; }
+  void setMount(Horse* horse);
 
   // Settings.
   float moveSpeed = 4.0f;

@@ -1,0 +1,202 @@
+#include "app/Autopilot.h"
+
+#include <cmath>
+
+#include "platform/input/Input.h"
+#include "platform/kit/Horse.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/PlayerInputController.h"
+#include "platform/kit/ThirdPersonCamera.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Registry.h"
+
+namespace kalkan {
+
+namespace {
+constexpr const char* kStrike = "RB";
+constexpr const char* kAim = "LT";
+constexpr float kFacingDegrees = 20.0f;
+
+Vec3 flat(Vec3 v) {
+  v.y = 0;
+  return v;
+}
+}  // namespace
+
+Autopilot::Autopilot(Engine& engine) : engine_(engine) {}
+
+Autopilot::~Autopilot() = default;
+
+void Autopilot::setGoal(AutopilotGoal goal) { goal_ = std::move(goal); }
+
+void Autopilot::setActivity(const std::string& what, const std::string& detail) {
+  if (what == activity_) return;
+  activity_ = what;
+  if (onActivity) onActivity(detail.empty() ? what : what + " " + detail);
+}
+
+void Autopilot::release() {
+  Input& in = engine_.input();
+  if (stickSet_) in.setJoystick({0, 0});
+  if (strikeHeld_) in.setButtonUp(kStrike);
+  if (aimHeld_) in.setButtonUp(kAim);
+  stickSet_ = strikeHeld_ = aimHeld_ = false;
+}
+
+void Autopilot::update() {
+  Input& in = engine_.input();
+  double now = engine_.clock().time();
+  double real = engine_.clock().unscaledTime();
+  // A tap lasts one frame: let go of the strike button pressed on the last one.
+  if (strikeHeld_) {
+    in.setButtonUp(kStrike);
+    strikeHeld_ = false;
+  }
+  if (tapMenu(real)) return;
+  PlayerCharacter* hero = engine_.findObjectOfType<PlayerCharacter>();
+  if (!hero || hero->isDead()) {
+    release();
+    setActivity("idle");
+    return;
+  }
+  if (healIfLow(*hero, now)) return;
+  if (goal_.fight && fight(*hero, now)) return;
+  if (aimHeld_) {
+    in.setButtonUp(kAim);
+    aimHeld_ = false;
+  }
+  if (walk(*hero)) return;
+  if (stickSet_) {
+    in.setJoystick({0, 0});
+    stickSet_ = false;
+  }
+  setActivity("idle");
+}
+
+bool Autopilot::tapMenu(double real) {
+  if (goal_.menuButtons.empty() || real - lastTap_ < goal_.tapInterval) return false;
+  for (const auto& path : goal_.menuButtons) {
+    SceneObject* o = engine_.findByPath(path);
+    if (!o || !o->activeInHierarchy()) continue;
+    release();
+    setActivity("tap", path);
+    tap(*o);
+    lastTap_ = real;
+    return true;
+  }
+  return false;
+}
+
+void Autopilot::tap(SceneObject& o) {
+  Input& in = engine_.input();
+  in.pressOn(&o);
+  in.release();
+  ++taps_;
+}
+
+bool Autopilot::callOp(const std::string& ref) {
+  auto hash = ref.find('#');
+  auto dot = hash == std::string::npos ? std::string::npos : ref.find('.', hash);
+  if (dot == std::string::npos) return false;
+  SceneObject* o = engine_.findByPath(ref.substr(0, hash));
+  const TypeInfo* type = engine_.types().find(std::string_view(ref).substr(hash + 1, dot - hash - 1));
+  if (!o || !type) return false;
+  Component* c = o->getComponent(*type);
+  const OpInfo* op = c ? c->typeInfo().op(std::string_view(ref).substr(dot + 1)) : nullptr;
+  if (!op) return false;
+  op->call(*c, Arg{});
+  return true;
+}
+
+bool Autopilot::healIfLow(PlayerCharacter& hero, double now) {
+  if (hero.healthFraction() >= goal_.healBelow || now - lastHeal_ < goal_.healCooldown) return false;
+  bool acted = false;
+  if (!goal_.healTap.empty()) {
+    if (SceneObject* o = engine_.findByPath(goal_.healTap); o && o->activeInHierarchy()) {
+      tap(*o);
+      acted = true;
+    }
+  } else if (!goal_.healCall.empty()) {
+    acted = callOp(goal_.healCall);
+  } else if (goal_.heal) {
+    goal_.heal(engine_);
+    acted = true;
+  }
+  lastHeal_ = now;  // an attempt that found no button waits out the cooldown too
+  if (!acted) return false;
+  ++heals_;
+  setActivity("heal");
+  return true;
+}
+
+void Autopilot::steer(PlayerCharacter& hero, const Vec3& worldDir, float strength) {
+  Vec3 d = flat(worldDir).normalized() * clampf(strength, 0.0f, 1.0f);
+  // The joystick is read relative to the camera: undo its yaw.
+  if (auto* pic = hero.object().getComponent<PlayerInputController>())
+    if (ThirdPersonCamera* cam = pic->camera()) d = Quat::euler(0.0f, -cam->yaw(), 0.0f) * d;
+  engine_.input().setJoystick({d.x, d.z});
+  stickSet_ = d.sqrMagnitude() > 0.0f;
+}
+
+bool Autopilot::fight(PlayerCharacter& hero, double now) {
+  Vec3 here = hero.object().position();
+  SceneObject* foe = nullptr;
+  float best = goal_.engageDistance * goal_.engageDistance;
+  for (SceneObject* e : engine_.findWithTag("Enemy")) {
+    auto* h = e->getComponent<HealthController>();
+    if (!h || h->isDead()) continue;
+    float d2 = sqrDistance(flat(e->position()), flat(here));
+    if (d2 < best) {  // strict: on a tie the first in the engine's list wins
+      best = d2;
+      foe = e;
+    }
+  }
+  if (!foe) return false;
+  setActivity("fight", foe->name());
+  Input& in = engine_.input();
+  Vec3 to = flat(foe->position() - here);
+  float dist = to.magnitude();
+  // Riding, the horse's heading is the hero's.
+  Horse* horse = hero.mountedHorse();
+  Vec3 fwd = flat(horse ? horse->object().forward() : hero.object().forward()).normalized();
+  float off = std::acos(clampf(dot(fwd, to.normalized()), -1.0f, 1.0f)) * kRad2Deg;
+  bool bow = hero.bowInHand();
+  bool inReach = bow ? dist <= hero.arrowRange * 0.8f : dist <= hero.attackReach * 0.8f;
+  if (!inReach) {
+    steer(hero, to, 1.0f);
+  } else if (off > kFacingDegrees) {
+    // A small push turns the hero with hardly a step.
+    steer(hero, to, 0.2f);
+  } else if (stickSet_) {
+    in.setJoystick({0, 0});
+    stickSet_ = false;
+  }
+  if (bow && !aimHeld_) {
+    in.setButtonDown(kAim);
+    aimHeld_ = true;
+  } else if (!bow && aimHeld_) {
+    in.setButtonUp(kAim);
+    aimHeld_ = false;
+  }
+  if (inReach && off <= kFacingDegrees && now - lastStrike_ >= goal_.strikeInterval) {
+    in.setButtonDown(kStrike);
+    strikeHeld_ = true;
+    lastStrike_ = now;
+    ++strikes_;
+  }
+  return true;
+}
+
+bool Autopilot::walk(PlayerCharacter& hero) {
+  std::optional<Vec3> target = goal_.walkTo;
+  if (!goal_.walkToObject.empty())
+    if (SceneObject* o = engine_.findByPath(goal_.walkToObject)) target = o->position();
+  if (!target) return false;
+  Vec3 to = flat(*target - hero.object().position());
+  if (to.magnitude() <= goal_.arriveDistance) return false;
+  setActivity("walk");
+  steer(hero, to, 1.0f);
+  return true;
+}
+
+}  // namespace kalkan

@@ -1,0 +1,100 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/scene/Ref.h"
+
+namespace kalkan {
+
+class Engine;
+class PlayerCharacter;
+class SceneObject;
+
+// What the autopilot is after. Everything is optional; the default fights whatever
+// comes near and otherwise stands.
+struct AutopilotGoal {
+  // Where to walk when there is no fight: a point, or an object's path (followed as it
+  // moves). The object wins when both are set and it exists.
+  std::optional<Vec3> walkTo;
+  std::string walkToObject;
+  float arriveDistance = 1.0f;
+
+  // Engage the nearest living "Enemy" within engageDistance of the hero.
+  bool fight = true;
+  float engageDistance = 30.0f;
+  // Seconds between two taps of the strike button.
+  float strikeInterval = 0.3f;
+
+  // Buttons (object paths) tapped whenever they show, in list order: menu buttons.
+  std::vector<std::string> menuButtons;
+  // Unscaled seconds between two menu taps.
+  float tapInterval = 1.0f;
+
+  // Drinking a draught when health falls below healBelow (a fraction of the maximum),
+  // at most once every healCooldown seconds: a tap on healTap (a button path), else a
+  // call of healCall ("path#Type.Operation"), else the heal function.
+  float healBelow = 0.35f;
+  float healCooldown = 5.0f;
+  std::string healTap;
+  std::string healCall;
+  std::function<void(Engine&)> heal;
+};
+
+// Plays like a person, through the same inputs a person has: it pushes the joystick
+// axes, taps the virtual buttons ("RB" to strike, "LT" held to aim a bow), and taps
+// on-screen buttons (a pointer press and release on the button's object). Call update()
+// once per frame, before the engine's step; it reads the world as the last frame left
+// it. It draws no random numbers, so a run with a seed plays the same every time.
+//
+// Each frame, first match wins: tap a shown menu button; drink when health is low; fight
+// the nearest enemy (walk up, turn to face, strike; with a bow in hand, aim and shoot
+// from where it stands); walk to the goal; stand.
+class Autopilot {
+ public:
+  explicit Autopilot(Engine& engine);
+  ~Autopilot();
+  Autopilot(const Autopilot&) = delete;
+  Autopilot& operator=(const Autopilot&) = delete;
+
+  void setGoal(AutopilotGoal goal);
+  const AutopilotGoal& goal() const { return goal_; }
+  void update();
+  // Lets go of every input it holds (the joystick centred, buttons up).
+  void release();
+
+  // "idle", "walk", "fight", "heal", "tap"; and counters for reports and tests.
+  const std::string& activity() const { return activity_; }
+  int strikes() const { return strikes_; }
+  int taps() const { return taps_; }
+  int heals() const { return heals_; }
+  // Told when the activity changes, with a short description ("fight Soldier").
+  std::function<void(const std::string&)> onActivity;
+
+ private:
+  bool tapMenu(double now);
+  bool healIfLow(PlayerCharacter& hero, double now);
+  bool fight(PlayerCharacter& hero, double now);
+  bool walk(PlayerCharacter& hero);
+  void steer(PlayerCharacter& hero, const Vec3& worldDir, float strength);
+  void tap(SceneObject& o);
+  bool callOp(const std::string& ref);
+  void setActivity(const std::string& what, const std::string& detail = {});
+
+  Engine& engine_;
+  AutopilotGoal goal_;
+  std::string activity_ = "idle";
+  bool strikeHeld_ = false;
+  bool aimHeld_ = false;
+  bool stickSet_ = false;
+  double lastStrike_ = -1e9;
+  double lastTap_ = -1e9;
+  double lastHeal_ = -1e9;
+  int strikes_ = 0;
+  int taps_ = 0;
+  int heals_ = 0;
+};
+
+}  // namespace kalkan

@@ -1,0 +1,34 @@
+#include "platform/kit/HudMessage.h"
+
+#include <cmath>
+
+#include "platform/scene/Engine.h"
+
+namespace kalkan {
+
+void HudMessage::describe(Describer<HudMessage>& d) {
+  d.field("defaultSeconds", &HudMessage::defaultSeconds)
+      .state("message", &HudMessage::message_)
+      .op("ShowMessage", &HudMessage::ShowMessage)
+      .op("HideMessage", &HudMessage::HideMessage);
+}
+
+void HudMessage::showMessage(const std::string& text, float seconds) {
+  message_ = text;
+  remaining_ = std::isfinite(seconds) && seconds > 0.0f ? seconds : defaultSeconds;
+  // LABEL_SHOW
+}
+
+void HudMessage::hideMessage() {
+  message_.clear();
+  remaining_ = 0.0f;
+  // LABEL_HIDE
+}
+
+void HudMessage::onUpdate() {
+  if (message_.empty()) return;
+  remaining_ -= engine().clock().unscaledDeltaTime();
+  if (remaining_ <= 1e-6f) hideMessage();
+}
+
+}  // namespace kalkan
