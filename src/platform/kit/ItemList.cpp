@@ -128,7 +128,9 @@ const ItemList& ItemList::of(Engine& engine) {
   if (!cache.loaded) {
     cache.loaded = true;
     std::vector<std::string> errors;
-    cache.list = load(engine.content().dir() / "items.json", errors);
+    // In-memory content has no folder: never read a stray file from the working one.
+    if (engine.content().dir().empty()) errors.push_back("the content has no folder, so no items.json");
+    else cache.list = load(engine.content().dir() / "items.json", errors);
     for (const auto& e : errors) engine.log().error("item list: " + e);
   }
   return cache.list;

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "app/Autopilot.h"
+#include "kit/KitWorld.h"
+
+using namespace kalkan;
+using kalkan::test::KitWorld;
+
+namespace {
+
+// Records taps that reach an object through the pointer, as a button would.
+class TapProbe : public Component, public PointerHandler {
+ public:
+  int taps = 0;
+  void onPointerUp() override { ++taps; }
+};
+
+struct Run {
+  Vec3 hero;
+  float heroHealth;
+  int strikes;
+};
+
+Run fightTwo(float seconds) {
+  KitWorld w;
+  w.loadScene("[" + KitWorld::floor() + ", " + KitWorld::hero() + ", " +
+              KitWorld::soldier("A", "[4, 0, 12]", R"("maxHealth": 60, "attackDamage": 5, "maxDetectDistance": 0)") +
+              ", " + KitWorld::soldier("B", "[-6, 0, 16]", R"("maxHealth": 60, "attackDamage": 5, "maxDetectDistance": 0)") +
+              "]");
+  w.arm(24);
+  Autopilot pilot(*w.engine);
+  double end = w.engine->clock().unscaledTime() + seconds;
+  while (w.engine->clock().unscaledTime() < end) {
+    pilot.update();
+    w.engine->step();
+  }
+  EXPECT_TRUE(w.ai("A").isDead());
+  EXPECT_TRUE(w.ai("B").isDead());
+  return {w.obj("Hero")->position(), w.heroChar().getCurrentHealth(), pilot.strikes()};
+}
+
+}  // namespace
+
+TEST(Autopilot, FightsTheNearestEnemiesUntilNoneIsLeft) {
+  Run a = fightTwo(20.0f);
+  EXPECT_GT(a.strikes, 3);
+  // The same run again plays the same.
+  Run b = fightTwo(20.0f);
+  EXPECT_EQ(a.hero, b.hero);
+  EXPECT_EQ(a.heroHealth, b.heroHealth);
+  EXPECT_EQ(a.strikes, b.strikes);
+}
+
+TEST(Autopilot, WalksToItsGoalThenStands) {
+  KitWorld w;
+  w.loadScene("[" + KitWorld::hero() + R"(, {"name": "Flag", "position": [-10, 0, 5]}])");
+  Autopilot pilot(*w.engine);
+  AutopilotGoal g;
+  g.walkToObject = "Flag";
+  pilot.setGoal(g);
+  std::vector<std::string> seen;
+  pilot.onActivity = [&](const std::string& a) { seen.push_back(a); };
+  for (int i = 0; i < 600; ++i) {
+    pilot.update();
+    w.engine->step();
+  }
+  EXPECT_LE(distance(w.obj("Hero")->position(), {-10, 0, 5}), 1.1f);
+  EXPECT_EQ(pilot.activity(), "idle");
+  EXPECT_EQ(seen, (std::vector<std::string>{"walk", "idle"}));
+}
+
+TEST(Autopilot, DrinksWhenLowAndTapsMenuButtonsThatShow) {
+  KitWorld w([](TypeRegistry& r) { r.add<TapProbe>("TapProbe"); });
+  w.loadScene("[" + KitWorld::hero() + R"(,
+    {"name": "HUD", "components": [{"type": "HudMessage"}], "children": [
+      {"name": "Drink", "components": [{"type": "TapProbe"}]},
+      {"name": "Next", "active": false, "components": [{"type": "TapProbe"}]}]}])");
+  Autopilot pilot(*w.engine);
+  AutopilotGoal g;
+  g.fight = false;
+  g.healTap = "HUD/Drink";
+  g.healBelow = 0.5f;
+  g.healCooldown = 2.0f;
+  g.menuButtons = {"HUD/Next"};
+  pilot.setGoal(g);
+  auto step = [&](float s) {
+    for (int i = 0; i < int(s * 60); ++i) {
+      pilot.update();
+      w.engine->step();
+    }
+  };
+  step(0.5f);
+  EXPECT_EQ(w.comp<TapProbe>("HUD/Drink")->taps, 0);
+  w.heroChar().damage(60);
+  step(0.5f);
+  EXPECT_EQ(w.comp<TapProbe>("HUD/Drink")->taps, 1);
+  step(1.0f);
+  EXPECT_EQ(w.comp<TapProbe>("HUD/Drink")->taps, 1) << "once per cooldown";
+  step(1.0f);
+  EXPECT_EQ(w.comp<TapProbe>("HUD/Drink")->taps, 2);
+
+  // A call instead of a tap: the draught is an operation here.
+  g.healTap.clear();
+  g.healCall = "Hero#HealthController.ResetHealth";
+  pilot.setGoal(g);
+  step(2.1f);
+  EXPECT_FLOAT_EQ(w.heroChar().getCurrentHealth(), 100.0f);
+
+  EXPECT_EQ(w.comp<TapProbe>("HUD/Next")->taps, 0);
+  w.obj("HUD/Next")->setActive(true);
+  step(0.1f);
+  EXPECT_EQ(w.comp<TapProbe>("HUD/Next")->taps, 1);
+  EXPECT_EQ(pilot.activity(), "tap");
+}
