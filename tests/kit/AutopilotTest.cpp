@@ -15,13 +15,13 @@ class TapProbe : public Component, public PointerHandler {
   void onPointerUp() override { ++taps; }
 };
 
-struct Run {
+struct Outcome {
   Vec3 hero;
   float heroHealth;
   int strikes;
 };
 
-Run fightTwo(float seconds) {
+Outcome fightTwo(float seconds) {
   KitWorld w;
   w.loadScene("[" + KitWorld::floor() + ", " + KitWorld::hero() + ", " +
               KitWorld::soldier("A", "[4, 0, 12]", R"("maxHealth": 60, "attackDamage": 5, "maxDetectDistance": 0)") +
@@ -42,10 +42,10 @@ Run fightTwo(float seconds) {
 }  // namespace
 
 TEST(Autopilot, FightsTheNearestEnemiesUntilNoneIsLeft) {
-  Run a = fightTwo(20.0f);
+  Outcome a = fightTwo(20.0f);
   EXPECT_GT(a.strikes, 3);
   // The same run again plays the same.
-  Run b = fightTwo(20.0f);
+  Outcome b = fightTwo(20.0f);
   EXPECT_EQ(a.hero, b.hero);
   EXPECT_EQ(a.heroHealth, b.heroHealth);
   EXPECT_EQ(a.strikes, b.strikes);
@@ -107,8 +107,10 @@ TEST(Autopilot, DrinksWhenLowAndTapsMenuButtonsThatShow) {
   EXPECT_FLOAT_EQ(w.heroChar().getCurrentHealth(), 100.0f);
 
   EXPECT_EQ(w.comp<TapProbe>("HUD/Next")->taps, 0);
+  std::vector<std::string> seen;
+  pilot.onActivity = [&](const std::string& a) { seen.push_back(a); };
   w.obj("HUD/Next")->setActive(true);
-  step(0.1f);
-  EXPECT_EQ(w.comp<TapProbe>("HUD/Next")->taps, 1);
-  EXPECT_EQ(pilot.activity(), "tap");
+  step(1.5f);
+  EXPECT_EQ(w.comp<TapProbe>("HUD/Next")->taps, 2) << "tapped again while it still shows";
+  EXPECT_EQ(seen.front(), "tap HUD/Next");
 }

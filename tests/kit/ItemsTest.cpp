@@ -22,8 +22,12 @@ TEST(KitItems, ShippedListHoldsEveryIdTheGameNames) {
       ASSERT_NE(d, nullptr) << "id " << id;
       EXPECT_EQ(d->kind, w.kind) << "id " << id;
       EXPECT_FALSE(d->name.empty());
-      if (w.kind == ItemKind::Sword || w.kind == ItemKind::Bow) EXPECT_GT(d->damage, 0.0f) << "id " << id;
-      if (w.kind == ItemKind::Shield) EXPECT_GT(d->defence, 0.0f) << "id " << id;
+      if (w.kind == ItemKind::Sword || w.kind == ItemKind::Bow) {
+        EXPECT_GT(d->damage, 0.0f) << "id " << id;
+      }
+      if (w.kind == ItemKind::Shield) {
+        EXPECT_GT(d->defence, 0.0f) << "id " << id;
+      }
     }
   EXPECT_GE(list.find(21)->maxStack, 9999);
 }

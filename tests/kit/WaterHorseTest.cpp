@@ -4,6 +4,7 @@
 #include "platform/kit/Horse.h"
 #include "platform/kit/HorseDamageable.h"
 #include "platform/kit/SwimmingAction.h"
+#include "platform/physics/Layers.h"
 
 using namespace kalkan;
 using kalkan::test::KitWorld;
