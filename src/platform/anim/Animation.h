@@ -85,7 +85,8 @@ class Animation : public Component {
   AnimationState* state(std::string_view name);
   const AnimationState* state(std::string_view name) const;
   const std::vector<AnimationState>& states() const;
-  // Adds a clip (or replaces the settings of a clip of that name) from code.
+  // Adds a clip (or replaces the settings of a clip of that name) from code. The player
+  // binds to `clips` on first use: later clips come through here.
   void addClip(const AnimationClip& clip);
   // The default clip's name; empty when there is none.
   std::string_view defaultClip() const;

@@ -54,7 +54,8 @@ class Animator : public Component {
 
   bool play(std::string_view state);
   void rebind();
-  // Replaces the controller (for animators made in code) and rebinds.
+  // Replaces the controller (for animators made in code) and rebinds. The animator binds
+  // to `controller` on first use; a later direct assignment needs rebind().
   void setController(AnimatorController c);
 
   AnimatorStateInfo currentState(int layer = 0) const;
