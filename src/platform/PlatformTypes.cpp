@@ -1,5 +1,7 @@
 #include "platform/PlatformTypes.h"
 
+#include "platform/anim/AnimTypes.h"
+#include "platform/nav/NavTypes.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/ServiceTypes.h"
 
@@ -7,6 +9,8 @@ namespace kalkan {
 
 void registerPlatformTypes(TypeRegistry& r) {
   registerServiceTypes(r);
+  registerNavTypes(r);
+  registerAnimTypes(r);
 }
 
 }  // namespace kalkan
