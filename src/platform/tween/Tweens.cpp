@@ -89,7 +89,7 @@ TweenRef Tweens::add(Kind kind, const Trackable* key, void* target, float durati
   s.key = key;
   if (key) {
     s.life = key->lifeToken();
-    ++perTarget_[key];
+    perTarget_[key].push_back(i);
   }
   s.target = target;
   s.status = std::make_shared<TweenStatus>();
@@ -192,11 +192,13 @@ TweenRef Tweens::sliderValue(const Ref<Slider>& slider, float value, float durat
 }
 
 int Tweens::kill(const Trackable* target, bool complete) {
-  if (!target || !perTarget_.contains(target)) return 0;
+  auto it = target ? perTarget_.find(target) : perTarget_.end();
+  if (it == perTarget_.end()) return 0;
   Busy busy(*this);
   const std::uint64_t limit = serial_;  // tweens a completion starts here are left alone
+  const std::vector<std::uint32_t> mine = it->second;  // callbacks may change the list
   int n = 0;
-  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+  for (std::uint32_t i : mine) {
     const Slot& s = slots_[i];
     if (!s.running || s.key != target || s.serial > limit) continue;
     end(i, complete);
@@ -221,7 +223,7 @@ int Tweens::killAll(bool complete) {
 
 bool Tweens::isTweening(const Trackable* target) const {
   auto it = perTarget_.find(target);
-  return it != perTarget_.end() && it->second > 0;
+  return it != perTarget_.end() && !it->second.empty();
 }
 
 void Tweens::update(float scaledDt) {
@@ -343,7 +345,7 @@ void Tweens::finish(std::uint32_t i, bool completed) {
   s.running = false;
   --running_;
   s.status->state = completed ? TweenState::Completed : TweenState::Killed;
-  forget(s.key);
+  forget(s.key, i);
   std::function<void()> then = std::move(completed ? s.onComplete : s.onKill);
   s.onComplete = nullptr;
   s.onKill = nullptr;
@@ -351,10 +353,16 @@ void Tweens::finish(std::uint32_t i, bool completed) {
   if (then) then();
 }
 
-void Tweens::forget(const Trackable* key) {
+void Tweens::forget(const Trackable* key, std::uint32_t i) {
   if (!key) return;
   auto it = perTarget_.find(key);
-  if (it != perTarget_.end() && --it->second <= 0) perTarget_.erase(it);
+  if (it == perTarget_.end()) return;
+  auto& list = it->second;
+  if (auto pos = std::find(list.begin(), list.end(), i); pos != list.end()) {
+    *pos = list.back();
+    list.pop_back();
+  }
+  if (list.empty()) perTarget_.erase(it);
 }
 
 void Tweens::sweep() {

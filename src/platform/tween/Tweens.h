@@ -173,14 +173,16 @@ class Tweens {
   void end(std::uint32_t i, bool complete);
   void finish(std::uint32_t i, bool completed);
   void sweep();
-  void forget(const Trackable* key);
+  void forget(const Trackable* key, std::uint32_t i);
 
   Engine& engine_;
   // A deque: callbacks run from inside their slot, and new tweens must not move it.
   std::deque<Slot> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> ended_;  // finished while busy, recycled by sweep()
-  std::unordered_map<const Trackable*, int> perTarget_;
+  // Running tweens by target, so killing one target's tweens (every destroyed object
+  // asks) costs its own tweens, not a scan of the world's.
+  std::unordered_map<const Trackable*, std::vector<std::uint32_t>> perTarget_;
   std::size_t running_ = 0;
   std::uint64_t serial_ = 0;
   int busy_ = 0;
