@@ -4,13 +4,17 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "flow/FlowTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 
 namespace kalkan {
 
-void registerAllTypes(TypeRegistry& r) { registerPlatformTypes(r); }
+void registerAllTypes(TypeRegistry& r) {
+  registerPlatformTypes(r);
+  registerFlowTypes(r);
+}
 
 std::filesystem::path defaultContentDir() {
   if (const char* env = std::getenv("KALKAN_CONTENT"); env && *env) return env;

@@ -4,6 +4,7 @@
 #include "platform/nav/NavTypes.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/ServiceTypes.h"
+#include "platform/ui/UiTypes.h"
 
 namespace kalkan {
 
@@ -11,6 +12,7 @@ void registerPlatformTypes(TypeRegistry& r) {
   registerServiceTypes(r);
   registerNavTypes(r);
   registerAnimTypes(r);
+  registerUiTypes(r);
 }
 
 }  // namespace kalkan
