@@ -8,7 +8,7 @@ int levelNumber(std::string_view name) {
   constexpr std::string_view prefix = "Level";
   if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return 0;
   std::string_view digits = name.substr(prefix.size());
-  if (digits.size() > 4 || digits[0] == '0') return 0;
+  if (digits.size() > 4 || digits[0] < '1' || digits[0] > '9') return 0;
   int n = 0;
   auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
   if (ec != std::errc() || ptr != digits.data() + digits.size()) return 0;
