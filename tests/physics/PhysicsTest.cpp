@@ -339,6 +339,20 @@ TEST_F(PhysicsTest, BodiesFallUnderGravityAndComeToRestOnTheGround) {
   }
 }
 
+TEST_F(PhysicsTest, BodiesStackOnEachOtherWithoutSinkingOrFlyingApart) {
+  w.loadScene(R"([
+    {"name": "Ground", "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
+    {"name": "Low", "position": [0, 1.5, 0], "components": [{"type": "SphereCollider"}, {"type": "Rigidbody", "mass": 3}]},
+    {"name": "High", "position": [0.1, 3, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]}])");
+  w.run(0.6f);
+  EXPECT_NEAR(w.obj("Low")->position().y, 1.0f, 0.05f);
+  EXPECT_NEAR(w.obj("High")->position().y, 2.0f, 0.05f);
+  w.run(3.0f);
+  EXPECT_NEAR(w.obj("Low")->position().y, 1.0f, 0.05f);
+  EXPECT_NEAR(w.obj("High")->position().y, 2.0f, 0.05f);
+  EXPECT_LT(w.comp<Rigidbody>("High")->velocity().magnitude(), 0.3f);
+}
+
 TEST_F(PhysicsTest, CollisionStartsOncePerEpisodeAndNeedsABody) {
   w.loadScene(R"([
     {"name": "Ground", "components": [{"type": "BoxCollider", "size": [40, 1, 40]}, {"type": "Recorder"}]},

@@ -232,11 +232,11 @@ void Physics::buildSnapshot() {
 }
 
 void Physics::buildGrid() {
-  entries_.clear();
   large_.clear();
   const float inv = 1.0f / cellSize_;
   float big = std::numeric_limits<float>::max();
   gridBounds_ = {{big, big, big}, {-big, -big, -big}};
+  std::size_t total = 0;
   for (std::uint32_t i = 0; i < proxies_.size(); ++i) {
     Proxy& p = proxies_[i];
     int cells = 1;
@@ -253,30 +253,53 @@ void Physics::buildGrid() {
       large_.push_back(i);
       continue;
     }
+    total += static_cast<std::size_t>(cells);
     gridBounds_.min = {std::min(gridBounds_.min.x, p.box.min.x), std::min(gridBounds_.min.y, p.box.min.y),
                        std::min(gridBounds_.min.z, p.box.min.z)};
     gridBounds_.max = {std::max(gridBounds_.max.x, p.box.max.x), std::max(gridBounds_.max.y, p.box.max.y),
                        std::max(gridBounds_.max.z, p.box.max.z)};
-    for (int x = p.cmin[0]; x <= p.cmax[0]; ++x)
-      for (int y = p.cmin[1]; y <= p.cmax[1]; ++y)
-        for (int z = p.cmin[2]; z <= p.cmax[2]; ++z) entries_.emplace_back(cellKey(x, y, z), i);
   }
-  std::sort(entries_.begin(), entries_.end());
-
-  std::size_t distinct = 0;
-  for (std::size_t k = 0; k < entries_.size(); ++k)
-    if (k == 0 || entries_[k].first != entries_[k - 1].first) ++distinct;
   std::size_t size = 16;
-  while (size < distinct * 2) size <<= 1;
+  while (size < total * 2) size <<= 1;
   cells_.assign(size, CellRange{kNoKey, 0, 0});
   cellMask_ = size - 1;
-  for (std::size_t k = 0; k < entries_.size();) {
-    std::size_t e = k;
-    while (e < entries_.size() && entries_[e].first == entries_[k].first) ++e;
-    std::uint64_t h = mix(entries_[k].first) & cellMask_;
-    while (cells_[h].key != kNoKey) h = (h + 1) & cellMask_;
-    cells_[h] = {entries_[k].first, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(e - k)};
-    k = e;
+  // Counting sort into cells: count per cell, lay the cells out, then place the proxies.
+  entrySlots_.clear();
+  occupied_.clear();
+  for (const Proxy& p : proxies_) {
+    if (p.large) continue;
+    for (int x = p.cmin[0]; x <= p.cmax[0]; ++x)
+      for (int y = p.cmin[1]; y <= p.cmax[1]; ++y)
+        for (int z = p.cmin[2]; z <= p.cmax[2]; ++z) {
+          std::uint64_t key = cellKey(x, y, z);
+          std::uint64_t h = mix(key) & cellMask_;
+          while (cells_[h].key != kNoKey && cells_[h].key != key) h = (h + 1) & cellMask_;
+          if (cells_[h].key == kNoKey) {
+            cells_[h].key = key;
+            occupied_.push_back(static_cast<std::uint32_t>(h));
+          }
+          ++cells_[h].count;
+          entrySlots_.push_back(static_cast<std::uint32_t>(h));
+        }
+  }
+  std::uint32_t run = 0;
+  for (std::uint32_t h : occupied_) {
+    CellRange& c = cells_[h];
+    c.start = run;
+    run += c.count;
+    c.count = 0;
+  }
+  cellItems_.resize(run);
+  std::size_t k = 0;
+  for (std::uint32_t i = 0; i < proxies_.size(); ++i) {
+    const Proxy& p = proxies_[i];
+    if (p.large) continue;
+    std::size_t n = static_cast<std::size_t>(p.cmax[0] - p.cmin[0] + 1) * static_cast<std::size_t>(p.cmax[1] - p.cmin[1] + 1) *
+                    static_cast<std::size_t>(p.cmax[2] - p.cmin[2] + 1);
+    for (std::size_t e = 0; e < n; ++e) {
+      CellRange& c = cells_[entrySlots_[k++]];
+      cellItems_[c.start + c.count++] = i;
+    }
   }
   visitMark_.assign(proxies_.size(), 0);
   visitStamp_ = 0;
@@ -307,7 +330,7 @@ void Physics::forEachInBox(const Aabb& box, F&& visit) {
     hi[a] = cellCoord(comp(box.max, a), inv);
     count *= static_cast<double>(hi[a] - lo[a] + 1);
   }
-  if (count > static_cast<double>(entries_.size())) {
+  if (count > static_cast<double>(cellItems_.size())) {
     // Wider than the populated grid: a straight pass is cheaper.
     for (std::uint32_t i = 0; i < proxies_.size(); ++i)
       if (!proxies_[i].large && proxies_[i].box.overlaps(box)) visit(i);
@@ -319,7 +342,7 @@ void Physics::forEachInBox(const Aabb& box, F&& visit) {
         const CellRange* r = cell(cellKey(x, y, z));
         if (!r) continue;
         for (std::uint32_t k = r->start; k < r->start + r->count; ++k) {
-          std::uint32_t i = entries_[k].second;
+          std::uint32_t i = cellItems_[k];
           if (visitMark_[i] == visitStamp_) continue;
           visitMark_[i] = visitStamp_;
           if (proxies_[i].box.overlaps(box)) visit(i);
@@ -390,25 +413,23 @@ void Physics::considerPair(std::uint32_t i, std::uint32_t j) {
 void Physics::findPairs() {
   found_.clear();
   const float skin = contactOffset_;
-  for (std::size_t k = 0; k < entries_.size();) {
-    std::size_t e = k;
-    while (e < entries_.size() && entries_[e].first == entries_[k].first) ++e;
-    if (e - k > 1) {
-      int c[3];
-      decodeKey(entries_[k].first, c);
-      for (std::size_t a = k; a < e; ++a)
-        for (std::size_t b = a + 1; b < e; ++b) {
-          std::uint32_t i = entries_[a].second, j = entries_[b].second;
-          const Proxy& P = proxies_[i];
-          const Proxy& Q = proxies_[j];
-          // A pair sharing several cells is handled in the first of them only.
-          if (std::max(P.cmin[0], Q.cmin[0]) != c[0] || std::max(P.cmin[1], Q.cmin[1]) != c[1] ||
-              std::max(P.cmin[2], Q.cmin[2]) != c[2])
-            continue;
-          if (P.box.overlaps(Q.box, skin)) considerPair(i, j);
-        }
-    }
-    k = e;
+  for (std::uint32_t h : occupied_) {
+    const CellRange& cr = cells_[h];
+    if (cr.count < 2) continue;
+    int c[3];
+    decodeKey(cr.key, c);
+    const std::uint32_t* items = cellItems_.data() + cr.start;
+    for (std::uint32_t a = 0; a < cr.count; ++a)
+      for (std::uint32_t b = a + 1; b < cr.count; ++b) {
+        std::uint32_t i = items[a], j = items[b];
+        const Proxy& P = proxies_[i];
+        const Proxy& Q = proxies_[j];
+        // A pair sharing several cells is handled in the first of them only.
+        if (std::max(P.cmin[0], Q.cmin[0]) != c[0] || std::max(P.cmin[1], Q.cmin[1]) != c[1] ||
+            std::max(P.cmin[2], Q.cmin[2]) != c[2])
+          continue;
+        if (P.box.overlaps(Q.box, skin)) considerPair(i, j);
+      }
   }
   for (std::uint32_t l : large_)
     for (std::uint32_t j = 0; j < proxies_.size(); ++j) {
@@ -541,7 +562,7 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
 
   for (std::uint32_t l : large_) test(l);
   float t0, t1;
-  if (!entries_.empty() && rayAabb(origin, d, gridBounds_, best, t0, t1)) {
+  if (!cellItems_.empty() && rayAabb(origin, d, gridBounds_, best, t0, t1)) {
     const float cs = cellSize_, inv = 1.0f / cellSize_;
     double cellsOnPath = (static_cast<double>(t1) - t0) * inv * 3.0 + 3.0;
     if (cellsOnPath > static_cast<double>(proxies_.size())) {
@@ -573,7 +594,7 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
       for (;;) {
         if (const CellRange* r = cell(cellKey(c[0], c[1], c[2])))
           for (std::uint32_t k = r->start; k < r->start + r->count; ++k) {
-            std::uint32_t i = entries_[k].second;
+            std::uint32_t i = cellItems_[k];
             if (visitMark_[i] == visitStamp_) continue;
             visitMark_[i] = visitStamp_;
             test(i);

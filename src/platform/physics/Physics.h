@@ -167,8 +167,10 @@ class Physics {
   // Snapshot of the world: shapes, the grid over them, and which proxies each body moves.
   std::vector<Proxy> proxies_;
   std::vector<std::uint32_t> large_;
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> entries_;  // (cell key, proxy) sorted
-  std::vector<CellRange> cells_;                                  // open-addressed by key
+  std::vector<CellRange> cells_;          // open-addressed by cell key
+  std::vector<std::uint32_t> cellItems_;  // proxies, cell by cell
+  std::vector<std::uint32_t> entrySlots_;
+  std::vector<std::uint32_t> occupied_;   // table slots in use, in filling order
   std::uint64_t cellMask_ = 0;
   Aabb gridBounds_;
   std::vector<std::uint32_t> visitMark_;

@@ -1,5 +1,6 @@
 #include "platform/physics/Shapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kalkan {
@@ -75,38 +76,65 @@ void insidePush(const WorldShape& box, const Vec3& p, Vec3& normal, float& gap) 
   gap = std::max(gap, 0.0f);
 }
 
-// A point or segment grown by a radius against a box. The distance from a point sliding
-// along the segment to the box is convex, so a golden-section search finds its minimum.
-bool roundVsBox(const Vec3& a, const Vec3& b, float r, const WorldShape& box, float skin, ShapeContact& out) {
-  float reach = r + skin;
-  float da = sqrDistToBox(box, a);
-  float t = 0;
-  if ((b - a).sqrMagnitude() > kEps) {
-    float lo = 0, hi = 1;
-    const float g = 0.61803398875f;
-    float x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-    float f1 = sqrDistToBox(box, lerp(a, b, x1)), f2 = sqrDistToBox(box, lerp(a, b, x2));
-    for (int i = 0; i < 24; ++i) {
-      if (f1 < f2) {
-        hi = x2;
-        x2 = x1;
-        f2 = f1;
-        x1 = hi - g * (hi - lo);
-        f1 = sqrDistToBox(box, lerp(a, b, x1));
-      } else {
-        lo = x1;
-        x1 = x2;
-        f1 = f2;
-        x2 = lo + g * (hi - lo);
-        f2 = sqrDistToBox(box, lerp(a, b, x2));
+// The segment parameter nearest to a box. In the box's frame the squared distance is,
+// between the points where the segment crosses a face plane, a quadratic in t; the
+// minimum over those few pieces is exact.
+float segmentBoxParam(const Vec3& a, const Vec3& b, const WorldShape& box) {
+  Vec3 la = toLocal(box, a);
+  Vec3 ab = b - a;
+  Vec3 ld{dot(ab, box.axis[0]), dot(ab, box.axis[1]), dot(ab, box.axis[2])};
+  if (dot(ld, ld) <= kEps) return 0.0f;
+  float cuts[8];
+  int n = 0;
+  cuts[n++] = 0.0f;
+  cuts[n++] = 1.0f;
+  for (int i = 0; i < 3; ++i) {
+    float di = comp(ld, i);
+    if (std::fabs(di) < 1e-12f) continue;
+    for (float side : {-1.0f, 1.0f}) {
+      float t = (side * comp(box.half, i) - comp(la, i)) / di;
+      if (t > 0.0f && t < 1.0f) cuts[n++] = t;
+    }
+  }
+  for (int i = 1; i < n; ++i)  // at most eight: insertion sort
+    for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+  auto f = [&](float t) {
+    float s = 0;
+    for (int i = 0; i < 3; ++i) {
+      float p = comp(la, i) + comp(ld, i) * t, h = comp(box.half, i);
+      float e = p > h ? p - h : p < -h ? p + h : 0.0f;
+      s += e * e;
+    }
+    return s;
+  };
+  float bestT = 0, best = f(0);
+  for (int k = 0; k + 1 < n; ++k) {
+    float t0 = cuts[k], t1 = cuts[k + 1];
+    float tm = 0.5f * (t0 + t1);
+    float qa = 0, qb = 0;  // the piece's quadratic: qa t^2 + qb t + const
+    for (int i = 0; i < 3; ++i) {
+      float di = comp(ld, i), p = comp(la, i) + di * tm, h = comp(box.half, i);
+      if (p > h || p < -h) {
+        float c = comp(la, i) - (p > h ? h : -h);
+        qa += di * di;
+        qb += 2 * di * c;
       }
     }
-    t = 0.5f * (lo + hi);
-    float db = sqrDistToBox(box, b);
-    float dt = sqrDistToBox(box, lerp(a, b, t));
-    if (da <= dt && da <= db) t = 0;
-    else if (db <= dt) t = 1;
+    float t = qa > kEps ? std::clamp(-qb / (2 * qa), t0, t1) : t0;
+    float v = f(t);
+    if (v < best) {
+      best = v;
+      bestT = t;
+    }
   }
+  if (f(1.0f) < best) bestT = 1.0f;
+  return bestT;
+}
+
+// A point or segment grown by a radius against a box.
+bool roundVsBox(const Vec3& a, const Vec3& b, float r, const WorldShape& box, float skin, ShapeContact& out) {
+  float reach = r + skin;
+  float t = segmentBoxParam(a, b, box);
   Vec3 p = lerp(a, b, t);
   Vec3 q = closestOnBox(box, p);
   float d2 = (p - q).sqrMagnitude();
