@@ -161,7 +161,7 @@ TEST_F(PhysicsTest, LeavingTheWorldEndsContactsWithoutAnExitAndComingBackEntersA
     world.frames(3);
     EXPECT_EQ(other->exits, 0);
     EXPECT_EQ(other->stays, 1);
-    EXPECT_EQ(physics().contactCount(), 0u);
+    EXPECT_EQ(world.engine->physics().contactCount(), 0u);
     if (c.how == Leave::DestroyObject) {
       EXPECT_EQ(world.obj(c.who), nullptr);
       EXPECT_EQ(world.engine->physics().colliderCount(), 1u);
