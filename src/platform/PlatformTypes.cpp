@@ -2,6 +2,7 @@
 
 #include "platform/anim/AnimTypes.h"
 #include "platform/nav/NavTypes.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/ServiceTypes.h"
 #include "platform/ui/UiTypes.h"
@@ -13,6 +14,7 @@ void registerPlatformTypes(TypeRegistry& r) {
   registerNavTypes(r);
   registerAnimTypes(r);
   registerUiTypes(r);
+  registerPhysicsTypes(r);
 }
 
 }  // namespace kalkan
