@@ -2,8 +2,13 @@
 
 #include <ostream>
 
+<<<<<<< HEAD
 #include "app/Autopilot.h"
+=======
+#include "flow/LoadingScreen.h"
+>>>>>>> main
 #include "platform/scene/SceneManager.h"
+#include "platform/ui/Button.h"
 #include "platform/store/SaveStore.h"
 
 namespace kalkan {
@@ -24,8 +29,23 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
     return 2;
   }
   s->note("boot " + first);
-  s->runFor(10.0);
-  s->engine().store().save();
+  Engine& e = s->engine();
+  auto inScene = [&](const char* name) { return [&e, name] { return e.scenes().activeSceneName() == name; }; };
+  s->runFor(15.0, inScene("Menu"));
+  if (e.scenes().activeSceneName() != "Menu") {
+    err << "kalkan: the splash never reached the menu\n";
+    return 1;
+  }
+  s->runFor(1.0);
+  // Level 2 is locked on a fresh save: the grid refuses it.
+  s->tap("Canvas/Grid/Level2");
+  s->runFor(0.5);
+  s->tap("Canvas/Grid/Level1");
+  s->runFor(15.0, inScene("Level1"));
+  s->runFor(15.0, [&] { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); });
+  s->note("loading overlay gone");
+  s->runFor(1.0);
+  e.store().save();
   printSaveWhere(*s);
   return 0;
 }

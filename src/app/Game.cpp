@@ -4,13 +4,18 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "flow/FlowTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Button.h"
 
 namespace kalkan {
 
-void registerAllTypes(TypeRegistry& r) { registerPlatformTypes(r); }
+void registerAllTypes(TypeRegistry& r) {
+  registerPlatformTypes(r);
+  registerFlowTypes(r);
+}
 
 std::filesystem::path defaultContentDir() {
   if (const char* env = std::getenv("KALKAN_CONTENT"); env && *env) return env;
@@ -63,6 +68,15 @@ void GameSession::note(const std::string& text) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "[%8.2fs] ", gameTime());
   out_ << stamp << text << "\n";
+}
+
+bool GameSession::tap(const std::string& path) {
+  SceneObject* o = engine_->findByPath(path);
+  Button* b = o ? o->getComponent<Button>() : nullptr;
+  note("tap " + path);
+  bool took = b && b->click();
+  if (!took) note("tap " + path + ": no button takes it");
+  return took;
 }
 
 void GameSession::step() {

@@ -46,6 +46,8 @@ class GameSession {
   // Runs until `seconds` of unscaled game time have passed or `until` says stop.
   void runFor(double seconds, const std::function<bool()>& until = {});
   double gameTime() const { return engine_->clock().unscaledTime(); }
+  // Taps the button at the object path, as a player would; noted in the timeline.
+  bool tap(const std::string& path);
   // A line of the timeline, stamped with the game time.
   void note(const std::string& text);
   std::ostream& out() { return out_; }

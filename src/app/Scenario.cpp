@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 
 namespace kalkan {
@@ -387,6 +388,11 @@ class Runner {
       o->setPosition({v[1][0].get<float>(), v[1][1].get<float>(), v[1][2].get<float>()});
     } else if (st.action == "expect") {
       expect(st, v);
+    } else if (st.action == "tap") {
+      SceneObject* o = e_.findByPath(v.get<std::string>());
+      Button* b = o ? o->getComponent<Button>() : nullptr;
+      if (!b) return problem(st, "tap: no button at \"" + v.get<std::string>() + "\"");
+      b->click();  // a hidden or non-interactable button ignores the tap, as a player's would be
     } else if (st.action == "press") {
       e_.input().setButtonDown(v.get<std::string>());
     } else if (st.action == "release") {

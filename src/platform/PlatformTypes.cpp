@@ -1,13 +1,21 @@
 #include "platform/PlatformTypes.h"
 
+#include "platform/anim/AnimTypes.h"
 #include "platform/kit/KitTypes.h"
+#include "platform/nav/NavTypes.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/ServiceTypes.h"
+#include "platform/ui/UiTypes.h"
 
 namespace kalkan {
 
 void registerPlatformTypes(TypeRegistry& r) {
   registerServiceTypes(r);
+  registerNavTypes(r);
+  registerAnimTypes(r);
+  registerUiTypes(r);
+  registerPhysicsTypes(r);
   registerKitTypes(r);
 }
 

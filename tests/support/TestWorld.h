@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Game.h"
 #include "platform/PlatformTypes.h"
 #include "platform/scene/Content.h"
 #include "platform/scene/Engine.h"
@@ -24,6 +25,16 @@ class TestWorld {
     content = Content::empty(types);
     engine = std::make_unique<Engine>(types, content, nullptr, options);
   }
+  // A world on the game's own content folder, with every type of the game.
+  struct GameContent {};
+  explicit TestWorld(GameContent, EngineOptions options = quietOptions()) {
+    registerAllTypes(types);
+    LoadReport r;
+    content = Content::open(defaultContentDir(), types, r);
+    EXPECT_TRUE(r.ok()) << r.str();
+    engine = std::make_unique<Engine>(types, content, nullptr, options);
+  }
+
   static EngineOptions quietOptions() {
     EngineOptions o;
     o.echoLog = false;
@@ -85,6 +96,12 @@ class TestWorld {
   }
   double now() const { return engine->clock().time(); }
   Log& log() { return engine->log(); }
+
+  // Loads a scene of the content by name and runs the frame that applies it.
+  void loadContentScene(const std::string& name) {
+    ASSERT_TRUE(engine->scenes().loadScene(name)) << log().lines().back().text;
+    engine->step();
+  }
 
   TypeRegistry types;
   std::shared_ptr<Content> content;

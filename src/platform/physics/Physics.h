@@ -1,18 +1,193 @@
 #pragma once
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/Shapes.h"
 
 namespace kalkan {
 
 class Engine;
+class Collider;
+class Rigidbody;
+class SceneObject;
 
 // Colliders, contacts, ray casts and rigid bodies of the world.
+//
+// One step: bodies move (gravity, forces, drag), are pushed out of solid colliders, then
+// contacts are dispatched: every trigger exit of the step, then every enter (trigger and
+// collision), then the stays of pairs that were already touching before this step.
+//
+// Contacts:
+//  - a trigger collider reports every other collider it overlaps, whether or not either
+//    side has a body (the game's zones watch plain colliders);
+//  - two solid colliders report a collision start when at least one has a body, once
+//    per touching episode (touching: closer than contactOffset);
+//  - events go to every component on both objects, enabled or not, so a behaviour can
+//    switch itself on from a contact;
+//  - a collider that leaves the world (disabled, its object deactivated or destroyed)
+//    ends its contacts silently; when it comes back while still overlapping it enters
+//    again. Handlers may disable, destroy and spawn freely: every event is checked
+//    against the registry before it is delivered.
+//
+// Queries (raycast, overlapSphere) see the world as of the last step or the first query
+// of the frame, whichever came later, plus any collider that joined or left since;
+// syncTransforms() makes the next query re-read every transform.
 class Physics {
  public:
-  explicit Physics(Engine& engine) : engine_(engine) {}
+  explicit Physics(Engine& engine);
+  ~Physics();
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
+
   // One fixed step of scaled time: bodies move, then contacts are dispatched.
   void step(float dt);
 
+  const Vec3& gravity() const { return gravity_; }
+  void setGravity(const Vec3& g) {
+    if (g.isFinite()) gravity_ = g;
+  }
+  // Layer pairs that ignore each other: no contacts, no push-out.
+  void ignoreLayerCollision(int a, int b, bool ignore = true);
+  bool layersCollide(int a, int b) const;
+  // Broad-phase cell edge in metres; a few times a typical character's width.
+  void setCellSize(float metres);
+  float contactOffset() const { return contactOffset_; }
+
+  // The first collider hit within maxDistance (infinity: unbounded). A zero or
+  // non-finite direction hits nothing.
+  bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+               unsigned layerMask = kAllLayers, bool hitTriggers = false);
+  // Colliders touching the sphere, in the order they joined the world. The pointers are
+  // good for this frame; hold them through Ref beyond it.
+  std::vector<Collider*> overlapSphere(const Vec3& center, float radius, unsigned layerMask = kAllLayers,
+                                       bool hitTriggers = true);
+  void syncTransforms() { snapFresh_ = false; }
+
+  // Colliders in the world, in no particular order.
+  const std::vector<Collider*>& colliders() const { return colliders_; }
+  std::size_t colliderCount() const { return colliders_.size(); }
+  std::size_t bodyCount() const { return bodies_.size(); }
+  // Touching pairs remembered from the last step.
+  std::size_t contactCount() const { return contacts_.size(); }
+  std::uint64_t stepCount() const { return steps_; }
+
+  // Membership, from the components' onEnable/onDisable.
+  void add(Collider& c);
+  void remove(Collider& c);
+  void add(Rigidbody& b);
+  void remove(Rigidbody& b);
+  Rigidbody* attachedBody(const Collider& c) const;
+
  private:
+  struct Handle {
+    std::uint32_t slot = 0;
+    std::uint64_t serial = 0;
+  };
+  struct Slot {
+    Collider* collider = nullptr;
+    std::uint64_t serial = 0;
+  };
+  struct Proxy {
+    Collider* collider;
+    SceneObject* object;
+    Rigidbody* body;
+    Handle handle;
+    WorldShape shape;
+    Aabb box;
+    int layer;
+    bool trigger;
+    bool large;
+    int cmin[3], cmax[3];
+  };
+  struct CellRange {
+    std::uint64_t key;
+    std::uint32_t start, count;
+  };
+  struct PairKey {
+    std::uint64_t lo, hi;
+    bool operator==(const PairKey&) const = default;
+  };
+  struct PairHash {
+    std::size_t operator()(const PairKey& k) const {
+      return static_cast<std::size_t>(k.lo * 0x9E3779B97F4A7C15ull ^ (k.hi + 0x7F4A7C15ull) * 0xC2B2AE3D27D4EB4Full);
+    }
+  };
+  struct Contact {
+    Handle a, b;  // a joined the world first
+    bool trigger;
+    std::uint64_t seen;
+  };
+  enum class EventKind { TriggerExit, TriggerEnter, CollisionEnter, TriggerStay };
+  struct PendingEvent {
+    EventKind kind;
+    PairKey key;
+    Handle a, b;
+    ShapeContact contact;  // normal from b towards a
+    Vec3 velA, velB;
+  };
+
+  Collider* resolve(const Handle& h) const {
+    return h.slot < slots_.size() && slots_[h.slot].serial == h.serial ? slots_[h.slot].collider : nullptr;
+  }
+  bool live(const Handle& h) const;
+  void integrate(float dt);
+  void buildSnapshot();
+  void buildGrid();
+  void ensureSnapshot();
+  void resolvePenetrations();
+  void findPairs();
+  void considerPair(std::uint32_t i, std::uint32_t j);
+  const CellRange* cell(std::uint64_t key) const;
+  bool passes(const Proxy& p, unsigned layerMask, bool hitTriggers) const;
+  template <class F>
+  void forEachInBox(const Aabb& box, F&& visit);
+  void collectEvents();
+  void deliver(const PendingEvent& e);
+  void deliverSide(const PendingEvent& e, bool sideA);
+
   Engine& engine_;
+  Vec3 gravity_{0, -9.81f, 0};
+  float cellSize_ = 4.0f;
+  float contactOffset_ = 0.01f;
+  std::uint32_t ignoreMatrix_[32] = {};
+  std::uint64_t steps_ = 0;
+
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
+  std::uint64_t nextSerial_ = 1;
+  std::uint64_t version_ = 0;    // bumped when a collider or body joins or leaves
+  std::uint64_t bodyEpoch_ = 0;  // bumped when a body joins or leaves
+
+  // Snapshot of the world: shapes, the grid over them, and which proxies each body moves.
+  std::vector<Proxy> proxies_;
+  std::vector<std::uint32_t> large_;
+  std::vector<CellRange> cells_;          // open-addressed by cell key
+  std::vector<std::uint32_t> cellItems_;  // proxies, cell by cell
+  std::vector<std::uint32_t> entrySlots_;
+  std::vector<std::uint32_t> occupied_;   // table slots in use, in filling order
+  std::uint64_t cellMask_ = 0;
+  Aabb gridBounds_;
+  std::vector<std::uint32_t> visitMark_;
+  std::uint32_t visitStamp_ = 0;
+  std::vector<std::vector<std::uint32_t>> bodyProxies_;
+  std::uint64_t snapFrame_ = ~0ull;
+  std::uint64_t snapVersion_ = ~0ull;
+  bool snapFresh_ = false;
+
+  struct Found {
+    std::uint32_t i, j;  // i joined first
+    bool trigger;
+    ShapeContact contact;
+  };
+  std::vector<Found> found_;
+  std::unordered_map<PairKey, Contact, PairHash> contacts_;
+  std::vector<PendingEvent> events_;
 };
 
 }  // namespace kalkan

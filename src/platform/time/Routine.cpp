@@ -28,6 +28,7 @@ void RoutineRunner::resume(std::size_t idx, double now, std::uint64_t frame) {
   slots_[idx].running = true;
   h.promise().delay = 0;
   h.promise().frameWait = false;
+  h.promise().until = nullptr;
   h.resume();
   // Index again: a routine started from inside may have grown the slot vector.
   Slot& s = slots_[idx];
@@ -76,6 +77,7 @@ void RoutineRunner::run(double now, std::uint64_t frame) {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!slots_[i].h || slots_[i].id > lastId) continue;
     if (slots_[i].wakeFrame > frame || slots_[i].wakeAt > now + kTimeEpsilon) continue;
+    if (const auto& until = slots_[i].h.promise().until; until && !until()) continue;
     resume(i, now, frame);
   }
 }

@@ -2,6 +2,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@ class Routine {
   struct promise_type {
     double delay = 0.0;      // seconds to wait after the current suspension
     bool frameWait = false;  // wait for the next frame instead
+    std::function<bool()> until;  // with frameWait: checked each frame, resumes once true
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
@@ -63,8 +65,22 @@ struct WaitNextFrame {
   void await_resume() const noexcept {}
 };
 
+// Resumes on the first frame after the suspension at which `done` answers true. The
+// predicate must stay safe to call for as long as the routine lives (capture owned
+// state or checked references, never raw pointers).
+struct WaitUntil {
+  std::function<bool()> done;
+  bool await_ready() const { return !done || done(); }
+  void await_suspend(Routine::Handle h) {
+    h.promise().frameWait = true;
+    h.promise().until = std::move(done);
+  }
+  void await_resume() const noexcept {}
+};
+
 inline WaitSeconds wait(float seconds) { return {seconds}; }
 inline WaitNextFrame nextFrame() { return {}; }
+inline WaitUntil waitUntil(std::function<bool()> done) { return {std::move(done)}; }
 
 // Handle to a started routine, for stopping one routine of a component.
 struct RoutineId {

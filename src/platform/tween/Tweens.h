@@ -1,20 +1,191 @@
 #pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/scene/Ref.h"
+#include "platform/time/Routine.h"
+#include "platform/tween/Ease.h"
 
 namespace kalkan {
 
 class Engine;
-class Trackable;
+class SceneObject;
+class Graphic;
+class Slider;
+class Tweens;
 
-// Tweens of the world (filled in by the tween module).
+enum class TweenState : std::uint8_t { Running, Completed, Killed };
+
+// Shared by a tween and every handle to it, so a handle (or a waiting routine) can
+// still read how the tween ended after its slot is gone.
+struct TweenStatus {
+  TweenState state = TweenState::Running;
+  std::uint32_t slot = 0;
+};
+
+// Waits in a routine until the tween ends: `bool done = co_await tween.awaitDone();`
+// gives true when it completed and false when it was killed (or never started).
+struct WaitTween {
+  std::shared_ptr<const TweenStatus> status;
+  bool await_ready() const noexcept { return !status || status->state != TweenState::Running; }
+  void await_suspend(Routine::Handle h) const {
+    h.promise().frameWait = true;
+    h.promise().until = [s = status] { return s->state != TweenState::Running; };
+  }
+  bool await_resume() const noexcept { return status && status->state == TweenState::Completed; }
+};
+
+// Handle to one tween. Reads dead once the tween completed or was killed; every setter
+// on a dead handle does nothing, so chains on a tween that could not start are safe.
+class TweenRef {
+ public:
+  TweenRef() = default;
+
+  bool alive() const { return status_ && status_->state == TweenState::Running; }
+  explicit operator bool() const { return alive(); }
+  bool completed() const { return status_ && status_->state == TweenState::Completed; }
+  // Ended without completing: killed, its target destroyed, or never started.
+  bool killed() const { return !status_ || status_->state == TweenState::Killed; }
+
+  TweenRef& setEase(Ease e);
+  // Seconds before the tween starts; its start value is read when the delay ends.
+  TweenRef& setDelay(float seconds);
+  // Rounds moved positions to whole units.
+  TweenRef& setSnapping(bool on);
+  // Runs on unscaled time (keeps going at time scale 0).
+  TweenRef& setIgnoreTimeScale(bool on);
+  // Replaces the callback. Completion runs after the last update, once the handle reads
+  // dead; it may start or kill tweens, the same target's included.
+  TweenRef& onComplete(std::function<void()> fn);
+  // After every step that moved the tween, the final one included.
+  TweenRef& onUpdate(std::function<void()> fn);
+  // When the tween ends without completing (killed, or its target destroyed).
+  TweenRef& onKill(std::function<void()> fn);
+  // Ends the tween. With complete, it jumps to its end and runs its completion.
+  void kill(bool complete = false);
+  WaitTween awaitDone() const { return {status_}; }
+
+ private:
+  friend class Tweens;
+  TweenRef(Tweens* owner, std::shared_ptr<TweenStatus> s) : owner_(owner), status_(std::move(s)) {}
+  Tweens* owner_ = nullptr;
+  std::shared_ptr<TweenStatus> status_;
+};
+
+// Every tween of the world. Advanced once a frame on scaled time, after routines.
+//
+// Rules:
+// - A tween starts advancing on the frame after the one that created it, so a tween of
+//   D seconds made at time T completes on the first frame at or after T + D.
+// - Time scale 0 freezes every tween but those set to ignore the time scale.
+// - A tween dies with its target: killed, without completion, the frame the target is
+//   destroyed (or the first update that finds it gone). Nothing freed is touched.
+// - A killed tween never runs its completion; its onKill runs and its waiters resume
+//   with "not completed", so nothing hangs.
+// - Callbacks may start and kill tweens freely. Tweens started inside an update wait
+//   for the next frame; a slot is recycled only once no callback is running.
 class Tweens {
  public:
   explicit Tweens(Engine& engine) : engine_(engine) {}
-  void update(float dt);
-  // Ends every tween of the target without completion.
-  void killTarget(const Trackable* target);
+  ~Tweens();
+  Tweens(const Tweens&) = delete;
+  Tweens& operator=(const Tweens&) = delete;
+
+  // A float from `from` to `to`, handed to onValue each step. With no onValue it
+  // animates nothing and serves as a timer. `target` (optional) ties its life to an
+  // object or component and lets kill(target) find it.
+  TweenRef value(float from, float to, float duration, std::function<void(float)> onValue = {},
+                 const Trackable* target = nullptr);
+  // A value tween that animates nothing: only its completion matters.
+  TweenRef timer(float duration, const Trackable* target = nullptr) { return value(0, 1, duration, {}, target); }
+  TweenRef move(const Ref<SceneObject>& object, const Vec3& end, float duration);
+  TweenRef moveLocal(const Ref<SceneObject>& object, const Vec3& end, float duration);
+  // To Euler angles (degrees), each axis the shortest way round.
+  TweenRef rotate(const Ref<SceneObject>& object, const Vec3& eulerEnd, float duration);
+  TweenRef rotateLocal(const Ref<SceneObject>& object, const Vec3& eulerEnd, float duration);
+  // The straight move to `end` with `jumps` parabolic hops of height `power` on top.
+  TweenRef jump(const Ref<SceneObject>& object, const Vec3& end, float power, int jumps, float duration);
+  // The alpha of an image's (or text's) colour.
+  TweenRef fade(const Ref<Graphic>& graphic, float alpha, float duration);
+  // The drawn opacity of a graphic, linear (what a cross-fade animates).
+  TweenRef drawnAlpha(const Ref<Graphic>& graphic, float alpha, float duration);
+  // A slider's value; each change notifies the slider's listeners.
+  TweenRef sliderValue(const Ref<Slider>& slider, float value, float duration);
+
+  // Ends every tween of the target; without completion unless `complete`. Returns how many.
+  int kill(const Trackable* target, bool complete = false);
+  // Called by the engine when an object or component is destroyed.
+  void killTarget(const Trackable* target) { kill(target, false); }
+  int killAll(bool complete = false);
+  bool isTweening(const Trackable* target) const;
+  std::size_t count() const { return running_; }
+
+  void update(float scaledDt);
 
  private:
+  friend class TweenRef;
+  enum class Kind : std::uint8_t { Value, Move, Rotate, Jump, Fade, DrawnAlpha, SliderValue };
+  struct Slot {
+    std::uint64_t born = 0;    // frame of creation
+    std::uint64_t serial = 0;  // creation order
+    Kind kind = Kind::Value;
+    Ease ease = kDefaultEase;
+    bool running = false;
+    bool started = false;  // delay over, start value read
+    bool local = false;
+    bool snap = false;
+    bool unscaled = false;
+    int jumps = 1;
+    float duration = 0;
+    float delay = 0;
+    float power = 0;
+    double elapsed = 0;
+    const Trackable* key = nullptr;      // what kill(target) matches
+    std::shared_ptr<LifeToken> life;     // the target's; null for an untargeted value tween
+    void* target = nullptr;              // SceneObject*, Graphic* or Slider*, checked through life
+    Vec3 from, to;
+    std::shared_ptr<TweenStatus> status;
+    std::function<void(float)> onValue;
+    std::function<void()> onUpdate, onComplete, onKill;
+  };
+  // Keeps slots in place while callbacks run (no reuse, no reset) and recycles once
+  // the outermost callback returns.
+  struct Busy {
+    explicit Busy(Tweens& t) : t_(t) { ++t_.busy_; }
+    ~Busy() {
+      if (--t_.busy_ == 0) t_.sweep();
+    }
+    Tweens& t_;
+  };
+
+  TweenRef add(Kind kind, const Trackable* key, void* target, float duration);
+  Slot* live(const TweenRef& r);
+  void begin(Slot& s);
+  // Applies eased progress e; false if the tween ended meanwhile (a callback killed it).
+  bool apply(std::uint32_t i, float e);
+  void advance(std::uint32_t i, float dt);
+  // Ends a running tween: to its end with completion, or killed.
+  void end(std::uint32_t i, bool complete);
+  void finish(std::uint32_t i, bool completed);
+  void sweep();
+  void forget(const Trackable* key, std::uint32_t i);
+
   Engine& engine_;
+  // A deque: callbacks run from inside their slot, and new tweens must not move it.
+  std::deque<Slot> slots_;
+  std::vector<std::uint32_t> free_;
+  std::vector<std::uint32_t> ended_;  // finished while busy, recycled by sweep()
+  // Running tweens by target, so killing one target's tweens (every destroyed object
+  // asks) costs its own tweens, not a scan of the world's.
+  std::unordered_map<const Trackable*, std::vector<std::uint32_t>> perTarget_;
+  std::size_t running_ = 0;
+  std::uint64_t serial_ = 0;
+  int busy_ = 0;
 };
 
 }  // namespace kalkan

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/scene/Component.h"
+#include "platform/scene/Registry.h"
+#include "platform/ui/Image.h"
+
+namespace kalkan {
+
+// Routes the scene changes buttons ask for by name, through the loading overlay, and
+// marks locked levels on the level grid.
+class LoadScene : public Component {
+ public:
+  static constexpr int kLevels = 62;
+
+  bool UseLevelSystem = false;
+  Picture kilittexture;
+  std::vector<Ref<Image>> Leveller;  // entry i is the image of level i + 1
+
+  static void describe(Describer<LoadScene>& d) {
+    d.field("UseLevelSystem", &LoadScene::UseLevelSystem)
+        .field("kilittexture", &LoadScene::kilittexture)
+        .field("Leveller", &LoadScene::Leveller)
+        .op("ChangeToScene", &LoadScene::ChangeToScene);
+  }
+
+  void onStart() override;
+  void ChangeToScene(std::string sceneName);
+};
+
+}  // namespace kalkan

@@ -1,0 +1,15 @@
+#pragma once
+#include "platform/physics/Collider.h"
+
+namespace kalkan {
+
+// An oriented box: it turns with its object and scales with its lossy scale.
+class BoxCollider : public Collider {
+ public:
+  Vec3 size = Vec3::one();
+
+  static void describe(Describer<BoxCollider>& d);
+  WorldShape worldShape() const override;
+};
+
+}  // namespace kalkan

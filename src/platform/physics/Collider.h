@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+
+#include "platform/core/Math.h"
+#include "platform/physics/Shapes.h"
+#include "platform/scene/Component.h"
+
+namespace kalkan {
+
+template <class T>
+class Describer;
+class Physics;
+class Rigidbody;
+
+// Base of every collider. A collider takes part in physics while it is enabled and its
+// object is active: it joins the world in onEnable and leaves in onDisable, and leaving
+// ends its contacts without an exit. The object's layer is read at every step.
+class Collider : public Component {
+ public:
+  // Reports overlaps instead of blocking.
+  bool isTrigger = false;
+  // Offset of the shape in the object's own space.
+  Vec3 center;
+
+  static void describe(Describer<Collider>& d);
+  ~Collider() override;
+  void onEnable() override;
+  void onDisable() override;
+
+  // The shape in world space, from the object's world position, rotation and lossy scale.
+  virtual WorldShape worldShape() const = 0;
+  Aabb bounds() const { return worldShape().bounds(); }
+  // The enabled body on this object or on the nearest ancestor that has one.
+  Rigidbody* attachedRigidbody() const;
+  // In the world now (enabled, active, not yet left).
+  bool inWorld() const { return serial_ != 0; }
+
+ private:
+  friend class Physics;
+  Physics* physics_ = nullptr;
+  std::uint64_t serial_ = 0;  // registration number; a re-enabled collider gets a new one
+  std::uint32_t slot_ = 0;
+  std::uint32_t dense_ = 0;
+  // Attached-body cache, valid while no body joined or left and the parent is the same.
+  mutable std::uint64_t bodyEpoch_ = ~0ull;
+  mutable const SceneObject* bodyParent_ = nullptr;
+  mutable Rigidbody* body_ = nullptr;
+};
+
+}  // namespace kalkan

@@ -1,0 +1,17 @@
+#include "platform/ui/Button.h"
+
+#include "platform/scene/Registry.h"
+
+namespace kalkan {
+
+bool Button::click() {
+  if (!interactable_ || !isActiveAndEnabled()) return false;
+  onClick.invoke();
+  return true;
+}
+
+void Button::describe(Describer<Button>& d) {
+  d.field("interactable", &Button::interactable_).field("onClick", &Button::onClick);
+}
+
+}  // namespace kalkan

@@ -1,0 +1,11 @@
+#include "platform/ui/Image.h"
+
+#include "platform/scene/Registry.h"
+
+namespace kalkan {
+
+void Image::describe(Describer<Image>& d) {
+  d.field("sprite", &Image::sprite_).field("fillAmount", &Image::fillAmount_);
+}
+
+}  // namespace kalkan

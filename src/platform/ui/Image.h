@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/scene/Assets.h"
+#include "platform/ui/Graphic.h"
+
+namespace kalkan {
+
+// An image widget: a picture drawn in its colour, optionally partly filled.
+class Image : public Graphic {
+ public:
+  const Picture& sprite() const { return sprite_; }
+  void setSprite(Picture p) { sprite_ = std::move(p); }
+  // Fraction of the picture drawn, in [0, 1].
+  float fillAmount() const { return fillAmount_; }
+  void setFillAmount(float f) { fillAmount_ = std::isfinite(f) ? clamp01(f) : fillAmount_; }
+
+  void onCreate() override { fillAmount_ = clamp01(fillAmount_); }
+
+  static void describe(Describer<Image>& d);
+
+ private:
+  Picture sprite_;
+  float fillAmount_ = 1.0f;
+};
+
+}  // namespace kalkan

@@ -1,0 +1,9 @@
+#include "platform/ui/Text.h"
+
+#include "platform/scene/Registry.h"
+
+namespace kalkan {
+
+void Text::describe(Describer<Text>& d) { d.field("text", &Text::text_); }
+
+}  // namespace kalkan

@@ -1,0 +1,28 @@
+#include "platform/ui/UiTypes.h"
+
+#include "platform/scene/Registry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Camera.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+
+namespace kalkan {
+
+void registerUiTypes(TypeRegistry& r) {
+  RectTransform::describeEdges(r.add<RectTransform>("RectTransform"));
+  r.add<Graphic>("Graphic");
+  r.add<Image, Graphic>("Image");
+  r.add<Text, Graphic>("Text");
+  r.add<Slider>("Slider");
+  r.add<Toggle>("Toggle");
+  r.add<Dropdown>("Dropdown");
+  r.add<Button>("Button");
+  Camera::describeAspect(r.add<Camera>("Camera"));
+}
+
+}  // namespace kalkan
