@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "encounters/EncounterTypes.h"
 #include "flow/FlowTypes.h"
 #include "platform/PlatformTypes.h"
 #include "platform/scene/SceneManager.h"
@@ -15,6 +16,7 @@ namespace kalkan {
 void registerAllTypes(TypeRegistry& r) {
   registerPlatformTypes(r);
   registerFlowTypes(r);
+  registerEncounterTypes(r);
 }
 
 std::filesystem::path defaultContentDir() {
