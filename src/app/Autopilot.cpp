@@ -9,6 +9,7 @@
 #include "platform/kit/ThirdPersonCamera.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Registry.h"
+#include "platform/ui/Button.h"
 
 namespace kalkan {
 
@@ -78,6 +79,7 @@ bool Autopilot::tapMenu(double real) {
   for (const auto& path : goal_.menuButtons) {
     SceneObject* o = engine_.findByPath(path);
     if (!o || !o->activeInHierarchy()) continue;
+    if (Button* b = o->getComponent<Button>(); b && !b->interactable()) continue;
     release();
     setActivity("tap", path);
     tap(*o);
@@ -87,10 +89,16 @@ bool Autopilot::tapMenu(double real) {
   return false;
 }
 
+// A finger on the object: its Button clicks (when interactable, as for a player), and
+// anything else listening to the pointer there hears a press and release.
 void Autopilot::tap(SceneObject& o) {
-  Input& in = engine_.input();
-  in.pressOn(&o);
-  in.release();
+  if (Button* b = o.getComponent<Button>()) {
+    b->click();
+  } else {
+    Input& in = engine_.input();
+    in.pressOn(&o);
+    in.release();
+  }
   ++taps_;
 }
 

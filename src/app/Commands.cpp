@@ -2,11 +2,8 @@
 
 #include <ostream>
 
-<<<<<<< HEAD
 #include "app/Autopilot.h"
-=======
 #include "flow/LoadingScreen.h"
->>>>>>> main
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Button.h"
 #include "platform/store/SaveStore.h"

@@ -2,17 +2,19 @@
 
 #include "app/Autopilot.h"
 #include "kit/KitWorld.h"
+#include "platform/ui/Button.h"
 
 using namespace kalkan;
 using kalkan::test::KitWorld;
 
 namespace {
 
-// Records taps that reach an object through the pointer, as a button would.
-class TapProbe : public Component, public PointerHandler {
+// Counts the clicks of the buttons bound to it.
+class TapProbe : public Component {
  public:
   int taps = 0;
-  void onPointerUp() override { ++taps; }
+  static void describe(Describer<TapProbe>& d) { d.op("Count", &TapProbe::Count); }
+  void Count() { ++taps; }
 };
 
 struct Outcome {
@@ -73,8 +75,10 @@ TEST(Autopilot, DrinksWhenLowAndTapsMenuButtonsThatShow) {
   KitWorld w([](TypeRegistry& r) { r.add<TapProbe>("TapProbe"); });
   w.loadScene("[" + KitWorld::hero() + R"(,
     {"name": "HUD", "components": [{"type": "HudMessage"}], "children": [
-      {"name": "Drink", "components": [{"type": "TapProbe"}]},
-      {"name": "Next", "active": false, "components": [{"type": "TapProbe"}]}]}])");
+      {"name": "Drink", "components": [{"type": "TapProbe"},
+         {"type": "Button", "onClick": [{"call": "HUD/Drink#TapProbe.Count"}]}]},
+      {"name": "Next", "active": false, "components": [{"type": "TapProbe"},
+         {"type": "Button", "onClick": [{"call": "HUD/Next#TapProbe.Count"}]}]}]}])");
   Autopilot pilot(*w.engine);
   AutopilotGoal g;
   g.fight = false;
@@ -113,4 +117,8 @@ TEST(Autopilot, DrinksWhenLowAndTapsMenuButtonsThatShow) {
   step(1.5f);
   EXPECT_EQ(w.comp<TapProbe>("HUD/Next")->taps, 2) << "tapped again while it still shows";
   EXPECT_EQ(seen.front(), "tap HUD/Next");
+  // A greyed-out button is left alone.
+  w.comp<Button>("HUD/Next")->setInteractable(false);
+  step(1.5f);
+  EXPECT_EQ(w.comp<TapProbe>("HUD/Next")->taps, 2);
 }
