@@ -31,8 +31,9 @@ Autopilot::~Autopilot() = default;
 void Autopilot::setGoal(AutopilotGoal goal) { goal_ = std::move(goal); }
 
 void Autopilot::setActivity(const std::string& what, const std::string& detail) {
-  if (what == activity_) return;
+  if (what == activity_ && detail == detail_) return;
   activity_ = what;
+  detail_ = detail;
   if (onActivity) onActivity(detail.empty() ? what : what + " " + detail);
 }
 

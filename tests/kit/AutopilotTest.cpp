@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Autopilot.h"
+#include "app/Commands.h"
+#include "store/TempFolder.h"
 #include "kit/KitWorld.h"
 #include "platform/ui/Button.h"
 
@@ -121,4 +123,30 @@ TEST(Autopilot, DrinksWhenLowAndTapsMenuButtonsThatShow) {
   w.comp<Button>("HUD/Next")->setInteractable(false);
   step(1.5f);
   EXPECT_EQ(w.comp<TapProbe>("HUD/Next")->taps, 2);
+}
+
+// `kalkan play --scene NAME --autopilot` hands the controls to the autopilot.
+TEST(Autopilot, PlaysASceneOfTheContentFromTheCommand) {
+  kalkan::test::TempFolder content, save;
+  std::filesystem::create_directories(content / "scenes");
+  kalkan::test::writeBytes(content / "scenes.json", R"({"scenes": ["Arena"]})");
+  kalkan::test::writeBytes(content / "assets.json", R"({"pictures": [], "clips": []})");
+  std::filesystem::copy_file(std::string(KALKAN_SOURCE_DIR) + "/content/items.json", content / "items.json");
+  kalkan::test::writeBytes(content / "scenes" / "Arena.json",
+                           "{\"objects\": [" + KitWorld::floor() + ", " + KitWorld::hero() + ", " +
+                               KitWorld::soldier("S1", "[3, 0, 8]", R"("maxHealth": 20, "attackDamage": 1)") + ", " +
+                               KitWorld::soldier("S2", "[-4, 0, 12]", R"("maxHealth": 20, "attackDamage": 1)") + "]}");
+  SessionOptions o;
+  o.contentDir = content.path();
+  o.saveDir = save.path();
+  std::ostringstream out, err;
+  ASSERT_EQ(runPlay(o, "Arena", 20.0, true, out, err), 0) << err.str();
+  std::string timeline = out.str();
+  EXPECT_NE(timeline.find("autopilot fight S1"), std::string::npos) << timeline;
+  EXPECT_NE(timeline.find("autopilot fight S2"), std::string::npos) << timeline;
+  EXPECT_NE(timeline.rfind("autopilot idle"), std::string::npos) << timeline;
+  // Without the flag nobody plays.
+  std::ostringstream out2;
+  ASSERT_EQ(runPlay(o, "Arena", 5.0, false, out2, err), 0) << err.str();
+  EXPECT_EQ(out2.str().find("autopilot"), std::string::npos);
 }
