@@ -58,16 +58,135 @@ def level(name):
             button("RestartButton", "Restart", "Router#LoadScene.ChangeToScene", "Restart")]}]}
 
 
+def ui(name, components=(), children=(), active=True, **extra):
+    obj = {"name": name, "components": [{"type": "RectTransform"}] + list(components)}
+    if not active:
+        obj["active"] = False
+    if children:
+        obj["children"] = list(children)
+    obj.update(extra)
+    return obj
+
+
+def label(name, text, active=True):
+    return ui(name, [{"type": "Text", "text": text}], active=active)
+
+
+def menu_button(name, text, scene_arg):
+    """A closing-menu button: restore the game speed, then leave for the scene."""
+    return {"name": name, "components": [
+        {"type": "RectTransform"},
+        {"type": "Image", "sprite": "Button"},
+        {"type": "Button", "onClick": [
+            {"call": "Router#LoadScene.ChangeToScene", "arg": scene_arg}]}],
+        "children": [{"name": "Text", "components": [{"type": "Text", "text": text}]}]}
+
+
+def floor(size):
+    return {"name": "Floor", "components": [{"type": "NavSurface", "areas": [{"size": [size, size]}]}]}
+
+
+def hero(position):
+    return {"name": "Player", "tag": "Player", "position": position, "components": [
+        {"type": "PlayerCharacter", "maxHealth": 100},
+        {"type": "PlayerInputController"},
+        {"type": "ItemManager"},
+        {"type": "SwimmingAction"},
+        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]}
+
+
+def spawn_points(points):
+    return {"name": "Spawn", "children": [{"name": n, "position": p} for n, p in points]}
+
+
+def capture_bar():
+    """The capture bar, hidden until the hero steps in; child 0 is the captured marker."""
+    return ui("CaptureBar", [{"type": "Slider", "minValue": 0, "maxValue": 100}],
+              [label("Captured", "Captured!", active=False)], active=False)
+
+
+def zone(position, size, capture):
+    return {"name": "Zone", "position": position, "components": [
+        {"type": "BoxCollider", "size": size, "isTrigger": True},
+        dict({"type": "CaptureSystem", "captureSlider": "HUD/CaptureBar#Slider"}, **capture)],
+        "children": [{"name": "Idle"}, {"name": "Inside", "active": False},
+                     {"name": "Captured", "active": False}]}
+
+
+def level1():
+    """The first capture level, written out in full: the hero, the HUD with its bars and
+    menus, the zone, the spawn points and the soldiers it sends."""
+    points = [("North", [0, 0, 45]), ("East", [25, 0, 20]), ("West", [-25, 0, 20]), ("South", [18, 0, 2])]
+    hud = ui("HUD", children=[
+        ui("HealthBar", [{"type": "Image"}]),
+        ui("ExpBar", [{"type": "Image"}]),
+        label("Gold", "0"),
+        label("Heal", "0"),
+        label("Arrows", "0"),
+        capture_bar(),
+        ui("LevelMenu", children=[
+            label("Title", "Level complete"),
+            menu_button("NextLevel", "Next level", "Level2"),
+            menu_button("Restart", "Restart", "Restart"),
+            menu_button("Menu", "Menu", "Menu")], active=False),
+        ui("OverMenu", children=[
+            label("Title", "Game over"),
+            menu_button("Restart", "Restart", "Restart"),
+            menu_button("Menu", "Menu", "Menu")], active=False)])
+    return {"objects": [
+        camera(),
+        router(False),
+        floor(120),
+        hero([0, 0, 0]),
+        hud,
+        spawn_points(points),
+        zone([0, 0, 20], [10, 2, 10], {
+            "captureTime": 20, "spawnTime": 4,
+            "enemyType": ["@Soldier", "@Soldier", "@HeavySoldier"],
+            "spawnPoints": [f"Spawn/{n}" for n, _ in points],
+            "finalEvent": [{"call": "Zone#CaptureSystem.Survivors"}]})]}
+
+
+def tournament():
+    """The endless mode: waves of three soldiers of rising strength until the hero leaves
+    the ring; the result panel shows the kills and the seconds."""
+    points = [("North", [0, 0, 40]), ("East", [20, 0, 20]), ("West", [-20, 0, 20]), ("South", [0, 0, 0])]
+    hud = ui("HUD", children=[
+        ui("HealthBar", [{"type": "Image"}]),
+        label("Kills", "0"),
+        label("Time", "0"),
+        capture_bar(),
+        label("WaveInfo", "A new wave!", active=False),
+        ui("ResultPanel", children=[
+            label("Title", "Tournament over"),
+            label("Kills", "0"),
+            label("Time", "0"),
+            menu_button("Menu", "Menu", "Menu")], active=False)])
+    return {"objects": [
+        camera(),
+        router(False),
+        floor(100),
+        hero([0, 0, 20]),
+        hud,
+        spawn_points(points),
+        zone([0, 0, 20], [16, 2, 16], {
+            "endless": True, "spawnTime": 3,
+            "enemyType": ["@TournamentSoldier1", "@TournamentSoldier2", "@TournamentSoldier3"],
+            "spawnPoints": [f"Spawn/{n}" for n, _ in points],
+            "waveInfo": "HUD/WaveInfo",
+            "killCountText": "HUD/Kills", "killCountText2": "HUD/ResultPanel/Kills",
+            "timeCountText": "HUD/Time", "timeCountText2": "HUD/ResultPanel/Time",
+            "CompletedEvent": [{"call": "HUD/ResultPanel.SetActive", "arg": True}]})]}
+
+
 def main():
     scenes = ["Splash", "Menu"] + [f"Level{n}" for n in range(1, LEVELS + 1)] + ["Tournament"]
     write("scenes.json", {"scenes": scenes})
     write("scenes/Menu.json", menu())
-    for n in range(1, LEVELS + 1):
-        path = os.path.join(ROOT, "scenes", f"Level{n}.json")
-        if n == 1 and os.path.exists(path) and "hand-made" in open(path, encoding="utf-8").read(200):
-            continue
+    write("scenes/Level1.json", level1())
+    for n in range(2, LEVELS + 1):
         write(f"scenes/Level{n}.json", level(f"Level{n}"))
-    write("scenes/Tournament.json", level("Tournament"))
+    write("scenes/Tournament.json", tournament())
 
 
 if __name__ == "__main__":
