@@ -82,6 +82,15 @@ class Engine {
     return *static_cast<T*>(slot.get());
   }
 
+  // A per-engine module of the engine's own folders (the navigation world, the kit's item
+  // list), made on first use as T(Engine&) and kept until the engine goes, after its objects.
+  template <class T>
+  std::shared_ptr<T> extension() {
+    auto& slot = extensions_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>(*this);
+    return std::static_pointer_cast<T>(slot);
+  }
+
   // Objects. Creation and copies run onCreate/onEnable inside the call.
   SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
   SceneObject* instantiate(const Template& t, const Vec3& position, const Quat& rotation,
@@ -146,6 +155,8 @@ class Engine {
 
   const TypeRegistry& types_;
   std::shared_ptr<const Content> content_;
+  // Declared first, so it goes last: extensions may be used by components' onDestroy.
+  std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
   EngineOptions options_;
   Log log_;
   Clock clock_;
