@@ -73,14 +73,6 @@ class Engine {
   SaveStore& store() { return *store_; }
   Prefs& prefs();
   ProtectedPrefs& protectedPrefs();
-  // Per-engine data of a module the core does not know (a table loaded once, say):
-  // made on first use, dropped with the engine.
-  template <class T>
-  T& extension() {
-    auto& slot = extensions_[typeid(T)];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
-  }
 
   // A per-engine module of the engine's own folders (the navigation world, the kit's item
   // list), made on first use as T(Engine&) and kept until the engine goes, after its objects.
@@ -170,7 +162,6 @@ class Engine {
   std::unique_ptr<Input> input_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Services> services_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
   std::unique_ptr<SceneManager> scenes_;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
