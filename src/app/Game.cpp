@@ -6,6 +6,7 @@
 
 #include "flow/FlowTypes.h"
 #include "platform/PlatformTypes.h"
+#include "progression/ProgressionTypes.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
@@ -15,6 +16,7 @@ namespace kalkan {
 void registerAllTypes(TypeRegistry& r) {
   registerPlatformTypes(r);
   registerFlowTypes(r);
+  registerProgressionTypes(r);
 }
 
 std::filesystem::path defaultContentDir() {
