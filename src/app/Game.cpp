@@ -7,6 +7,7 @@
 #include "encounters/EncounterTypes.h"
 #include "flow/FlowTypes.h"
 #include "platform/PlatformTypes.h"
+#include "progression/ProgressionTypes.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
@@ -16,6 +17,7 @@ namespace kalkan {
 void registerAllTypes(TypeRegistry& r) {
   registerPlatformTypes(r);
   registerFlowTypes(r);
+  registerProgressionTypes(r);
   registerEncounterTypes(r);
 }
 

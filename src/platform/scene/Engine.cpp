@@ -32,6 +32,7 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
   screen_ = std::make_unique<Screen>();
   services_ = std::make_unique<Services>(clock_, log_);
   scenes_ = std::make_unique<SceneManager>(*this);
+  types_.runResetHooks();
 }
 
 Engine::~Engine() {

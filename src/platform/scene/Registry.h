@@ -1,5 +1,6 @@
 #pragma once
 #include <cassert>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -121,7 +122,16 @@ class TypeRegistry {
   const TypeInfo& componentBase() const { return *infos_.front(); }
   std::vector<const TypeInfo*> all() const;
 
+  // State that belongs to no object (statics the game's components share) is put back
+  // by these hooks: when an engine is made with this registry, and each time a scene is
+  // applied, so no run or scene inherits flags left by another.
+  void addResetHook(std::function<void()> hook) { resetHooks_.push_back(std::move(hook)); }
+  void runResetHooks() const {
+    for (const auto& h : resetHooks_) h();
+  }
+
  private:
+  std::vector<std::function<void()>> resetHooks_;
   std::vector<std::unique_ptr<TypeInfo>> infos_;
   std::map<std::string, const TypeInfo*, std::less<>> byName_;
   std::unordered_map<std::type_index, const TypeInfo*> byType_;

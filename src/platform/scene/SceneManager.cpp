@@ -4,6 +4,7 @@
 
 #include "platform/scene/Content.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Registry.h"
 
 namespace kalkan {
 
@@ -57,6 +58,7 @@ void SceneManager::applyPending() {
   auto async = std::move(pendingAsync_);
   pending_.reset();
   engine_.destroySceneObjects();
+  engine_.types().runResetHooks();
   active_ = spec->name;
   std::vector<const ObjectSpec*> roots;
   for (const auto& o : spec->objects) roots.push_back(&o);

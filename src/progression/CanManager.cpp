@@ -1,0 +1,114 @@
+#include "progression/CanManager.h"
+
+#include <array>
+#include <climits>
+
+#include "flow/Progress.h"
+#include "platform/kit/HealthController.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "platform/kit/PlayerInputController.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/Prefs.h"
+#include "progression/CanBari.h"
+#include "progression/CounterLabels.h"
+
+namespace kalkan {
+
+namespace {
+
+struct ShieldBonus {
+  const char* key;
+  int percent;
+};
+// Tested in this order; the first key at 1 decides.
+constexpr std::array<ShieldBonus, 7> kShieldBonus{{
+    {"Kalkan1", 0}, {"Kalkan2", 25}, {"Kalkan3", 50}, {"Kalkan4", 75},
+    {"Kalkan5", 100}, {"Kalkan6", 30}, {"Kalkan7", 80},
+}};
+
+}  // namespace
+
+void CanManager::onStart() {
+  Prefs& prefs = engine().prefs();
+  if (prefs.hasKey(kKey)) {
+    currentCan = prefs.getInt(kKey);
+  } else {
+    currentCan = 1;
+    prefs.setInt(kKey, 1);
+  }
+  showCounter(currentCan.get(), {&canText, &canText2, &canText3});
+  if (engine().scenes().activeSceneName() == "Menu") return;
+  if (auto* pc = engine().findObjectOfType<PlayerCharacter>()) Player = &pc->object();
+  invoke("KalkanaGoreCanEkle", 1.0f);
+  invoke("ArmoraGoreCanEkle", 1.0f);
+}
+
+HealthController* CanManager::hero() const {
+  SceneObject* p = Player.get();
+  return p ? p->getComponent<HealthController>() : nullptr;
+}
+
+void CanManager::raiseMaxHealthBy(HealthController& h, long long bonus) {
+  // Saved bonuses on an already huge maximum must not overflow.
+  long long raised = static_cast<long long>(h.getMaxHealth()) + bonus;
+  h.setMaxHealth(raised > INT_MAX ? INT_MAX : static_cast<int>(raised));
+  h.setCurrentHealth(static_cast<float>(h.getMaxHealth()));
+}
+
+void CanManager::KalkanaGoreCanEkle() {
+  HealthController* h = hero();
+  if (!h) return;
+  const Prefs& prefs = engine().prefs();
+  for (const ShieldBonus& b : kShieldBonus) {
+    if (!isFlagSet(prefs, b.key)) continue;
+    if (b.percent == 0) return;
+    const int m = h->getMaxHealth();
+    raiseMaxHealthBy(*h, static_cast<long long>(m / 100) * b.percent);
+    return;
+  }
+}
+
+void CanManager::ArmoraGoreCanEkle() {
+  HealthController* h = hero();
+  if (!h) return;
+  const Prefs& prefs = engine().prefs();
+  int bonus = 0;
+  if (isFlagSet(prefs, "Armor2"))
+    bonus = 1000;
+  else if (isFlagSet(prefs, "Armor3"))
+    bonus = 2000;
+  else
+    return;
+  raiseMaxHealthBy(*h, bonus);
+}
+
+void CanManager::AddCan(int goToAdd) {
+  currentCan += goToAdd;
+  commit();
+}
+
+void CanManager::ReduceCan(int goToReduce) {
+  currentCan -= goToReduce;
+  commit();
+}
+
+void CanManager::commit() {
+  engine().prefs().setInt(kKey, currentCan.get());
+  showCounter(currentCan.get(), {&canText, &canText2, &canText3});
+}
+
+void CanManager::CanFulle() {
+  HealthController* h = hero();
+  if (!h) return;
+  if (currentCan >= 1 && h->getCurrentHealth() < static_cast<float>(h->getMaxHealth()) && !h->isDead()) {
+    ReduceCan(1);
+    h->setCurrentHealth(static_cast<float>(h->getMaxHealth()));
+    if (SceneObject* bar = Bar.get())
+      if (auto* cb = bar->getComponent<CanBari>()) cb->BarUpdate();
+    return;
+  }
+  if (auto* pic = Player->getComponent<PlayerInputController>()) pic->showMessage(kFullMessage);
+}
+
+}  // namespace kalkan

@@ -1,0 +1,32 @@
+#include "progression/ProgressionTypes.h"
+
+#include "platform/scene/Registry.h"
+#include "progression/ArrowManager.h"
+#include "progression/CanBari.h"
+#include "progression/CanManager.h"
+#include "progression/EarnGold.h"
+#include "progression/MoneyManager.h"
+#include "progression/Over.h"
+#include "progression/Silah.h"
+
+namespace kalkan {
+
+void registerProgressionTypes(TypeRegistry& r) {
+  r.add<MoneyManager>("MoneyManager");
+  r.add<CanManager>("CanManager");
+  r.add<ArrowManager>("ArrowManager");
+  r.add<CanBari>("CanBari");
+  r.add<Over>("Over");
+  r.add<EarnGold>("EarnGold");
+  {
+    Describer<Silah> d(r.add<Silah>("Silah"));
+    d.staticField("Mount", &Silah::Mount).staticField("Swimmming", &Silah::Swimmming);
+  }
+  r.addResetHook([] {
+    Silah::Mount = false;
+    Silah::Swimmming = false;
+    CanBari::experience = 0.0f;
+  });
+}
+
+}  // namespace kalkan
