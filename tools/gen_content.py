@@ -78,6 +78,7 @@ def menu_button(name, text, scene_arg):
         {"type": "RectTransform"},
         {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": [
+            {"call": "HUD#Over.GameOver"},
             {"call": "Router#LoadScene.ChangeToScene", "arg": scene_arg}]}],
         "children": [{"name": "Text", "components": [{"type": "Text", "text": text}]}]}
 
@@ -86,9 +87,14 @@ def floor(size):
     return {"name": "Floor", "components": [{"type": "NavSurface", "areas": [{"size": [size, size]}]}]}
 
 
-def hero(position):
+def hero(position, on_dead=()):
+    """The hero; every change of its health redraws the referee's health bar."""
+    character = {"type": "PlayerCharacter", "maxHealth": 100,
+                 "onChangeHealth": [{"call": "HUD#CanBari.BarUpdate"}]}
+    if on_dead:
+        character["onDead"] = list(on_dead)
     return {"name": "Player", "tag": "Player", "position": position, "components": [
-        {"type": "PlayerCharacter", "maxHealth": 100},
+        character,
         {"type": "PlayerInputController"},
         {"type": "ItemManager"},
         {"type": "SwimmingAction"},
@@ -113,26 +119,47 @@ def zone(position, size, capture):
                      {"name": "Captured", "active": False}]}
 
 
+def referee(use_level_system, experience_base):
+    bari = {"type": "CanBari", "canbar": "HUD/HealthBar#Image", "exbar": "HUD/ExpBar#Image",
+            "OverMenu": "HUD/OverMenu", "experienceBase": experience_base, "UseLevelSystem": use_level_system}
+    if use_level_system:
+        bari["LevelMenu"] = "HUD/LevelMenu"
+    return [bari,
+            {"type": "Over", "OverMenu": "HUD/OverMenu"},
+            {"type": "MoneyManager", "moneyText": "HUD/Gold#Text"},
+            {"type": "CanManager", "canText": "HUD/Heal#Text", "Bar": "HUD"},
+            {"type": "ArrowManager", "Player": "Player", "ArrowText": "HUD/Arrows#Text",
+             "Buttons": "HUD/Controls", "SwordButton": "HUD/Controls/Sword"}]
+
+
+def counters():
+    return [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0"),
+            ui("Controls", children=[ui("Sword"), ui("Attack")])]
+
+
+def over_menu():
+    return ui("OverMenu", children=[
+        label("Title", "Game over"),
+        menu_button("Restart", "Restart", "Restart"),
+        menu_button("Menu", "Menu", "Menu")], active=False)
+
+
 def level1():
     """The first capture level, written out in full: the hero, the HUD with its bars and
     menus, the zone, the spawn points and the soldiers it sends."""
     points = [("North", [0, 0, 45]), ("East", [25, 0, 20]), ("West", [-25, 0, 20]), ("South", [18, 0, 2])]
-    hud = ui("HUD", children=[
+    # The target is a stand-in until the capture counts the survivors.
+    hud = ui("HUD", referee(True, 5), [
         ui("HealthBar", [{"type": "Image"}]),
         ui("ExpBar", [{"type": "Image"}]),
-        label("Gold", "0"),
-        label("Heal", "0"),
-        label("Arrows", "0"),
+        *counters(),
         capture_bar(),
         ui("LevelMenu", children=[
             label("Title", "Level complete"),
             menu_button("NextLevel", "Next level", "Level2"),
             menu_button("Restart", "Restart", "Restart"),
             menu_button("Menu", "Menu", "Menu")], active=False),
-        ui("OverMenu", children=[
-            label("Title", "Game over"),
-            menu_button("Restart", "Restart", "Restart"),
-            menu_button("Menu", "Menu", "Menu")], active=False)])
+        over_menu()])
     return {"objects": [
         camera(),
         router(False),
@@ -151,8 +178,11 @@ def tournament():
     """The endless mode: waves of three soldiers of rising strength until the hero leaves
     the ring; the result panel shows the kills and the seconds."""
     points = [("North", [0, 0, 40]), ("East", [20, 0, 20]), ("West", [-20, 0, 20]), ("South", [0, 0, 0])]
-    hud = ui("HUD", children=[
+    # No level to complete here: the referee only keeps the health bar and game over.
+    hud = ui("HUD", referee(False, 0), [
         ui("HealthBar", [{"type": "Image"}]),
+        ui("ExpBar", [{"type": "Image"}], active=False),
+        *counters(),
         label("Kills", "0"),
         label("Time", "0"),
         capture_bar(),
@@ -161,12 +191,14 @@ def tournament():
             label("Title", "Tournament over"),
             label("Kills", "0"),
             label("Time", "0"),
-            menu_button("Menu", "Menu", "Menu")], active=False)])
+            menu_button("Menu", "Menu", "Menu")], active=False),
+        over_menu()])
     return {"objects": [
         camera(),
         router(False),
         floor(100),
-        hero([0, 0, 20]),
+        # Falling in the ring ends the tournament as leaving it does.
+        hero([0, 0, 20], [{"call": "Zone#CaptureSystem.StopTournament"}]),
         hud,
         spawn_points(points),
         zone([0, 0, 20], [16, 2, 16], {

@@ -50,6 +50,7 @@ void CaptureSystem::describe(Describer<CaptureSystem>& d) {
       .field("finalEvent", &CaptureSystem::finalEvent)
       .field("CompletedEvent", &CaptureSystem::CompletedEvent)
       .state("spawnedEnemies", &CaptureSystem::spawnedEnemies)
+      .state("canBari", &CaptureSystem::canBari)
       .state("experienceReq", &CaptureSystem::experienceReq)
       .state("captured", &CaptureSystem::captured_)
       .op("Survivors", &CaptureSystem::Survivors)
@@ -59,6 +60,7 @@ void CaptureSystem::describe(Describer<CaptureSystem>& d) {
 }
 
 void CaptureSystem::onStart() {
+  canBari = engine().findObjectOfType<CanBari>();
   startRoutine(endless ? EndlessSpawner() : Spawner());
 }
 
@@ -207,7 +209,23 @@ void CaptureSystem::onUpdate() {
 }
 
 void CaptureSystem::Survivors() {
-  // Filled in with the level referee.
+  for (const auto& entry : spawnedEnemies) {
+    SceneObject* o = entry.get();
+    if (!o || o->destroyPending()) continue;
+    auto* soldier = o->getComponent<MeleeSoldierAI>();
+    if (!soldier || soldier->getCurrentHealth() <= 0.0f) continue;
+    soldier->onDead.addListener([referee = canBari](SceneObject*) {
+      if (CanBari* c = referee.get()) c->AddExp();
+    });
+    ++experienceReq;
+  }
+  CanBari* referee = canBari.get();
+  if (!referee) {
+    log().warning(object().path() + ": CaptureSystem.Survivors found no CanBari; the level cannot complete");
+    return;
+  }
+  referee->experienceBase = static_cast<float>(experienceReq);
+  if (experienceReq == 0) referee->BarUpdate();
 }
 
 void CaptureSystem::DestroyEnemy(SceneObject* enemy) {

@@ -8,6 +8,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "progression/CanBari.h"
 
 namespace kalkan {
 
@@ -49,6 +50,8 @@ class CaptureSystem : public Component {
 
   // Makes the story soldiers still alive the level's remaining experience: each one's
   // death adds one, and their number becomes the target. Counts again on every call.
+  // With no survivor the target becomes 0 and the referee is asked at once, since no
+  // death will ever come to complete the level.
   void Survivors();
   void CloseSlider();
   // Endless mode: counts the kill, advances the wave, removes the body 5 s later.
@@ -61,6 +64,7 @@ class CaptureSystem : public Component {
   int getEnemyHealth() const { return enemyHealth; }
   int getExperienceReq() const { return experienceReq; }
   const std::vector<Ref<SceneObject>>& getSpawnedEnemies() const { return spawnedEnemies; }
+  CanBari* getCanBari() const { return canBari.get(); }
   bool isCaptured() const { return captured_; }
 
   // Settings.
@@ -98,6 +102,7 @@ class CaptureSystem : public Component {
   float timeCount = 0.0f;
   int enemyHealth = kStartHealth;
   std::vector<Ref<SceneObject>> spawnedEnemies;
+  Ref<CanBari> canBari;
   int experienceReq = 0;
 
   bool captured_ = false;

@@ -6,6 +6,10 @@
 #include "encounters/CaptureSystem.h"
 #include "platform/kit/MeleeSoldierAI.h"
 #include "platform/kit/PlayerCharacter.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/Button.h"
+#include "progression/CanBari.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -45,8 +49,21 @@ TEST(CaptureContent, Level1IsCapturedByStandingInTheZone) {
     EXPECT_TRUE(s->name() == "Soldier" || s->name() == "HeavySoldier") << s->name();
     EXPECT_EQ(s->getComponent<MeleeSoldierAI>()->getCurrentTarget(), w.obj("Player"));
   }
-  // The finalEvent counted the survivors.
+  // The finalEvent counted the survivors; killing them all completes the level.
   EXPECT_EQ(zone->getExperienceReq(), static_cast<int>(spawned.size()));
+  auto* referee = w.comp<CanBari>("HUD");
+  EXPECT_FLOAT_EQ(referee->experienceBase, static_cast<float>(spawned.size()));
+  for (const auto& s : spawned) s->getComponent<MeleeSoldierAI>()->damage(1e30f);
+  EXPECT_FLOAT_EQ(CanBari::experience, static_cast<float>(spawned.size()));
+  ASSERT_TRUE(w.runUntil([&] { return w.obj("HUD/LevelMenu")->activeSelf(); }, 2.5f));
+  EXPECT_EQ(w.engine->clock().timeScale(), 0.0f);
+  EXPECT_EQ(w.engine->prefs().getInt("Level2"), 1);
+  EXPECT_EQ(w.comp<Text>("HUD/Gold")->text(), "1");
+
+  // The next-level button restores the game speed and goes on to Level2.
+  ASSERT_TRUE(w.comp<Button>("HUD/LevelMenu/NextLevel")->click());
+  EXPECT_EQ(w.engine->clock().timeScale(), 1.0f);
+  ASSERT_TRUE(w.runUntil([&] { return w.engine->scenes().activeSceneName() == "Level2"; }, 10.0f));
 }
 
 TEST(CaptureContent, ScenariosPlayTheCaptureAndTheTournament) {
@@ -66,13 +83,26 @@ TEST(CaptureContent, ScenariosPlayTheCaptureAndTheTournament) {
 
   EXPECT_EQ(scenario(R"({"name": "leaving the ring ends the tournament", "scene": "Tournament",
       "steps": [
-        {"at": 12.5, "expect": {"field": {"Zone#CaptureSystem.spawnerActive": true}, "text": {"HUD/Time": "12"},
-                                "active": {"HUD/ResultPanel": false}}},
-        {"at": 30.5, "move": ["Player", [0, 0, -30]]},
-        {"at": 31.0, "expect": {"log": ["Dışarı çıktın.", "Yarışma Bitti!"], "active": {"HUD/ResultPanel": true},
-                                "text": {"HUD/ResultPanel/Time": "30", "HUD/ResultPanel/Kills": "0"},
-                                "field": {"Zone#CaptureSystem.spawnerActive": false}}}],
-      "until": 31.5})",
+        {"at": 8.5, "expect": {"field": {"Zone#CaptureSystem.spawnerActive": true}, "text": {"HUD/Time": "8"},
+                               "active": {"HUD/ResultPanel": false}}},
+        {"at": 10.5, "move": ["Player", [0, 0, -30]]},
+        {"at": 11.0, "expect": {"log": ["Dışarı çıktın.", "Yarışma Bitti!"], "active": {"HUD/ResultPanel": true},
+                                "text": {"HUD/ResultPanel/Time": "10", "HUD/ResultPanel/Kills": "0"},
+                                "field": {"Zone#CaptureSystem.spawnerActive": false}}},
+        {"at": 14.0, "expect": {"text": {"HUD/Time": "10"}, "timeScale": 1}}],
+      "until": 14.5})",
+                     out),
+            0)
+      << out;
+
+  // A hero who only stands there is cut down; that ends the tournament and, 2 s later,
+  // the game-over menu stops the game.
+  EXPECT_EQ(scenario(R"({"name": "falling in the ring ends the tournament", "scene": "Tournament",
+      "steps": [
+        {"at": 60.0, "expect": {"log": ["Yarışma Bitti!"], "active": {"HUD/ResultPanel": true, "HUD/OverMenu": true},
+                                "field": {"Zone#CaptureSystem.spawnerActive": false, "Player#PlayerCharacter.currentHealth": 0},
+                                "timeScale": 0}}],
+      "until": 60.5})",
                      out),
             0)
       << out;

@@ -141,6 +141,75 @@ TEST(CaptureStory, SpawnerKeepsItsRhythmWhileThePlayerIsAway) {
   EXPECT_LT(nearest, 1.5f * 4.5f + 0.1f);
 }
 
+TEST(CaptureStory, SurvivorsAreTheLevelsLastExperienceCountedOncePerCall) {
+  for (int calls : {1, 2}) {
+    SCOPED_TRACE(calls);
+    CaptureWorld w;
+    w.soldierTemplate("A");
+    // The second call comes from the scene data after the first one (finalEvent order).
+    std::string final = R"([{"call": "Zone#CaptureSystem.Survivors"})";
+    if (calls == 2) final += R"(, {"call": "Zone#CaptureSystem.Survivors"})";
+    w.load(R"("captureTime": 9, "spawnTime": 1, "enemyType": ["@A"], "finalEvent": )" + final + "]",
+           CaptureWorld::referee());
+    CanBari& referee = *w.comp<CanBari>("HUD");
+    ASSERT_EQ(w.zone().getCanBari(), &referee);
+    w.enter();
+    // Before the capture: one killed (skipped as dead), one removed (skipped as gone).
+    ASSERT_TRUE(w.runUntil([&] { return w.soldiers().size() >= 3; }, 5.0f));
+    const auto early = w.soldiers();
+    early[0]->damage(1e30f);
+    w.engine->destroy(&early[1]->object());
+    w.frames(1);
+    ASSERT_TRUE(w.runUntil([&] { return w.zone().isCaptured(); }, 10.0f));
+    const auto living = w.soldiers();
+    const int survivors = static_cast<int>(living.size());
+    ASSERT_EQ(survivors, static_cast<int>(w.zone().getSpawnedEnemies().size()) - 2);
+    EXPECT_EQ(w.zone().getExperienceReq(), calls * survivors);
+    EXPECT_FLOAT_EQ(referee.experienceBase, static_cast<float>(calls * survivors));
+    EXPECT_FLOAT_EQ(CanBari::experience, 0.0f) << "kills before the capture count nothing";
+
+    w.run(3.0f);  // no more soldiers after the capture
+    EXPECT_EQ(static_cast<int>(w.soldiers().size()), survivors);
+    for (int k = 0; k < survivors; ++k) {
+      w.soldiers().front()->damage(1e30f);
+      w.frames(1);
+      EXPECT_FLOAT_EQ(CanBari::experience, static_cast<float>(calls * (k + 1)));
+      EXPECT_FALSE(w.obj("HUD/LevelMenu")->activeSelf());
+    }
+    w.run(1.9f);
+    EXPECT_FALSE(w.obj("HUD/LevelMenu")->activeSelf());
+    w.run(0.2f);
+    EXPECT_TRUE(w.obj("HUD/LevelMenu")->activeSelf());
+    EXPECT_EQ(w.engine->clock().timeScale(), 0.0f);
+  }
+}
+
+TEST(CaptureStory, SurvivorsWithNoLivingSoldierSetsTargetZeroAndCompletesTheLevel) {
+  CaptureWorld w;
+  w.soldierTemplate("A");
+  w.load(R"("captureTime": 4, "spawnTime": 1, "enemyType": ["@A"],
+            "finalEvent": [{"call": "Zone#CaptureSystem.Survivors"}])",
+         CaptureWorld::referee());
+  w.enter();
+  // Every soldier dies as it comes.
+  std::vector<Ref<SceneObject>> dead;
+  while (!w.zone().isCaptured() && w.now() < 6.0) {
+    w.frames(1);
+    for (auto* s : w.soldiers()) {
+      s->damage(1e30f);
+      dead.emplace_back(&s->object());
+    }
+  }
+  ASSERT_TRUE(w.zone().isCaptured());
+  ASSERT_GE(dead.size(), 3u);
+  EXPECT_EQ(w.zone().getExperienceReq(), 0);
+  EXPECT_FLOAT_EQ(w.comp<CanBari>("HUD")->experienceBase, 0.0f);
+  for (const auto& d : dead) EXPECT_EQ(d->getComponent<MeleeSoldierAI>()->onDead.listenerCount(), 0u);
+  // No death is left to finish the level, so the target of 0 does it.
+  w.run(2.1f);
+  EXPECT_TRUE(w.obj("HUD/LevelMenu")->activeSelf());
+}
+
 namespace {
 
 const char* kEndless = R"("endless": true, "spawnTime": 1, "enemyType": ["@A", "@B", "@C"],

@@ -7,6 +7,8 @@
 #include "flow/FlowTypes.h"
 #include "kit/KitWorld.h"
 #include "platform/kit/ItemList.h"
+#include "progression/CanBari.h"
+#include "progression/ProgressionTypes.h"
 
 namespace kalkan::test {
 
@@ -28,6 +30,7 @@ class CaptureWorld : public TestWorld {
   }
   static void registerTypes(TypeRegistry& r) {
     registerFlowTypes(r);
+    registerProgressionTypes(r);
     registerEncounterTypes(r);
   }
 
@@ -57,6 +60,17 @@ class CaptureWorld : public TestWorld {
               zoneFields + R"(}],
        "children": [{"name": "Idle"}, {"name": "Inside", "active": false}, {"name": "Done", "active": false}]})" +
               (extra.empty() ? "" : ", " + extra) + "]");
+  }
+
+  // The level referee with its bars, a level menu and the gold counter it pays into.
+  static std::string referee() {
+    return R"({"name": "HUD", "components": [
+        {"type": "CanBari", "canbar": "HUD/HealthBar#Image", "exbar": "HUD/ExpBar#Image",
+         "LevelMenu": "HUD/LevelMenu", "experienceBase": 99},
+        {"type": "MoneyManager"}],
+      "children": [{"name": "HealthBar", "components": [{"type": "Image"}]},
+                   {"name": "ExpBar", "components": [{"type": "Image"}]},
+                   {"name": "LevelMenu", "active": false}]})";
   }
 
   CaptureSystem& zone() { return *comp<CaptureSystem>("Zone"); }
