@@ -54,13 +54,13 @@ struct Battle {
                                              {"height", 1.8}}})}});
     }
     LoadReport report;
-    auto spec = std::make_shared<SceneSpec>();
-    spec->name = "Battle";
-    spec->file = "bench";
-    spec->objects = parseObjects(objs, "bench", *content, report);
+    auto scene = std::make_shared<SceneSpec>();
+    scene->name = "Battle";
+    scene->file = "bench";
+    scene->objects = parseObjects(objs, "bench", *content, report);
     ok = report.ok();
     if (!ok) return;
-    engine->scenes().loadSpec(spec);
+    engine->scenes().loadSpec(scene);
     // Past the first ticks, so every soldier is on its way.
     for (int f = 0; f < 30; ++f) engine->step();
   }

@@ -9,6 +9,7 @@
 #include "platform/kit/ThirdPersonCamera.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Registry.h"
+#include "platform/ui/Button.h"
 
 namespace kalkan {
 
@@ -30,8 +31,9 @@ Autopilot::~Autopilot() = default;
 void Autopilot::setGoal(AutopilotGoal goal) { goal_ = std::move(goal); }
 
 void Autopilot::setActivity(const std::string& what, const std::string& detail) {
-  if (what == activity_) return;
+  if (what == activity_ && detail == detail_) return;
   activity_ = what;
+  detail_ = detail;
   if (onActivity) onActivity(detail.empty() ? what : what + " " + detail);
 }
 
@@ -78,6 +80,7 @@ bool Autopilot::tapMenu(double real) {
   for (const auto& path : goal_.menuButtons) {
     SceneObject* o = engine_.findByPath(path);
     if (!o || !o->activeInHierarchy()) continue;
+    if (Button* b = o->getComponent<Button>(); b && !b->interactable()) continue;
     release();
     setActivity("tap", path);
     tap(*o);
@@ -87,10 +90,16 @@ bool Autopilot::tapMenu(double real) {
   return false;
 }
 
+// A finger on the object: its Button clicks (when interactable, as for a player), and
+// anything else listening to the pointer there hears a press and release.
 void Autopilot::tap(SceneObject& o) {
-  Input& in = engine_.input();
-  in.pressOn(&o);
-  in.release();
+  if (Button* b = o.getComponent<Button>()) {
+    b->click();
+  } else {
+    Input& in = engine_.input();
+    in.pressOn(&o);
+    in.release();
+  }
   ++taps_;
 }
 

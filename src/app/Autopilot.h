@@ -86,6 +86,7 @@ class Autopilot {
   Engine& engine_;
   AutopilotGoal goal_;
   std::string activity_ = "idle";
+  std::string detail_;
   bool strikeHeld_ = false;
   bool aimHeld_ = false;
   bool stickSet_ = false;

@@ -501,28 +501,26 @@ void applySave(Engine& e, const Json& save) {
 
 int runScenario(const Json& j, const std::string& file, const SessionOptions& base, std::ostream& out,
                 std::ostream& err) {
-  // Types and content are needed to check the file; the run gets a session of its own.
-  TypeRegistry types;
-  registerAllTypes(types);
-  LoadReport report;
-  auto content = Content::open(base.contentDir.empty() ? defaultContentDir() : base.contentDir, types, report);
-  if (!report.ok()) {
-    err << "kalkan: the content has problems:\n" << report.str();
-    return 2;
+  // The device comes first: the session is opened with it, and the file is then checked
+  // against that session's own types and content before anything runs.
+  SessionOptions o = base;
+  if (j.is_object()) {
+    if (j.contains("seed") && j["seed"].is_number_unsigned()) o.seed = j["seed"].get<std::uint64_t>();
+    const Json d = j.value("device", Json::object());
+    if (d.is_object()) {
+      if (d.contains("language") && d["language"].is_string()) o.language = d["language"].get<std::string>();
+      if (d.contains("memoryMb") && d["memoryMb"].is_number_integer()) o.memoryMb = d["memoryMb"].get<int>();
+      if (d.contains("online") && d["online"].is_boolean()) o.offline = !d["online"].get<bool>();
+    }
   }
+  auto session = GameSession::open(o, out, err);
+  if (!session) return 2;
   Parsed p;
   std::vector<std::string> errors;
-  if (!parseScenario(j, file, *content, p, errors)) {
+  if (!parseScenario(j, file, session->content(), p, errors)) {
     for (const auto& e : errors) err << e << "\n";
     return 2;
   }
-  SessionOptions o = base;
-  o.seed = j.contains("seed") ? p.seed : base.seed;
-  if (p.device.contains("language")) o.language = p.device["language"].get<std::string>();
-  if (p.device.contains("memoryMb")) o.memoryMb = p.device["memoryMb"].get<int>();
-  if (p.device.contains("online")) o.offline = !p.device["online"].get<bool>();
-  auto session = GameSession::open(o, out, err);
-  if (!session) return 2;
   Engine& e = session->engine();
   if (p.device.contains("screen")) e.screen().setSize(p.device["screen"][0].get<int>(), p.device["screen"][1].get<int>());
   applySave(e, p.save);

@@ -5,6 +5,7 @@
 #include "flow/Progress.h"
 #include "platform/services/Services.h"
 #include "platform/store/Prefs.h"
+#include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "support/TestWorld.h"
@@ -174,6 +175,35 @@ TEST(ProgressKeys, LevelNamesParseOnlyInTheirOwnForm) {
                  Case{"Level", 0}, Case{"level2", 0}, Case{"Level2a", 0}, Case{"Level-2", 0}, Case{"Menu", 0}})
     EXPECT_EQ(levelNumber(c.name), c.n) << c.name;
   EXPECT_EQ(levelKey(7), "Level7");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgressKeys, SelectionGroupsAreWrittenWholeAndSurviveAReopen) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / "kalkan-selection-test";
+  fs::remove_all(dir);
+  {
+    Log log;
+    log.setEcho(false);
+    auto store = SaveStore::openFolder(dir, log);
+    Prefs& p = store->prefs();
+    p.setInt("Kilic3", 2);  // 2 means no, and the group write overwrites it
+    writeSelection(p, {"Kilic1", "Kilic2", "Kilic3", "Kilic4", "Kilic5", "Kilic6", "Kilic7", "Kilic8"}, "Kilic6");
+    store->protectedPrefs().save();  // either store's save flushes both
+  }
+  Log log;
+  log.setEcho(false);
+  auto store = SaveStore::openFolder(dir, log);
+  for (int i = 1; i <= 8; ++i) {
+    std::string k = "Kilic" + std::to_string(i);
+    EXPECT_TRUE(store->prefs().hasKey(k)) << k;
+    EXPECT_EQ(isFlagSet(store->prefs(), k), i == 6) << k;
+  }
+  store.reset();
+  fs::remove_all(dir);
 }
 
 }  // namespace

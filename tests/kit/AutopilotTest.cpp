@@ -1,18 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "app/Autopilot.h"
+#include "app/Commands.h"
+#include "store/TempFolder.h"
 #include "kit/KitWorld.h"
+#include "platform/ui/Button.h"
 
 using namespace kalkan;
 using kalkan::test::KitWorld;
 
 namespace {
 
-// Records taps that reach an object through the pointer, as a button would.
-class TapProbe : public Component, public PointerHandler {
+// Counts the clicks of the buttons bound to it.
+class TapProbe : public Component {
  public:
   int taps = 0;
-  void onPointerUp() override { ++taps; }
+  static void describe(Describer<TapProbe>& d) { d.op("Count", &TapProbe::Count); }
+  void Count() { ++taps; }
 };
 
 struct Outcome {
@@ -73,8 +77,10 @@ TEST(Autopilot, DrinksWhenLowAndTapsMenuButtonsThatShow) {
   KitWorld w([](TypeRegistry& r) { r.add<TapProbe>("TapProbe"); });
   w.loadScene("[" + KitWorld::hero() + R"(,
     {"name": "HUD", "components": [{"type": "HudMessage"}], "children": [
-      {"name": "Drink", "components": [{"type": "TapProbe"}]},
-      {"name": "Next", "active": false, "components": [{"type": "TapProbe"}]}]}])");
+      {"name": "Drink", "components": [{"type": "TapProbe"},
+         {"type": "Button", "onClick": [{"call": "HUD/Drink#TapProbe.Count"}]}]},
+      {"name": "Next", "active": false, "components": [{"type": "TapProbe"},
+         {"type": "Button", "onClick": [{"call": "HUD/Next#TapProbe.Count"}]}]}]}])");
   Autopilot pilot(*w.engine);
   AutopilotGoal g;
   g.fight = false;
@@ -113,4 +119,34 @@ TEST(Autopilot, DrinksWhenLowAndTapsMenuButtonsThatShow) {
   step(1.5f);
   EXPECT_EQ(w.comp<TapProbe>("HUD/Next")->taps, 2) << "tapped again while it still shows";
   EXPECT_EQ(seen.front(), "tap HUD/Next");
+  // A greyed-out button is left alone.
+  w.comp<Button>("HUD/Next")->setInteractable(false);
+  step(1.5f);
+  EXPECT_EQ(w.comp<TapProbe>("HUD/Next")->taps, 2);
+}
+
+// `kalkan play --scene NAME --autopilot` hands the controls to the autopilot.
+TEST(Autopilot, PlaysASceneOfTheContentFromTheCommand) {
+  kalkan::test::TempFolder content, save;
+  std::filesystem::create_directories(content / "scenes");
+  kalkan::test::writeBytes(content / "scenes.json", R"({"scenes": ["Arena"]})");
+  kalkan::test::writeBytes(content / "assets.json", R"({"pictures": [], "clips": []})");
+  std::filesystem::copy_file(std::string(KALKAN_SOURCE_DIR) + "/content/items.json", content / "items.json");
+  kalkan::test::writeBytes(content / "scenes" / "Arena.json",
+                           "{\"objects\": [" + KitWorld::floor() + ", " + KitWorld::hero() + ", " +
+                               KitWorld::soldier("S1", "[3, 0, 8]", R"("maxHealth": 20, "attackDamage": 1)") + ", " +
+                               KitWorld::soldier("S2", "[-4, 0, 12]", R"("maxHealth": 20, "attackDamage": 1)") + "]}");
+  SessionOptions o;
+  o.contentDir = content.path();
+  o.saveDir = save.path();
+  std::ostringstream out, err;
+  ASSERT_EQ(runPlay(o, "Arena", 20.0, true, out, err), 0) << err.str();
+  std::string timeline = out.str();
+  EXPECT_NE(timeline.find("autopilot fight S1"), std::string::npos) << timeline;
+  EXPECT_NE(timeline.find("autopilot fight S2"), std::string::npos) << timeline;
+  EXPECT_NE(timeline.rfind("autopilot idle"), std::string::npos) << timeline;
+  // Without the flag nobody plays.
+  std::ostringstream out2;
+  ASSERT_EQ(runPlay(o, "Arena", 5.0, false, out2, err), 0) << err.str();
+  EXPECT_EQ(out2.str().find("autopilot"), std::string::npos);
 }

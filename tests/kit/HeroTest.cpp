@@ -4,6 +4,7 @@
 #include "platform/kit/CameraStateList.h"
 #include "platform/kit/HudMessage.h"
 #include "platform/kit/ThirdPersonCamera.h"
+#include "platform/ui/Text.h"
 
 using namespace kalkan;
 using kalkan::test::KitWorld;
@@ -86,11 +87,16 @@ TEST(KitHero, HealthStaysInRangeAndDeathFiresOncePerDeath) {
 
 TEST(KitHero, MessageShowsForItsTimeEvenWhilePaused) {
   KitWorld w;
-  w.loadScene("[" + KitWorld::hero() + "]");
+  w.loadScene("[" + KitWorld::hero() + R"(,
+    {"name": "HUD", "components": [{"type": "HudMessage", "label": "HUD/Line"}], "children": [
+      {"name": "Line", "active": false, "components": [{"type": "Text"}]}]}])");
   auto* pic = w.comp<PlayerInputController>("Hero");
   pic->showMessage("Health is Full", 2.0f);
   HudMessage& hud = pic->messageDisplay();
+  EXPECT_EQ(&hud, w.comp<HudMessage>("HUD")) << "the scene's display, though it was not set";
   EXPECT_EQ(hud.currentMessage(), "Health is Full");
+  EXPECT_EQ(w.comp<Text>("HUD/Line")->text(), "Health is Full");
+  EXPECT_TRUE(w.obj("HUD/Line")->activeInHierarchy());
   EXPECT_EQ(hud.typeInfo().field("message")->get(hud), "Health is Full");
   w.engine->clock().setTimeScale(0.0f);
   w.run(1.9f);
@@ -98,6 +104,7 @@ TEST(KitHero, MessageShowsForItsTimeEvenWhilePaused) {
   w.run(0.2f);
   EXPECT_FALSE(hud.isShowing());
   EXPECT_EQ(hud.currentMessage(), "");
+  EXPECT_FALSE(w.obj("HUD/Line")->activeInHierarchy());
   // A new message replaces the old and gets its own time.
   pic->showMessage("one", 1.0f);
   w.run(0.5f);

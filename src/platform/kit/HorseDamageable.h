@@ -12,6 +12,7 @@ namespace kalkan {
 class HorseDamageable : public Component {
  public:
   struct Hooks {
+    explicit Hooks(Engine&) {}
     std::function<void(HorseDamageable&)> swimEnter;
     std::function<void(HorseDamageable&)> swimExit;
   };

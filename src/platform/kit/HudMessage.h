@@ -30,6 +30,8 @@ class HudMessage : public Component {
 
   // Settings.
   float defaultSeconds = 3.0f;
+  // Where the text shows (optional): its text is set, and its object shown and hidden.
+  Ref<Text> label;
 
  private:
   std::string message_;

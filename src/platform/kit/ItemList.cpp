@@ -13,6 +13,7 @@ namespace kalkan {
 
 namespace {
 struct ItemListCache {
+  explicit ItemListCache(Engine&) {}
   bool loaded = false;
   ItemList list;
 };
@@ -124,7 +125,7 @@ ItemList ItemList::load(const std::filesystem::path& file, std::vector<std::stri
 }
 
 const ItemList& ItemList::of(Engine& engine) {
-  auto& cache = engine.extension<ItemListCache>();
+  auto& cache = *engine.extension<ItemListCache>();
   if (!cache.loaded) {
     cache.loaded = true;
     std::vector<std::string> errors;
@@ -137,7 +138,7 @@ const ItemList& ItemList::of(Engine& engine) {
 }
 
 void ItemList::install(Engine& engine, ItemList list) {
-  auto& cache = engine.extension<ItemListCache>();
+  auto& cache = *engine.extension<ItemListCache>();
   cache.loaded = true;
   cache.list = std::move(list);
 }

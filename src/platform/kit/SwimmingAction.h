@@ -23,6 +23,7 @@ class SwimmingAction : public Component {
  public:
   // The game's hooks, one set per engine; any may be empty.
   struct Hooks {
+    explicit Hooks(Engine&) {}
     std::function<void(SwimmingAction&)> enterWater;
     std::function<void(SwimmingAction&)> exitWater;
     std::function<bool(SwimmingAction&)> canDive;

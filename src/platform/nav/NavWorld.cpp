@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <unordered_map>
 
 #include "platform/nav/NavSurface.h"
@@ -15,19 +14,7 @@ namespace {
 constexpr float kEdgeSlack = 1e-4f;
 }  // namespace
 
-std::shared_ptr<NavWorld> NavWorld::of(Engine& engine) {
-  // Only weak handles live here: a world belongs to its surfaces and agents, and an
-  // engine that reuses a freed engine's address finds the old entry expired.
-  static std::mutex lock;
-  static std::unordered_map<const Engine*, std::weak_ptr<NavWorld>> worlds;
-  std::lock_guard<std::mutex> guard(lock);
-  std::erase_if(worlds, [](const auto& e) { return e.second.expired(); });
-  auto& slot = worlds[&engine];
-  if (auto w = slot.lock()) return w;
-  auto w = std::make_shared<NavWorld>(engine);
-  slot = w;
-  return w;
-}
+std::shared_ptr<NavWorld> NavWorld::of(Engine& engine) { return engine.extension<NavWorld>(); }
 
 void NavWorld::add(NavSurface& s) {
   for (auto& e : surfaces_)

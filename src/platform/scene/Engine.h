@@ -73,13 +73,14 @@ class Engine {
   SaveStore& store() { return *store_; }
   Prefs& prefs();
   ProtectedPrefs& protectedPrefs();
-  // Per-engine data of a module the core does not know (a table loaded once, say):
-  // made on first use, dropped with the engine.
+
+  // A per-engine module of the engine's own folders (the navigation world, the kit's item
+  // list), made on first use as T(Engine&) and kept until the engine goes, after its objects.
   template <class T>
-  T& extension() {
-    auto& slot = extensions_[typeid(T)];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
+  std::shared_ptr<T> extension() {
+    auto& slot = extensions_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>(*this);
+    return std::static_pointer_cast<T>(slot);
   }
 
   // Objects. Creation and copies run onCreate/onEnable inside the call.
@@ -146,6 +147,8 @@ class Engine {
 
   const TypeRegistry& types_;
   std::shared_ptr<const Content> content_;
+  // Declared first, so it goes last: extensions may be used by components' onDestroy.
+  std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
   EngineOptions options_;
   Log log_;
   Clock clock_;
@@ -159,7 +162,6 @@ class Engine {
   std::unique_ptr<Input> input_;
   std::unique_ptr<Screen> screen_;
   std::unique_ptr<Services> services_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
   std::unique_ptr<SceneManager> scenes_;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;

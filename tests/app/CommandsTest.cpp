@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Commands.h"
+#include "app/Scenario.h"
+#include "platform/scene/SceneManager.h"
+#include "support/TestWorld.h"
+
+using namespace kalkan;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("kalkan-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  void write(const std::string& rel, const std::string& text) const {
+    fs::create_directories((path / rel).parent_path());
+    std::ofstream(path / rel) << text;
+  }
+};
+
+TEST(ContentValidate, NamesEveryFaultAndFails) {
+  TempDir d;
+  d.write("scenes.json", R"({"scenes": ["Broken", "Fine"]})");
+  d.write("scenes/Fine.json", R"({"objects": [{"name": "A", "components": [{"type": "Text", "text": "ok"}]}]})");
+  d.write("scenes/Broken.json", R"({"objects": [
+    {"name": "HUD", "components": [{"type": "Text", "text": 5}],
+     "children": [{"name": "Bar", "components": [{"type": "Wobbler"}]}]},
+    {"name": "Go", "components": [{"type": "Button", "onClick": [{"call": "HUD/Nope#Text.text"}]}]}]})");
+  d.write("templates/Soldier.json", R"({"object": {"name": "Soldier", "components": [{"type": "Image", "sprite": "NoSuchPicture"}]}})");
+  std::ostringstream out, err;
+  EXPECT_EQ(runValidate(d.path, out, err), 1);
+  std::string e = err.str();
+  EXPECT_NE(e.find("scenes/Broken.json: object \"HUD\": component Text: field \"text\": expected a string"), std::string::npos) << e;
+  EXPECT_NE(e.find("scenes/Broken.json: object \"HUD/Bar\": component Wobbler: unknown component type"), std::string::npos) << e;
+  EXPECT_NE(e.find("no object at path \"HUD/Nope\""), std::string::npos) << e;
+  EXPECT_NE(e.find("templates/Soldier.json: object \"Soldier\": component Image: field \"sprite\": no picture named"), std::string::npos) << e;
+  EXPECT_EQ(e.find("Fine.json"), std::string::npos) << e;
+}
+
+TEST(ContentValidate, TheGameContentIsClean) {
+  std::ostringstream out, err;
+  EXPECT_EQ(runValidate(defaultContentDir(), out, err), 0) << err.str();
+}
+
+TEST(SceneManager, UnknownNamesAreRefusedAndNeverBecomePaths) {
+  kalkan::test::TestWorld w{kalkan::test::TestWorld::GameContent{}};
+  for (const char* name : {"../scenes/Menu", "Menu.json", "/etc/passwd", "", "Level99"}) {
+    EXPECT_FALSE(w.engine->scenes().loadScene(name)) << name;
+    EXPECT_FALSE(w.engine->scenes().loadSceneAsync(name)) << name;
+  }
+  EXPECT_EQ(w.log().count("is not in the content's list of scenes"), 10u);
+}
+
+TEST(SceneManager, BackgroundLoadHoldsItsActivationUntilAllowed) {
+  kalkan::test::TestWorld w{kalkan::test::TestWorld::GameContent{}};
+  w.loadContentScene("Level3");
+  auto load = w.engine->scenes().loadSceneAsync("Level4");
+  ASSERT_TRUE(load);
+  load->allowSceneActivation = false;
+  w.run(3);
+  EXPECT_FALSE(load->isDone());
+  EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+  EXPECT_EQ(w.engine->scenes().activeSceneName(), "Level3");
+  load->allowSceneActivation = true;
+  w.frames(2);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_EQ(w.engine->scenes().activeSceneName(), "Level4");
+}
+
+int scenario(const std::string& json, std::string& output) {
+  std::ostringstream out, err;
+  SessionOptions o;
+  int rc = runScenario(Json::parse(json), "test.json", o, out, err);
+  output = out.str() + err.str();
+  return rc;
+}
+
+TEST(Scenario, PassesAndFailsWithEachFailedExpectationNamed) {
+  std::string out;
+  const char* scene = R"("objects": [
+      {"name": "Label", "components": [{"type": "Text", "text": "hi"}]},
+      {"name": "Box", "position": [1, 2, 3]}],)";
+  EXPECT_EQ(scenario(std::string("{") + scene + R"(
+      "save": {"Level2": 1, "Volume": 0.5, "CurrentMoney": {"protected": 20}},
+      "steps": [
+        {"at": 0.5, "move": ["Box", [0, 0, 5]]},
+        {"at": 1.0, "expect": {"text": {"Label": "hi"}, "position": {"Box": [0, 0, 5]}, "timeScale": 1,
+                               "saved": {"Level2": 1, "Volume": 0.5, "CurrentMoney": {"protected": 20}},
+                               "field": {"Label#Text.text": "hi"}, "active": {"Box": true}}}],
+      "until": 1.5})", out), 0) << out;
+  EXPECT_EQ(scenario(std::string("{") + scene + R"(
+      "steps": [{"at": 1.0, "expect": {"text": {"Label": "bye"}, "position": {"Box": [1, 2, 4]}, "scene": "Test"}}],
+      "until": 1.0})", out), 1) << out;
+  EXPECT_NE(out.find("text.Label: expected \"bye\", actual \"hi\""), std::string::npos) << out;
+  EXPECT_NE(out.find("position.Box: expected [1,2,4]"), std::string::npos) << out;
+  EXPECT_EQ(out.find("scene:"), std::string::npos) << out;  // the met one is not named
+}
+
+TEST(Scenario, UnknownKeysPathsAndFieldsAreReportedBeforeTheRun) {
+  std::string out;
+  EXPECT_EQ(scenario(R"({"objects": [{"name": "Label", "components": [{"type": "Text"}]}],
+      "bogus": 1,
+      "steps": [{"at": 0.1, "tap": "Nowhere"}, {"at": 0.2, "call": "Label#Text.Explode"},
+                {"at": 0.3, "expect": {"field": {"Label#Text.colour": 1}, "wobble": 2}}],
+      "until": 1})", out), 2);
+  for (const char* s : {"bogus: unknown key", "no object at path \"Nowhere\"", "unknown operation \"Explode\" of Text",
+                        "unknown field \"colour\" of Text", "expect.wobble: unknown expectation"})
+    EXPECT_NE(out.find(s), std::string::npos) << s << "\n" << out;
+  EXPECT_EQ(out.find("scenario "), std::string::npos) << out;  // nothing ran
+}
+
+TEST(DefaultSession, BootsToTheMenuRefusesLevelTwoAndLoadsLevelOne) {
+  TempDir d;
+  SessionOptions o;
+  o.saveDir = d.path;
+  std::ostringstream out, err;
+  ASSERT_EQ(runDefaultSession(o, out, err), 0) << err.str();
+  std::string t = out.str();
+  auto at = [&](const std::string& s) { return t.find(s); };
+  ASSERT_NE(at("scene Menu"), std::string::npos) << t;
+  EXPECT_LT(at("scene Menu"), at("LevelKilitli!")) << t;
+  EXPECT_LT(at("LevelKilitli!"), at("scene Level1")) << t;
+  EXPECT_NE(at("save at " + (d.path / "progress.db").string()), std::string::npos) << t;
+}
+
+}  // namespace
