@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/scene/SceneManager.h"
+#include "app/Autopilot.h"
 #include "platform/input/Input.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
@@ -315,6 +316,10 @@ class Runner {
  public:
   Runner(GameSession& s, const std::string& file, std::ostream& out) : s_(s), e_(s.engine()), file_(file), out_(out) {}
   int failures = 0;
+  // The autopilot reads what the last frame left and sets the inputs for the next.
+  void beforeFrame() {
+    if (pilot_) pilot_->update();
+  }
   // A key tapped before a frame goes up once that frame has seen it.
   void afterFrame() {
     for (const auto& k : releaseKeys_) e_.input().releaseKey(k);
@@ -404,6 +409,14 @@ class Runner {
     } else if (st.action == "joystick") {
       e_.input().setAxis("Horizontal", v[0].get<float>());
       e_.input().setAxis("Vertical", v[1].get<float>());
+    } else if (st.action == "autopilot") {
+      if (v.get<bool>() && !pilot_) {
+        pilot_ = std::make_unique<Autopilot>(e_);
+        pilot_->onActivity = [this](const std::string& what) { s_.note("autopilot " + what); };
+      } else if (!v.get<bool>() && pilot_) {
+        pilot_->release();
+        pilot_.reset();
+      }
     } else if (st.action == "online") {
       e_.services().system().setOnline(v.get<bool>());
     } else {
@@ -486,6 +499,7 @@ class Runner {
   std::string file_;
   std::ostream& out_;
   std::vector<std::string> releaseKeys_;
+  std::unique_ptr<Autopilot> pilot_;
 };
 
 void applySave(Engine& e, const Json& save) {
@@ -532,6 +546,7 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
   std::size_t next = 0;
   std::stable_sort(p.steps.begin(), p.steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
   while (true) {
+    runner.beforeFrame();
     session->step();
     runner.afterFrame();
     double t = session->gameTime();
