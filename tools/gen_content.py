@@ -49,13 +49,15 @@ def menu():
             button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament")]}]}
 
 
+def play_buttons():
+    """The in-play menu and restart buttons every level carries."""
+    return {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
+        button("MenuButton", "Menu", "Router#LoadScene.ChangeToScene", "Menu"),
+        button("RestartButton", "Restart", "Router#LoadScene.ChangeToScene", "Restart")]}
+
+
 def level(name):
-    return {"objects": [
-        camera(),
-        router(False),
-        {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
-            button("MenuButton", "Menu", "Router#LoadScene.ChangeToScene", "Menu"),
-            button("RestartButton", "Restart", "Router#LoadScene.ChangeToScene", "Restart")]}]}
+    return {"objects": [camera(), router(False), play_buttons()]}
 
 
 def ui(name, components=(), children=(), active=True, **extra):
@@ -165,6 +167,7 @@ def level1():
         router(False),
         floor(120),
         hero([0, 0, 0]),
+        play_buttons(),
         hud,
         spawn_points(points),
         zone([0, 0, 20], [10, 2, 10], {
@@ -199,6 +202,7 @@ def tournament():
         floor(100),
         # Falling in the ring ends the tournament as leaving it does.
         hero([0, 0, 20], [{"call": "Zone#CaptureSystem.StopTournament"}]),
+        play_buttons(),
         hud,
         spawn_points(points),
         zone([0, 0, 20], [16, 2, 16], {
