@@ -46,7 +46,12 @@ def menu():
         router(True, paths),
         {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
             {"name": "Grid", "components": [{"type": "RectTransform"}], "children": grid},
-            button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament")]}]}
+            button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament")]},
+        # The counters show in the menu too; no hero here, so no health bonus is scheduled.
+        ui("Counters", [{"type": "MoneyManager", "moneyText": "Counters/Gold#Text"},
+                        {"type": "CanManager", "canText": "Counters/Heal#Text"},
+                        {"type": "ArrowManager", "ArrowText": "Counters/Arrows#Text"}],
+           [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0")])]}
 
 
 def play_buttons():
@@ -98,7 +103,8 @@ def hero(position, on_dead=()):
     return {"name": "Player", "tag": "Player", "position": position, "components": [
         character,
         {"type": "PlayerInputController"},
-        {"type": "ItemManager"},
+        # The starting sword and shield, until the weapon component hands over the shop's choice.
+        {"type": "ItemManager", "startItems": [23, 29]},
         {"type": "SwimmingAction"},
         {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]}
 

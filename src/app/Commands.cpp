@@ -1,8 +1,12 @@
 #include "app/Commands.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "app/Autopilot.h"
+#include "app/LevelWatch.h"
+#include "flow/LoadScene.h"
+#include "flow/Progress.h"
 #include "flow/LoadingScreen.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Button.h"
@@ -17,6 +21,45 @@ void printSaveWhere(GameSession& s) {
 }
 }  // namespace
 
+namespace {
+
+bool overlayGone() { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); }
+
+// Plays the active level with the autopilot until the scene changes or time runs out.
+void playLevel(GameSession& s, LevelWatch& watch, double seconds) {
+  Engine& e = s.engine();
+  const std::string scene = e.scenes().activeSceneName();
+  Autopilot pilot(e);
+  pilot.setGoal(levelGoal(e));
+  pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
+  double end = s.gameTime() + seconds;
+  while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
+    pilot.update();
+    s.step();
+    watch.afterFrame();
+  }
+  pilot.release();
+}
+
+// A level of the content that can be played through: one with a capture zone.
+bool isFullLevel(const Content& c, const std::string& scene) {
+  LoadReport r;
+  auto spec = c.loadScene(scene, r);
+  if (!spec) return false;
+  auto has = [](auto&& self, const ObjectSpec& o) -> bool {
+    for (const auto& comp : o.components)
+      if (comp.type->name == "CaptureSystem") return true;
+    for (const auto& ch : o.children)
+      if (self(self, ch)) return true;
+    return false;
+  };
+  for (const auto& o : spec->objects)
+    if (has(has, o)) return true;
+  return false;
+}
+
+}  // namespace
+
 int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ostream& err) {
   auto s = GameSession::open(options, out, err);
   if (!s) return 2;
@@ -27,21 +70,38 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
   }
   s->note("boot " + first);
   Engine& e = s->engine();
-  auto inScene = [&](const char* name) { return [&e, name] { return e.scenes().activeSceneName() == name; }; };
+  LevelWatch watch(*s);
+  auto inScene = [&](const std::string& name) { return [&e, name] { return e.scenes().activeSceneName() == name; }; };
   s->runFor(15.0, inScene("Menu"));
   if (e.scenes().activeSceneName() != "Menu") {
     err << "kalkan: the splash never reached the menu\n";
     return 1;
   }
   s->runFor(1.0);
-  // Level 2 is locked on a fresh save: the grid refuses it.
-  s->tap("Canvas/Grid/Level2");
+
+  // The first level not yet completed is the highest one unlocked.
+  int level = watch.highestUnlocked();
+  std::string name = levelKey(std::min(level, LoadScene::kLevels));
+  if (!isFullLevel(s->content(), name)) {
+    s->note(name + " is not built as a full level yet: playing Level1 again");
+    name = "Level1";
+  }
+  s->note("gold " + std::to_string(watch.gold()) + ", highest unlocked " + levelKey(level));
+  // A locked level shows what the grid does with it.
+  if (level < LoadScene::kLevels) s->tap("Canvas/Grid/" + levelKey(level + 1));
   s->runFor(0.5);
-  s->tap("Canvas/Grid/Level1");
-  s->runFor(15.0, inScene("Level1"));
-  s->runFor(15.0, [&] { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); });
-  s->note("loading overlay gone");
-  s->runFor(1.0);
+  s->tap("Canvas/Grid/" + name);
+  s->runFor(15.0, inScene(name));
+  s->runFor(15.0, overlayGone);
+  if (e.scenes().activeSceneName() != name) {
+    err << "kalkan: " << name << " never loaded\n";
+    return 1;
+  }
+  s->note("loading overlay gone; the autopilot plays " + name);
+  playLevel(*s, watch, 600.0);
+  s->runFor(15.0, overlayGone);
+  s->note("back in " + e.scenes().activeSceneName() + "; gold " + std::to_string(watch.gold()) + ", highest unlocked " +
+          levelKey(watch.highestUnlocked()));
   e.store().save();
   printSaveWhere(*s);
   return 0;
@@ -56,19 +116,19 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     return 2;
   }
   if (!s->engine().scenes().loadScene(scene)) return 2;
+  LevelWatch watch(*s);
+  s->step();
+  watch.afterFrame();
   if (autopilot) {
-    // The autopilot reads what the last frame left and sets the inputs for the next.
-    Autopilot pilot(s->engine());
-    pilot.onActivity = [&s](const std::string& what) { s->note("autopilot " + what); };
+    playLevel(*s, watch, seconds);
+  } else {
     double end = s->gameTime() + seconds - s->engine().options().frameStep * 0.5;
     while (s->gameTime() < end) {
-      pilot.update();
       s->step();
+      watch.afterFrame();
     }
-    pilot.release();
-  } else {
-    s->runFor(seconds);
   }
+  watch.tally();
   s->engine().store().save();
   printSaveWhere(*s);
   return 0;

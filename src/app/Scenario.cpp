@@ -9,6 +9,7 @@
 
 #include "platform/scene/SceneManager.h"
 #include "app/Autopilot.h"
+#include "app/LevelWatch.h"
 #include "platform/input/Input.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
@@ -76,6 +77,16 @@ class Checker {
     if (!checkPaths_ || paths_.count(path)) return;
     auto slash = path.find('/');
     if (roots_.count(path.substr(0, slash))) return;
+    // A run may move on to other scenes of the content: their objects count too.
+    if (!allScenes_) {
+      allScenes_ = true;
+      for (const auto& name : content_.sceneNames()) {
+        LoadReport r;
+        if (auto spec = content_.loadScene(name, r))
+          for (const auto& o : spec->objects) index(o, "");
+      }
+      if (paths_.count(path)) return;
+    }
     error(where, "no object at path \"" + path + "\"");
   }
   const TypeInfo* checkMember(const std::string& where, const std::string& ref, bool op) {
@@ -110,6 +121,7 @@ class Checker {
   std::set<std::string> paths_;
   std::set<std::string> roots_;
   bool checkPaths_ = false;
+  bool allScenes_ = false;
 };
 
 bool isVec3(const Json& v) {
@@ -156,9 +168,10 @@ void checkExpect(const Json& e, const std::string& where, Checker& c) {
       }
       for (auto p = v.begin(); p != v.end(); ++p) {
         const Json& x = p.value();
-        bool ok = x.is_number() || (x.is_object() && x.size() == 1 && x.contains("protected") &&
-                                    x["protected"].is_number_integer());
-        if (!ok) c.error(w + "." + p.key(), "expected a number or {\"protected\": integer}");
+        bool ok = x.is_null() || x.is_number() ||
+                  (x.is_object() && x.size() == 1 && x.contains("protected") &&
+                   (x["protected"].is_number_integer() || x["protected"].is_null()));
+        if (!ok) c.error(w + "." + p.key(), "expected a number, {\"protected\": integer} or null (absent)");
       }
     }
     if (k == "log" || k == "analytics" || k == "ads") {
@@ -317,8 +330,15 @@ class Runner {
   Runner(GameSession& s, const std::string& file, std::ostream& out) : s_(s), e_(s.engine()), file_(file), out_(out) {}
   int failures = 0;
   // The autopilot reads what the last frame left and sets the inputs for the next.
+  // Its goal follows the scene: what a person would be after in each.
   void beforeFrame() {
-    if (pilot_) pilot_->update();
+    if (!pilot_) return;
+    if (pilotScene_ != e_.scenes().activeSceneName()) {
+      pilotScene_ = e_.scenes().activeSceneName();
+      pilot_->release();
+      pilot_->setGoal(levelGoal(e_));
+    }
+    pilot_->update();
   }
   // A key tapped before a frame goes up once that frame has seen it.
   void afterFrame() {
@@ -412,6 +432,7 @@ class Runner {
     } else if (st.action == "autopilot") {
       if (v.get<bool>() && !pilot_) {
         pilot_ = std::make_unique<Autopilot>(e_);
+        pilotScene_.clear();
         pilot_->onActivity = [this](const std::string& what) { s_.note("autopilot " + what); };
       } else if (!v.get<bool>() && pilot_) {
         pilot_->release();
@@ -467,15 +488,20 @@ class Runner {
         }
       } else if (k == "saved") {
         for (auto p = v.begin(); p != v.end(); ++p) {
+          // Values read as the game reads them (an absent key reads 0); null asks for absence.
           const Json& want = p.value();
           Json got;
           if (want.is_object()) {
             auto& pp = e_.protectedPrefs();
-            got = pp.hasKey(p.key()) ? Json{{"protected", pp.getInt(p.key())}} : Json("absent");
+            got = want["protected"].is_null() ? (pp.hasKey(p.key()) ? Json{{"protected", pp.getInt(p.key())}}
+                                                                      : Json{{"protected", nullptr}})
+                                              : Json{{"protected", pp.getInt(p.key())}};
+          } else if (want.is_null()) {
+            got = e_.prefs().hasKey(p.key()) ? Json("present") : Json();
           } else if (want.is_number_integer()) {
-            got = e_.prefs().hasKey(p.key()) ? Json(e_.prefs().getInt(p.key())) : Json("absent");
+            got = e_.prefs().getInt(p.key());
           } else {
-            got = e_.prefs().hasKey(p.key()) ? Json(e_.prefs().getFloat(p.key())) : Json("absent");
+            got = e_.prefs().getFloat(p.key());
           }
           if (!closeEnough(want, got, tol)) fail(st, "saved." + p.key(), want, got);
         }
@@ -500,6 +526,7 @@ class Runner {
   std::ostream& out_;
   std::vector<std::string> releaseKeys_;
   std::unique_ptr<Autopilot> pilot_;
+  std::string pilotScene_;
 };
 
 void applySave(Engine& e, const Json& save) {

@@ -73,7 +73,11 @@ int main(int argc, char** argv) {
     return saveReset(o.saveDir, yes, std::cout, std::cerr, log);
   }
   if (*content) return runValidate(validateDir.empty() ? defaultContentDir() : std::filesystem::path(validateDir), std::cout, std::cerr);
-  if (*run) return runScenarioFile(scenarioFile, o, std::cout, std::cerr);
+  if (*run) {
+    // A scenario brings its own starting save: the player's is only touched when asked for.
+    if (saveDir.empty()) o.saveDir.clear();
+    return runScenarioFile(scenarioFile, o, std::cout, std::cerr);
+  }
   if (*play) return runPlay(o, scene, seconds, autopilot, std::cout, std::cerr);
   return runDefaultSession(o, std::cout, std::cerr);
 }

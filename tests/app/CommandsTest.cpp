@@ -7,6 +7,7 @@
 #include "app/Commands.h"
 #include "app/Scenario.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/SaveStore.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -120,18 +121,36 @@ TEST(Scenario, UnknownKeysPathsAndFieldsAreReportedBeforeTheRun) {
   EXPECT_EQ(out.find("scenario "), std::string::npos) << out;  // nothing ran
 }
 
-TEST(DefaultSession, BootsToTheMenuRefusesLevelTwoAndLoadsLevelOne) {
+TEST(DefaultSession, PlaysLevelOneThroughToTheMenuAndThenPlaysItAgain) {
   TempDir d;
   SessionOptions o;
   o.saveDir = d.path;
   std::ostringstream out, err;
   ASSERT_EQ(runDefaultSession(o, out, err), 0) << err.str();
   std::string t = out.str();
-  auto at = [&](const std::string& s) { return t.find(s); };
-  ASSERT_NE(at("scene Menu"), std::string::npos) << t;
-  EXPECT_LT(at("scene Menu"), at("LevelKilitli!")) << t;
-  EXPECT_LT(at("LevelKilitli!"), at("scene Level1")) << t;
-  EXPECT_NE(at("save at " + (d.path / "progress.db").string()), std::string::npos) << t;
+  // Each milestone, in order.
+  std::size_t at = 0;
+  for (const char* milestone :
+       {"scene Menu", "gold 0, highest unlocked Level1", "tap Canvas/Grid/Level2", "LevelKilitli!",
+        "tap Canvas/Grid/Level1", "scene Level1", "log Captured", "zone captured", "level menu opens",
+        "analytics Level1Completed (engine)", "analytics Level1Completed (mobile)", "gold 0 -> 1", "unlocked Level2",
+        "scene Menu", "back in Menu; gold 1, highest unlocked Level2", "save at"}) {
+    std::size_t found = t.find(milestone, at);
+    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << milestone << "\n" << t;
+    at = found;
+  }
+  {
+    Log log;
+    log.setEcho(false);
+    auto store = SaveStore::openFolder(d.path, log);
+    EXPECT_EQ(store->prefs().getInt("Level2"), 1);
+    EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 1);
+  }
+  std::ostringstream again, err2;
+  ASSERT_EQ(runDefaultSession(o, again, err2), 0) << err2.str();
+  EXPECT_NE(again.str().find("Level2 is not built as a full level yet: playing Level1 again"), std::string::npos)
+      << again.str();
+  EXPECT_NE(again.str().find("gold 1 -> 2"), std::string::npos) << again.str();
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 namespace kalkan {
 
 void ItemManager::describe(Describer<ItemManager>& d) {
-  d.field("onChangeEquipment", &ItemManager::onChangeEquipment)
+  d.field("startItems", &ItemManager::startItems)
+      .field("onChangeEquipment", &ItemManager::onChangeEquipment)
       .state("equipped", &ItemManager::equippedIds_)
       .state("items", &ItemManager::heldIds_);
 }
@@ -16,6 +17,8 @@ void ItemManager::describe(Describer<ItemManager>& d) {
 void ItemManager::onCreate() {
   // Read the list now so a broken file is reported when the level starts.
   (void)ItemList::of(engine());
+  // Carried from the first frame, so whatever starts next sees them in hand.
+  for (int id : startItems) addItem(id, 1, true);
 }
 
 void ItemManager::addItem(int id, int amount, bool autoEquip) {

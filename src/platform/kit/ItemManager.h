@@ -24,6 +24,10 @@ class ItemManager : public Component {
 
   static void describe(Describer<ItemManager>& d);
 
+  // Kit item ids the owner carries from the start, each added once and equipped in its
+  // own area. Equipment chosen in the shop is handed over by the game on top of these.
+  std::vector<int> startItems;
+
   void onCreate() override;
 
   // Adds `amount` of the item (stacking up to its maximum; a non-stacking item is held

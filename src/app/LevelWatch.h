@@ -1,0 +1,43 @@
+#pragma once
+#include <map>
+#include <string>
+
+#include "app/Autopilot.h"
+
+namespace kalkan {
+
+class GameSession;
+
+// Notes in the timeline what happens in a level as it happens: captures, kills,
+// waves, the closing menus, analytics events, gold and unlocks. Reads the world after
+// each frame; changes nothing.
+class LevelWatch {
+ public:
+  explicit LevelWatch(GameSession& session);
+  void afterFrame();
+  // Notes the tally of the tournament being played or just left, once.
+  void tally();
+  int gold() const;
+  // The highest level whose key is 1 (level 1 when none is).
+  int highestUnlocked() const;
+
+ private:
+  GameSession& s_;
+  std::string scene_;
+  bool captured_ = false;
+  int kills_ = -1;
+  int wave_ = -1;
+  float experience_ = -1;
+  bool levelMenu_ = false;
+  bool overMenu_ = false;
+  std::size_t analytics_ = 0;
+  int gold_ = 0;
+  int unlocked_ = 1;
+  std::string tally_;
+};
+
+// The goal a person would have in the active scene: walk into the capture zone, fight,
+// and leave by the closing menu's "Menu" button once it shows.
+AutopilotGoal levelGoal(Engine& engine);
+
+}  // namespace kalkan
