@@ -62,13 +62,16 @@ TEST(StoreCrash, KilledMidSaveLeavesOneCompleteSave) {
       childSaveLoop(folder.path(), fds[1]);
     }
     ::close(fds[1]);
+    // Most kills come once the child has saved at least once, so a loaded machine still
+    // kills mid-save; every fifth may come before the first save.
+    std::int32_t lastReported = 0, r = 0;
+    if (attempt % 5 != 0 && ::read(fds[0], &r, sizeof r) == sizeof r) lastReported = r;
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
 
-    std::int32_t lastReported = 0, r = 0;
     while (::read(fds[0], &r, sizeof r) == sizeof r) lastReported = r;
     ::close(fds[0]);
 
