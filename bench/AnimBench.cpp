@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchWorld.h"
+
 #include <vector>
 
 #include "platform/PlatformTypes.h"
@@ -17,11 +19,8 @@ using namespace kalkan;
 // on a trigger set every frame, and a clip player cross-fading between two loops.
 void BM_AnimCrowdOneFrame(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  TypeRegistry types;
-  registerPlatformTypes(types);
-  EngineOptions options;
-  options.echoLog = false;
-  Engine engine(types, Content::empty(types), nullptr, options);
+  bench::BenchWorld world;
+  Engine& engine = *world.engine;
 
   AnimatorController c;
   c.states = {{"Idle", 1.0f, 1.0f, true}, {"Run", 0.5f, 1.0f, true}, {"Attack", 0.6f, 1.0f, false}};

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchWorld.h"
+
 #include <string>
 #include <vector>
 
@@ -27,17 +29,12 @@ class Spinner : public Component {
   void onUpdate() override { angle += deltaTime() * 90.0f; }
 };
 
-struct World {
-  TypeRegistry types;
-  std::unique_ptr<Engine> engine;
-  World() {
-    registerPlatformTypes(types);
-    types.add<Ticker>("Ticker");
-    types.add<Spinner>("Spinner");
-    EngineOptions o;
-    o.echoLog = false;
-    engine = std::make_unique<Engine>(types, Content::empty(types), nullptr, o);
-  }
+struct World : bench::BenchWorld {
+  World()
+      : BenchWorld([](TypeRegistry& r) {
+          r.add<Ticker>("Ticker");
+          r.add<Spinner>("Spinner");
+        }) {}
 };
 
 // 100,000 pending calls spread over 1,000 components; schedule them all.

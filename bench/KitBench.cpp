@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchWorld.h"
+
 #include <cmath>
 #include <string>
 
@@ -19,17 +21,9 @@ namespace {
 
 // A floor, the hero in the middle, and `n` soldiers on rings around it, every one told
 // to chase the hero (as the capture zone does with its spawns).
-struct Battle {
-  TypeRegistry types;
-  std::shared_ptr<Content> content;
-  std::unique_ptr<Engine> engine;
+struct Battle : bench::BenchWorld {
   bool ok = false;
   explicit Battle(int n) {
-    registerPlatformTypes(types);
-    content = Content::empty(types);
-    EngineOptions o;
-    o.echoLog = false;
-    engine = std::make_unique<Engine>(types, content, nullptr, o);
     ItemList::install(*engine, {});
     Json objs = Json::array();
     objs.push_back(Json::parse(R"({"name": "Floor", "components": [{"type": "NavSurface", "areas": [{"size": [400, 400]}]}]})"));

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchWorld.h"
+
 #include <memory>
 #include <vector>
 
@@ -18,11 +20,8 @@ using namespace kalkan;
 // own line; they turn back at the ends so every timed frame has them all moving.
 void BM_NavAgentsWalkingOneFrame(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
-  TypeRegistry types;
-  registerPlatformTypes(types);
-  EngineOptions options;
-  options.echoLog = false;
-  Engine engine(types, Content::empty(types), nullptr, options);
+  bench::BenchWorld world;
+  Engine& engine = *world.engine;
 
   SceneObject* ground = engine.createObject("Ground");
   auto* surface = ground->addComponent<NavSurface>();

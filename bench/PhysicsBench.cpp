@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchWorld.h"
+
 #include <memory>
 #include <vector>
 
@@ -19,17 +21,11 @@ using namespace kalkan;
 
 // A battlefield: soldiers as capsules on kinematic bodies (moved by their agents),
 // capture zones as box triggers, one ground box under everything.
-struct Battlefield {
-  TypeRegistry types;
-  std::unique_ptr<Engine> engine;
+struct Battlefield : bench::BenchWorld {
   std::vector<SceneObject*> soldiers;
   Random rng{3};
 
   Battlefield(int soldierCount, int triggerCount, float side = 200.0f, bool bodies = true) {
-    registerPlatformTypes(types);
-    EngineOptions o;
-    o.echoLog = false;
-    engine = std::make_unique<Engine>(types, Content::empty(types), nullptr, o);
     SceneObject* ground = engine->createObject("Ground");
     ground->setPosition({0, -0.5f, 0});
     ground->addComponent<BoxCollider>()->size = {side * 2, 1, side * 2};

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchWorld.h"
+
 #include <memory>
 #include <vector>
 
@@ -13,15 +15,9 @@ namespace {
 
 using namespace kalkan;
 
-struct World {
-  TypeRegistry types;
-  std::unique_ptr<Engine> engine;
+struct World : bench::BenchWorld {
   std::vector<SceneObject*> objects;
   explicit World(int n) {
-    registerPlatformTypes(types);
-    EngineOptions o;
-    o.echoLog = false;
-    engine = std::make_unique<Engine>(types, Content::empty(types), nullptr, o);
     for (int i = 0; i < n; ++i) objects.push_back(engine->createObject("O"));
   }
 };
