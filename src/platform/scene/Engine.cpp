@@ -142,8 +142,7 @@ class BuildReader : public FieldReader {
 }  // namespace
 
 SceneObject* Engine::build(const std::vector<const ObjectSpec*>& specs, SceneObject* parent, const std::string& file,
-                           bool isTemplate, std::vector<SceneObject*>* builtRoots) {
-  (void)isTemplate;
+                           std::vector<SceneObject*>* builtRoots) {
   std::vector<SceneObject*> roots;
   std::vector<std::pair<SceneObject*, const ObjectSpec*>> order;  // file order
   auto make = [&](auto&& self, const ObjectSpec& s, SceneObject* p) -> SceneObject* {
@@ -208,7 +207,7 @@ SceneObject* Engine::instantiate(const Template& t, const Vec3& position, const 
   ObjectSpec spec = *t.spec;
   spec.position = position;
   spec.rotation = rotation.eulerAngles();
-  SceneObject* root = build({&spec}, parent, "templates/" + t.name + ".json", true);
+  SceneObject* root = build({&spec}, parent, "templates/" + t.name + ".json");
   if (root) {
     if (parent) root->setPosition(position);
     root->setRotation(rotation);

@@ -125,8 +125,9 @@ class Engine {
   std::uint64_t frame() const { return clock_.frameCount(); }
 
   // Used by the scene loader and manager.
+  // Creates the objects of a scene or a template copy; references resolve within them.
   SceneObject* build(const std::vector<const ObjectSpec*>& specs, SceneObject* parent, const std::string& file,
-                     bool isTemplate, std::vector<SceneObject*>* builtRoots = nullptr);
+                     std::vector<SceneObject*>* builtRoots = nullptr);
   void destroySceneObjects();  // every object not marked to survive, at once
   void finishFrameDestruction();
 

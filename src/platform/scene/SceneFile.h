@@ -52,9 +52,9 @@ struct LoadReport {
   std::string str() const;  // one problem per line
 };
 
-// Reads and validates an object list in the scene-file format. `isTemplate` resolves
-// paths within the object tree only. On any problem the result is empty and every
-// problem is in the report.
+// Reads and validates an object list in the scene-file format; references resolve
+// within the list itself. On any problem the result is empty and every problem is in
+// the report.
 std::vector<ObjectSpec> parseObjects(const Json& objects, const std::string& file, const Content& content,
                                      LoadReport& report);
 

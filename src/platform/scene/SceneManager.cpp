@@ -62,7 +62,7 @@ void SceneManager::applyPending() {
   active_ = spec->name;
   std::vector<const ObjectSpec*> roots;
   for (const auto& o : spec->objects) roots.push_back(&o);
-  engine_.build(roots, nullptr, spec->file, false);
+  engine_.build(roots, nullptr, spec->file);
   if (async) async->done_ = true;
 }
 
