@@ -141,8 +141,12 @@ def referee(use_level_system, experience_base):
 
 
 def counters():
+    drink = {"name": "Drink", "components": [
+        {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
+        {"type": "Button", "onClick": [{"call": "HUD#CanManager.CanFulle"}]}],
+        "children": [label("Text", "Drink")]}
     return [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0"),
-            ui("Controls", children=[ui("Sword"), ui("Attack")])]
+            ui("Controls", children=[ui("Sword"), ui("Attack")]), drink]
 
 
 def over_menu():

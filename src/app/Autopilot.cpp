@@ -119,6 +119,7 @@ bool Autopilot::callOp(const std::string& ref) {
 
 bool Autopilot::healIfLow(PlayerCharacter& hero, double now) {
   if (hero.healthFraction() >= goal_.healBelow || now - lastHeal_ < goal_.healCooldown) return false;
+  if (goal_.canHeal && !goal_.canHeal(engine_)) return false;
   bool acted = false;
   if (!goal_.healTap.empty()) {
     if (SceneObject* o = engine_.findByPath(goal_.healTap); o && o->activeInHierarchy()) {

@@ -41,6 +41,8 @@ struct AutopilotGoal {
   std::string healTap;
   std::string healCall;
   std::function<void(Engine&)> heal;
+  // Whether a draught is left, as the counter on screen tells a player; unset means yes.
+  std::function<bool(Engine&)> canHeal;
 };
 
 // Plays like a person, through the same inputs a person has: it pushes the joystick

@@ -106,8 +106,14 @@ AutopilotGoal levelGoal(Engine& e) {
       if (SceneObject* m = menu->get())
         if (SceneObject* b = m->findChild("Menu")) g.menuButtons.push_back(b->path());
   }
-  if (CanManager* draughts = e.findObjectOfType<CanManager>())
-    g.healCall = draughts->object().path() + "#CanManager.CanFulle";
+  // Drinks through the on-screen drink button, while the counter shows a draught left.
+  if (CanManager* draughts = e.findObjectOfType<CanManager>()) {
+    if (SceneObject* drink = draughts->object().findChild("Drink")) g.healTap = drink->path();
+    g.canHeal = [](Engine& en) {
+      CanManager* c = en.findObjectOfType<CanManager>();
+      return c && c->currentCan.get() >= 1;
+    };
+  }
   return g;
 }
 

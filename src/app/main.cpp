@@ -1,4 +1,6 @@
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/Commands.h"
@@ -31,7 +33,16 @@ int main(int argc, char** argv) {
   double seconds = 60;
   bool autopilot = false;
   play->add_option("--scene", scene, "Scene name from the content's list")->required();
-  play->add_option("--for", seconds, "Game seconds to run")->check(CLI::Range(0.0, 86400.0));
+  play->add_option("--for", seconds, "Game seconds to run (the autopilot stops earlier when it leaves the scene)")
+      ->check(CLI::Range(0.0, 86400.0))
+      ->check(CLI::Validator(
+          [](std::string& v) {
+            // NaN passes a range check; refuse anything that does not read as a finite number.
+            char* end = nullptr;
+            double d = std::strtod(v.c_str(), &end);
+            return end && *end == '\0' && std::isfinite(d) ? std::string() : "not a finite number of seconds: " + v;
+          },
+          "SECONDS"));
   play->add_flag("--autopilot", autopilot, "Let the autopilot play");
   common(play);
 

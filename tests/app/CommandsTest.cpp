@@ -79,6 +79,27 @@ TEST(SceneManager, BackgroundLoadHoldsItsActivationUntilAllowed) {
   EXPECT_EQ(w.engine->scenes().activeSceneName(), "Level4");
 }
 
+TEST(SceneManager, ALoadDroppedOrOvertakenOnItsWayInNeverActivates) {
+  kalkan::test::TestWorld w{kalkan::test::TestWorld::GameContent{}};
+  auto& sm = w.engine->scenes();
+  w.loadContentScene("Level3");
+  // Dropped after it was queued to activate at the next frame.
+  auto dropped = sm.loadSceneAsync("Level4");
+  ASSERT_TRUE(w.runUntil([&] { return sm.changePending(); }, 2));
+  dropped->cancel();
+  w.frames(2);
+  EXPECT_EQ(sm.activeSceneName(), "Level3");
+  EXPECT_FALSE(dropped->isDone());
+  // Overtaken by a direct load: reported as dropped, so nobody waits on it for ever.
+  auto overtaken = sm.loadSceneAsync("Level4");
+  ASSERT_TRUE(w.runUntil([&] { return sm.changePending(); }, 2));
+  ASSERT_TRUE(sm.loadScene("Level5"));
+  w.frames(2);
+  EXPECT_EQ(sm.activeSceneName(), "Level5");
+  EXPECT_TRUE(overtaken->cancelled());
+  EXPECT_FALSE(overtaken->isDone());
+}
+
 int scenario(const std::string& json, std::string& output) {
   std::ostringstream out, err;
   SessionOptions o;

@@ -110,6 +110,16 @@ TEST_F(FlowTest, ARequestWhileAnotherIsHeldReplacesIt) {
   runUntilScene("Level1");
   w.run(2);
   EXPECT_EQ(scene(), "Level1");  // the dropped load of Level2 never activates
+  // The same when the earlier load was already on its way in at the next frame.
+  tap("Canvas/MenuButton");
+  ASSERT_TRUE(w.runUntil([&] { return e.scenes().changePending(); }, 2));
+  tap("Canvas/RestartButton");
+  std::vector<std::string> seen;
+  w.runUntil([&] {
+    if (seen.empty() || seen.back() != scene()) seen.push_back(scene());
+    return !overlayShown();
+  }, 5);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Level1"}));
 }
 
 TEST_F(FlowTest, RoutingTable) {

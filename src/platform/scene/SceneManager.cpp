@@ -25,9 +25,16 @@ std::shared_ptr<const SceneSpec> SceneManager::validated(std::string_view name) 
 bool SceneManager::loadScene(std::string_view name) {
   auto spec = validated(name);
   if (!spec) return false;
-  pending_ = std::move(spec);
-  pendingAsync_.reset();
+  replacePending(std::move(spec));
   return true;
+}
+
+void SceneManager::replacePending(std::shared_ptr<const SceneSpec> spec) {
+  // A background load that was about to activate is overtaken: it never will, and
+  // whoever waits on it sees it dropped rather than waiting for ever.
+  if (pendingAsync_) pendingAsync_->cancelled_ = true;
+  pendingAsync_.reset();
+  pending_ = std::move(spec);
 }
 
 std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(std::string_view name) {
@@ -40,10 +47,7 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(std::string_view name) {
   return load;
 }
 
-void SceneManager::loadSpec(std::shared_ptr<const SceneSpec> spec) {
-  pending_ = std::move(spec);
-  pendingAsync_.reset();
-}
+void SceneManager::loadSpec(std::shared_ptr<const SceneSpec> spec) { replacePending(std::move(spec)); }
 
 Template SceneManager::resource(std::string_view name) {
   LoadReport report;
@@ -57,6 +61,8 @@ void SceneManager::applyPending() {
   auto spec = std::move(pending_);
   auto async = std::move(pendingAsync_);
   pending_.reset();
+  pendingAsync_.reset();
+  if (async && async->cancelled_) return;  // dropped after it was queued to activate
   engine_.destroySceneObjects();
   engine_.types().runResetHooks();
   active_ = spec->name;

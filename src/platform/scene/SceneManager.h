@@ -56,6 +56,7 @@ class SceneManager {
 
  private:
   std::shared_ptr<const SceneSpec> validated(std::string_view name);
+  void replacePending(std::shared_ptr<const SceneSpec> spec);
 
   Engine& engine_;
   std::string active_;
