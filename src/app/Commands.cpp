@@ -8,6 +8,7 @@
 #include "flow/LoadScene.h"
 #include "flow/Progress.h"
 #include "flow/LoadingScreen.h"
+#include "platform/kit/ItemList.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Button.h"
 #include "platform/store/SaveStore.h"
@@ -140,9 +141,13 @@ int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostrea
   LoadReport report;
   auto content = Content::open(dir, types, report);
   content->validateAll(report);
-  if (!report.ok()) {
+  // The kit's item list is content too.
+  std::vector<std::string> itemErrors;
+  if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", itemErrors);
+  if (!report.ok() || !itemErrors.empty()) {
     err << report.str();
-    err << report.problems.size() << " problem(s) in " << dir.string() << "\n";
+    for (const auto& e : itemErrors) err << e << "\n";  // each names the file already
+    err << report.problems.size() + itemErrors.size() << " problem(s) in " << dir.string() << "\n";
     return 1;
   }
   out << "content ok: " << content->sceneNames().size() << " scenes, " << content->templateNames().size()

@@ -39,6 +39,7 @@ TEST(ContentValidate, NamesEveryFaultAndFails) {
      "children": [{"name": "Bar", "components": [{"type": "Wobbler"}]}]},
     {"name": "Go", "components": [{"type": "Button", "onClick": [{"call": "HUD/Nope#Text.text"}]}]}]})");
   d.write("templates/Soldier.json", R"({"object": {"name": "Soldier", "components": [{"type": "Image", "sprite": "NoSuchPicture"}]}})");
+  d.write("items.json", R"({"items": [{"id": 23, "name": "Sword", "kind": "spoon"}]})");
   std::ostringstream out, err;
   EXPECT_EQ(runValidate(d.path, out, err), 1);
   std::string e = err.str();
@@ -46,6 +47,7 @@ TEST(ContentValidate, NamesEveryFaultAndFails) {
   EXPECT_NE(e.find("scenes/Broken.json: object \"HUD/Bar\": component Wobbler: unknown component type"), std::string::npos) << e;
   EXPECT_NE(e.find("no object at path \"HUD/Nope\""), std::string::npos) << e;
   EXPECT_NE(e.find("templates/Soldier.json: object \"Soldier\": component Image: field \"sprite\": no picture named"), std::string::npos) << e;
+  EXPECT_NE(e.find("items.json: items[0] (id 23): \"kind\" must be one of"), std::string::npos) << e;
   EXPECT_EQ(e.find("Fine.json"), std::string::npos) << e;
 }
 
