@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchWorld.h"
+#include "platform/scene/SceneFile.h"
 
 #include <string>
 #include <vector>
@@ -93,5 +94,37 @@ void BM_FrameTenThousandUpdates(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_FrameTenThousandUpdates)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Copying a soldier-sized template (agent, collider, AI, a child) into the scene: the
+// spawners' cost per soldier.
+void BM_InstantiateSoldierTemplate(benchmark::State& state) {
+  World w;
+  LoadReport r;
+  auto objs = parseObjects(Json::array({Json::parse(R"({"name": "Soldier", "tag": "Enemy", "components": [
+      {"type": "NavMeshAgent", "speed": 3.5, "stoppingDistance": 1.5},
+      {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8},
+      {"type": "Ticker"}],
+      "children": [{"name": "Bar", "components": [{"type": "Image"}]}]})")}),
+                           "templates/Soldier.json", *w.content, r);
+  w.content->addTemplate("Soldier", std::make_shared<const ObjectSpec>(std::move(objs.front())));
+  LoadReport r2;
+  Template t = w.content->loadTemplate("Soldier", r2);
+  std::vector<SceneObject*> made;
+  for (auto _ : state) {
+    made.push_back(w.engine->instantiate(t, {1, 0, 2}, Quat{}));
+    if (made.size() == 1000) {
+      state.PauseTiming();
+      for (auto* o : made) w.engine->destroy(o);
+      w.engine->step();
+      made.clear();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_InstantiateSoldierTemplate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -289,3 +289,48 @@ TEST_F(CoreTest, TransformHierarchyComposesPositionRotationAndScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies a template from its update, once; the copy's probe notes its lifecycle.
+class Spawner : public Component {
+ public:
+  Template what;
+  std::vector<std::string>* journal = nullptr;
+  Probe* made = nullptr;
+  static void describe(Describer<Spawner>& d) { d.field("what", &Spawner::what); }
+  void onUpdate() override {
+    if (made || !journal) return;  // waits for the test to hand it the journal
+    SceneObject* o = engine().instantiate(what);
+    made = o->getComponent<Probe>();
+    made->journal = journal;
+    made->label = "copy";
+    made->invoke("Tick", 0.0f);  // scheduled from inside the frame that spawned it
+    journal->push_back("spawned");
+  }
+};
+
+TEST(SpawnedDuringUpdate, StartsNextFrameBeforeItsFirstUpdateAndItsCallsRun) {
+  std::vector<std::string> journal;
+  TestWorld w([](TypeRegistry& r) {
+    r.add<Probe>("Probe");
+    r.add<Spawner>("Spawner");
+  });
+  w.addTemplate("Thing", R"({"name": "Thing", "components": [{"type": "Probe"}]})");
+  w.loadScene(R"([{"name": "S", "components": [{"type": "Spawner", "what": "@Thing"}]}])");
+  w.comp<Spawner>("S")->journal = &journal;
+  w.frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"spawned", "copy:Tick"}));
+  w.frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"spawned", "copy:Tick", "copy:start", "copy:update"}));
+  // Destroyed while a call waits: the call goes with it.
+  Probe* copy = w.comp<Spawner>("S")->made;
+  copy->invoke("Tick", 0.5f);
+  w.engine->destroy(&copy->object());
+  journal.clear();
+  w.run(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"copy:disable", "copy:destroy"}));
+  EXPECT_EQ(w.engine->scheduler().pending(), 0u);
+}
+
+}  // namespace
