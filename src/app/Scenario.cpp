@@ -29,7 +29,6 @@ struct Step {
 
 struct Parsed {
   std::string name;
-  std::uint64_t seed = 1;
   Json device = Json::object();
   Json save = Json::object();
   std::string scene;                        // from the content
@@ -195,7 +194,6 @@ bool parseScenario(const Json& j, const std::string& file, const Content& conten
   out.name = j.value("name", file);
   if (j.contains("seed")) {
     if (!j["seed"].is_number_unsigned()) c.error("seed", "expected a non-negative integer");
-    else out.seed = j["seed"].get<std::uint64_t>();
   }
   if (j.contains("device")) {
     const Json& d = j["device"];
