@@ -98,6 +98,13 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
     err << "kalkan: " << name << " never loaded\n";
     return 1;
   }
+  if (!overlayGone()) {
+    // Offline: the overlay holds the game at time scale 0 until the network returns.
+    s->note("the device is offline: the game stands still behind the loading overlay");
+    e.store().save();
+    printSaveWhere(*s);
+    return 0;
+  }
   s->note("loading overlay gone; the autopilot plays " + name);
   playLevel(*s, watch, 600.0);
   s->runFor(15.0, overlayGone);
