@@ -51,6 +51,23 @@ TEST(ContentValidate, NamesEveryFaultAndFails) {
   EXPECT_EQ(e.find("Fine.json"), std::string::npos) << e;
 }
 
+TEST(ContentLoad, AStrayTopLevelKeyRefusesTheSceneAndATemplateMayNameItself) {
+  TempDir d;
+  d.write("scenes.json", R"({"scenes": ["Typo"]})");
+  d.write("scenes/Typo.json", R"({"objects": [], "objcets": []})");
+  d.write("templates/Wave.json", R"({"object": {"name": "Wave", "components": [
+      {"type": "CaptureSystem", "captureSlider": "Wave/Bar#Slider", "enemyType": ["@Wave"], "spawnPoints": ["Wave"]}],
+      "children": [{"name": "Bar", "components": [{"type": "Slider"}]}]}})");
+  TypeRegistry types;
+  registerAllTypes(types);
+  LoadReport r;
+  auto content = Content::open(d.path, types, r);
+  EXPECT_FALSE(content->loadScene("Typo", r));
+  EXPECT_NE(r.str().find("field \"objcets\": unknown key"), std::string::npos) << r.str();
+  LoadReport t;
+  EXPECT_FALSE(content->loadTemplate("Wave", t).empty()) << t.str();
+}
+
 TEST(ContentValidate, TheGameContentIsClean) {
   std::ostringstream out, err;
   EXPECT_EQ(runValidate(defaultContentDir(), out, err), 0) << err.str();

@@ -114,9 +114,9 @@ std::shared_ptr<const SceneSpec> Content::loadScene(std::string_view name, LoadR
     report.problems.push_back({shown, "", "", "objects", "expected {\"objects\": [...]}"});
     return nullptr;
   }
+  std::size_t before = report.problems.size();
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "objects") report.problems.push_back({shown, "", "", it.key(), "unknown key (expected objects)"});
-  std::size_t before = report.problems.size();
   auto objects = parseObjects(j["objects"], shown, *this, report);
   if (report.problems.size() != before) return nullptr;
   auto spec = std::make_shared<SceneSpec>();

@@ -44,6 +44,8 @@ class Content {
   // Validated template or resource, cached after the first load.
   Template loadTemplate(std::string_view name, LoadReport& report) const;
   Template loadResource(std::string_view name, LoadReport& report) const;
+  // Whether the template is being read right now (one of its own fields names it).
+  bool isLoadingTemplate(std::string_view name) const { return loading_.count("templates/" + std::string(name)) != 0; }
   // Registers a template made in code (tests, inline scenarios).
   void addTemplate(const std::string& name, std::shared_ptr<const ObjectSpec> spec) const;
   void addPictures(const std::vector<std::string>& names);

@@ -38,10 +38,7 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
 Engine::~Engine() {
   // Every component hears onDisable/onDestroy while the modules still exist.
   inTeardown_ = true;
-  std::vector<SceneObject*> roots;
-  for (auto& o : objects_)
-    if (!o->parent_) roots.push_back(o.get());
-  for (auto* r : roots) destroyNow(r);
+  destroyRoots(/*keepSurvivors=*/false);
   objects_.clear();
 }
 
@@ -142,7 +139,7 @@ class BuildReader : public FieldReader {
 }  // namespace
 
 SceneObject* Engine::build(const std::vector<const ObjectSpec*>& specs, SceneObject* parent, const std::string& file,
-                           std::vector<SceneObject*>* builtRoots) {
+                           std::vector<SceneObject*>* builtRoots, const Placement* place) {
   std::vector<SceneObject*> roots;
   std::vector<std::pair<SceneObject*, const ObjectSpec*>> order;  // file order
   auto make = [&](auto&& self, const ObjectSpec& s, SceneObject* p) -> SceneObject* {
@@ -155,6 +152,12 @@ SceneObject* Engine::build(const std::vector<const ObjectSpec*>& specs, SceneObj
     raw->localPos_ = s.position;
     raw->localRot_ = Quat::euler(s.rotation);
     raw->localScale_ = s.scale;
+    if (place && p == parent) {  // a placed root: world values, made local to its parent
+      Vec3 pos = place->position.isFinite() ? place->position : Vec3{};
+      Quat rot = place->rotation.normalized();
+      raw->localPos_ = parent ? parent->inverseTransformPoint(pos) : pos;
+      raw->localRot_ = parent ? (parent->rotation().inverse() * rot).normalized() : rot;
+    }
     adopt(std::move(o));
     if (p) {
       raw->parent_ = p;
@@ -203,20 +206,18 @@ SceneObject* Engine::instantiate(const Template& t, const Vec3& position, const 
     log_.error("instantiate: empty template");
     return nullptr;
   }
-  // Position and rotation apply before any component hears of the copy.
-  ObjectSpec spec = *t.spec;
-  spec.position = position;
-  spec.rotation = rotation.eulerAngles();
-  SceneObject* root = build({&spec}, parent, "templates/" + t.name + ".json");
-  if (root) {
-    if (parent) root->setPosition(position);
-    root->setRotation(rotation);
-  }
-  return root;
+  // The copy stands where it was asked for (in world space) before any of its
+  // components hears of it, and what their hooks then do to it stays.
+  Placement place{position, rotation};
+  return build({t.spec.get()}, parent, "templates/" + t.name + ".json", nullptr, &place);
 }
 
 void Engine::destroy(SceneObject* o, float delay) {
   if (!o || o->destroyPending_) return;
+  if (!std::isfinite(delay)) {
+    log_.warning("destroy: delay is not a finite number of seconds; \"" + o->path() + "\" stays");
+    return;
+  }
   if (delay > 0.0f && std::isfinite(delay)) {
     delayedDestroy_.push_back({clock_.time() + delay, Ref<SceneObject>(o)});
     std::push_heap(delayedDestroy_.begin(), delayedDestroy_.end(),
@@ -240,26 +241,34 @@ void Engine::dontDestroyOnLoad(SceneObject* o) {
 
 void Engine::destroyNow(SceneObject* o) {
   Ref<SceneObject> keep(o);
-  auto kids = o->children_;
-  for (auto* k : kids)
-    if (Ref<SceneObject>(k)) destroyNow(k);
+  // Children first. Hooks may reparent or destroy any of them, so they are held checked
+  // and skipped once they are gone or no longer ours.
+  std::vector<Ref<SceneObject>> kids(o->children_.begin(), o->children_.end());
+  for (auto& k : kids)
+    if (k && k->parent_ == o) destroyNow(k.get());
   if (!keep) return;
   o->destroyPending_ = true;
-  for (auto& c : o->components_) {
-    if (c->active_) {
-      c->active_ = false;
-      removeFromUpdateLists(*c);
-      c->onDisable();
+  o->tearingDown_ = true;  // from here nothing re-enables or adds components to it
+  // By index: a hook may still add to the list before the flag is seen.
+  for (std::size_t i = 0; i < o->components_.size(); ++i) {
+    Component& c = *o->components_[i];
+    if (c.active_) {
+      c.active_ = false;
+      removeFromUpdateLists(c);
+      c.onDisable();
     }
   }
-  for (auto& c : o->components_) {
-    if (c->destroying_) continue;
-    c->destroying_ = true;
-    if (c->created_) c->onDestroy();
-    scheduler_.cancelAll(*c);
-    routines_.stopAll(*c);
-    tweens_->killTarget(c.get());
+  for (std::size_t i = 0; i < o->components_.size(); ++i) {
+    Component& c = *o->components_[i];
+    if (c.destroying_) continue;
+    c.destroying_ = true;
+    if (c.created_) c.onDestroy();
+    scheduler_.cancelAll(c);
+    routines_.stopAll(c);
+    tweens_->killTarget(&c);
   }
+  // Children a hook put under it go with it.
+  while (!o->children_.empty()) destroyNow(o->children_.back());
   tweens_->killTarget(o);
   if (o->parent_) std::erase(o->parent_->children_, o);
   for (auto* k : o->children_) k->parent_ = nullptr;
@@ -285,13 +294,28 @@ void Engine::destroyComponentNow(Component* c) {
   if (it != list.end()) list.erase(it);
 }
 
+void Engine::destroyRoots(bool keepSurvivors) {
+  // Hooks may create objects while the old ones go: sweep again until none is left.
+  for (int pass = 0; pass < 16; ++pass) {
+    std::vector<Ref<SceneObject>> roots;
+    for (auto& o : objects_)
+      if (o && !o->parent_ && !(keepSurvivors && o->persistent_)) roots.emplace_back(o.get());
+    if (roots.empty()) break;
+    for (auto& r : roots)
+      if (r && !r->parent_) destroyNow(r.get());
+  }
+  // Destroy requests made by those hooks, survivors included, are honoured now.
+  while (!destroyQueue_.empty()) {
+    auto queued = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& q : queued)
+      if (q) destroyNow(q.get());
+  }
+}
+
 void Engine::destroySceneObjects() {
-  std::vector<SceneObject*> roots;
-  for (auto& o : objects_)
-    if (o && !o->parent_ && !o->persistent_) roots.push_back(o.get());
-  for (auto* r : roots) destroyNow(r);
+  destroyRoots(/*keepSurvivors=*/true);
   compactObjects();
-  destroyQueue_.clear();
   compactUpdateLists();
 }
 
@@ -324,7 +348,7 @@ void Engine::finishFrameDestruction() {
 
 void Engine::refresh(Component& c) {
   SceneObject& o = *c.object_;
-  if (c.destroying_ || !o.built_) return;
+  if (c.destroying_ || !o.built_ || o.tearingDown_) return;
   if (o.activeInHierarchy_ && !c.created_) {
     c.created_ = true;
     c.onCreate();
@@ -347,23 +371,22 @@ void Engine::refresh(Component& c) {
 
 void Engine::refreshTree(SceneObject& root) {
   bool parentActive = !root.parent_ || root.parent_->activeInHierarchy_;
-  Ref<SceneObject> keep(&root);
-  auto visit = [&](auto&& self, SceneObject& o, bool parentOn) -> void {
+  // Flags of the whole subtree first, so every hook below already sees its children's
+  // state; then the hooks, in tree order.
+  std::vector<Ref<SceneObject>> changed;
+  auto mark = [&](auto&& self, SceneObject& o, bool parentOn) -> void {
     bool now = o.activeSelf_ && parentOn;
-    bool was = o.activeInHierarchy_;
-    o.activeInHierarchy_ = now;
-    if (was && !now)
-      for (auto& c : o.components_) routines_.stopAll(*c);  // deactivation ends routines for good
-    if (was != now && o.built_) {
-      Ref<SceneObject> self_ref(&o);
-      for (std::size_t i = 0; i < o.components_.size() && self_ref; ++i) refresh(*o.components_[i]);
-      if (!self_ref) return;
+    if (now != o.activeInHierarchy_) {
+      o.activeInHierarchy_ = now;
+      if (!now)
+        for (auto& c : o.components_) routines_.stopAll(*c);  // deactivation ends routines for good
+      if (o.built_) changed.emplace_back(&o);
     }
-    auto kids = o.children_;
-    for (auto* k : kids)
-      if (Ref<SceneObject> kr(k); kr && k->parent_ == &o) self(self, *k, o.activeInHierarchy_);
+    for (auto* k : o.children_) self(self, *k, now);
   };
-  visit(visit, root, parentActive);
+  mark(mark, root, parentActive);
+  for (auto& r : changed)
+    for (std::size_t i = 0; r && i < r->components_.size(); ++i) refresh(*r->components_[i]);
 }
 
 void Engine::addToUpdateLists(Component& c) {

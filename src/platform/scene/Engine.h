@@ -126,8 +126,12 @@ class Engine {
 
   // Used by the scene loader and manager.
   // Creates the objects of a scene or a template copy; references resolve within them.
+  struct Placement {
+    Vec3 position;
+    Quat rotation;
+  };
   SceneObject* build(const std::vector<const ObjectSpec*>& specs, SceneObject* parent, const std::string& file,
-                     std::vector<SceneObject*>* builtRoots = nullptr);
+                     std::vector<SceneObject*>* builtRoots = nullptr, const Placement* place = nullptr);
   void destroySceneObjects();  // every object not marked to survive, at once
   void finishFrameDestruction();
 
@@ -139,6 +143,8 @@ class Engine {
  private:
   void runStarts();
   void destroyNow(SceneObject* o);
+  // Destroys every root (but survivors when asked) and what their hooks leave behind.
+  void destroyRoots(bool keepSurvivors);
   void destroyComponentNow(Component* c);
   void addToUpdateLists(Component& c);
   void removeFromUpdateLists(Component& c);

@@ -1,5 +1,6 @@
 #pragma once
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <string>
 #include <type_traits>
@@ -46,6 +47,7 @@ struct FieldTraits<float> {
   static constexpr const char* kind = "a number";
   static bool read(const Json& v, float* out, FieldReader&, std::string& err) {
     if (!v.is_number() || !std::isfinite(v.get<double>())) { err = "expected a finite number"; return false; }
+    if (std::fabs(v.get<double>()) > std::numeric_limits<float>::max()) { err = "number out of range"; return false; }
     if (out) *out = v.get<float>();
     return true;
   }

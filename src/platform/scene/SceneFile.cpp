@@ -246,6 +246,9 @@ class SpecReader : public FieldReader {
       err = "no template named \"" + std::string(name) + "\"";
       return false;
     }
+    // A template naming itself (a soldier that copies soldiers) or one that names it back:
+    // naming is not containing, and its own load reports its problems.
+    if (content_.isLoadingTemplate(name)) return true;
     out = content_.loadTemplate(name, report_);
     if (out.empty()) {
       err = "template \"" + std::string(name) + "\" has problems";
@@ -279,6 +282,16 @@ class SpecReader : public FieldReader {
   std::map<std::string, const ObjectSpec*, std::less<>> byPath_;
 };
 
+// Null, "", an empty list, or a list with an empty entry: nothing a required setting can use.
+bool isEmptySetting(const Json& v) {
+  if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) return true;
+  if (!v.is_array()) return false;
+  if (v.empty()) return true;
+  for (const auto& x : v)
+    if (x.is_null() || (x.is_string() && x.get<std::string>().empty())) return true;
+  return false;
+}
+
 void validateFields(const ObjectSpec& o, const std::string& parent, SpecReader& reader, Parser& p) {
   std::string here = parent.empty() ? o.name : parent + "/" + o.name;
   for (const auto& c : o.components) {
@@ -290,7 +303,7 @@ void validateFields(const ObjectSpec& o, const std::string& parent, SpecReader& 
       }
       std::string err;
       if (!f->read(nullptr, *v, reader, err)) p.problem(here, c.type->name, f->name, err);
-      else if (f->required && (v->is_null() || (v->is_string() && v->get<std::string>().empty())))
+      else if (f->required && isEmptySetting(*v))
         p.problem(here, c.type->name, f->name, "required setting is empty");
     }
   }

@@ -110,6 +110,10 @@ Component* SceneObject::getComponent(const TypeInfo& type) const {
 
 Component* SceneObject::addComponent(const TypeInfo& type) {
   if (!type.create) return nullptr;
+  if (tearingDown_) {
+    engine_->log().warning("addComponent: \"" + path() + "\" is being destroyed; " + type.name + " not added");
+    return nullptr;
+  }
   Component* c = engine_->attach(*this, type.create(), type);
   engine_->refresh(*c);
   return c;

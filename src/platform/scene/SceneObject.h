@@ -126,6 +126,7 @@ class SceneObject : public Trackable {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyPending_ = false;
+  bool tearingDown_ = false;  // its components are hearing onDisable/onDestroy
   bool persistent_ = false;  // survives scene loads
   bool built_ = false;       // false while a load or copy is still filling it in
   std::uint64_t creationIndex_ = 0;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
@@ -134,7 +135,8 @@ bool readFloats(const Json& v, float* out, int n, std::string& err) {
     return false;
   }
   for (int i = 0; i < n; ++i) {
-    if (!v[i].is_number() || !std::isfinite(v[i].get<double>())) {
+    if (!v[i].is_number() || !std::isfinite(v[i].get<double>()) ||
+        std::fabs(v[i].get<double>()) > std::numeric_limits<float>::max()) {
       err = "expected an array of " + std::to_string(n) + " finite numbers";
       return false;
     }

@@ -105,7 +105,8 @@ void Scheduler::run(double now) {
     const OpInfo* op = e.op;
     if (e.period >= 0.0) {
       // A repeat keeps its place among equal due times; a zero period waits a run.
-      if (e.period > 0.0)
+      // A period too small to move the due time counts as zero.
+      if (e.period > 0.0 && item.due + e.period > item.due)
         push(item.due + e.period, item.slot, item.seq);
       else
         push(now, item.slot, seq_++);
