@@ -25,7 +25,7 @@ class Mischief : public Component {
   static void describe(Describer<Mischief>& d) { d.field("mode", &Mischief::mode).field("other", &Mischief::other); }
   void onDisable() override {
     if (mode == "add") object().addComponent<Quiet>();
-    if (mode == "reparent" && other) other->setParent(object().parent() ? object().parent() : nullptr), other->setParent(sibling());
+    if (mode == "reparent" && other) other->setParent(sibling());  // C moves under B, which goes later
     if (mode == "reenable" && other)
       if (auto* q = other->getComponent<Quiet>()) q->setEnabled(true);
   }
