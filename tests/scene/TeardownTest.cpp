@@ -122,3 +122,30 @@ TEST(SceneData, OutOfRangeNumbersEmptyRequiredListsAndStrayKeysAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+class Toggler : public Component {
+ public:
+  Ref<Quiet> target;
+  void onUpdate() override {
+    if (Quiet* q = target.get()) {
+      q->setEnabled(false);
+      q->setEnabled(true);
+    }
+  }
+};
+
+TEST(UpdateOrder, DisabledAndReEnabledInTheSamePassKeepsItsTurn) {
+  TestWorld w([](TypeRegistry& r) {
+    r.add<Quiet>("Quiet");
+    r.add<Toggler>("Toggler");
+  });
+  w.loadScene(R"([{"name": "T", "components": [{"type": "Toggler"}]}, {"name": "Q", "components": [{"type": "Quiet"}]}])");
+  w.comp<Toggler>("T")->target = w.comp<Quiet>("Q");
+  int before = w.comp<Quiet>("Q")->updates;
+  w.frames(3);
+  EXPECT_EQ(w.comp<Quiet>("Q")->updates, before + 3);
+}
+
+}  // namespace

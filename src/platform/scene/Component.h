@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -82,6 +83,9 @@ class Component : public Trackable {
   bool destroying_ = false;
   int updateSlot_ = -1;
   int lateSlot_ = -1;
+  int updateHome_ = -1;  // the places it left, reusable until the lists are compacted
+  int lateHome_ = -1;
+  std::uint64_t homeEpoch_ = 0;
 };
 
 }  // namespace kalkan

@@ -390,17 +390,26 @@ void Engine::refreshTree(SceneObject& root) {
 }
 
 void Engine::addToUpdateLists(Component& c) {
-  if (c.type_->hasUpdate && c.updateSlot_ < 0) {
-    c.updateSlot_ = static_cast<int>(updaters_.size());
-    updaters_.push_back(&c);
-  }
-  if (c.type_->hasLateUpdate && c.lateSlot_ < 0) {
-    c.lateSlot_ = static_cast<int>(lateUpdaters_.size());
-    lateUpdaters_.push_back(&c);
-  }
+  // A component back within the same frame takes its old place (still a hole until the
+  // end of the frame), so it keeps its turn and its order.
+  auto place = [&](std::vector<Component*>& list, int& slot, int home) {
+    if (home >= 0 && c.homeEpoch_ == listEpoch_ && static_cast<std::size_t>(home) < list.size() &&
+        !list[static_cast<std::size_t>(home)]) {
+      list[static_cast<std::size_t>(home)] = &c;
+      slot = home;
+    } else {
+      slot = static_cast<int>(list.size());
+      list.push_back(&c);
+    }
+  };
+  if (c.type_->hasUpdate && c.updateSlot_ < 0) place(updaters_, c.updateSlot_, c.updateHome_);
+  if (c.type_->hasLateUpdate && c.lateSlot_ < 0) place(lateUpdaters_, c.lateSlot_, c.lateHome_);
 }
 
 void Engine::removeFromUpdateLists(Component& c) {
+  c.updateHome_ = c.updateSlot_;
+  c.lateHome_ = c.lateSlot_;
+  c.homeEpoch_ = listEpoch_;
   if (c.updateSlot_ >= 0) {
     updaters_[static_cast<std::size_t>(c.updateSlot_)] = nullptr;
     c.updateSlot_ = -1;
@@ -416,6 +425,7 @@ void Engine::removeFromUpdateLists(Component& c) {
 void Engine::compactUpdateLists() {
   if (!updateHoles_) return;
   updateHoles_ = false;
+  ++listEpoch_;  // old places are gone
   auto compact = [](std::vector<Component*>& v, int Component::*slot) {
     std::erase(v, nullptr);
     for (std::size_t i = 0; i < v.size(); ++i) v[i]->*slot = static_cast<int>(i);

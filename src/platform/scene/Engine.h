@@ -177,6 +177,7 @@ class Engine {
   std::vector<Component*> updaters_;
   std::vector<Component*> lateUpdaters_;
   bool updateHoles_ = false;
+  std::uint64_t listEpoch_ = 1;
   std::vector<Ref<SceneObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
   struct DelayedDestroy {
