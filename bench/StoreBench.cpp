@@ -27,12 +27,26 @@ void writeAllAndSave(kalkan::SaveStore& store, const std::vector<std::string>& k
   store.save();
 }
 
+// A fresh folder for one benchmark, removed after it.
+struct BenchFolder {
+  std::string path;
+  BenchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kalkan-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
 void BM_SetAndSave124Keys(benchmark::State& state) {
-  std::string pattern = (fs::temp_directory_path() / "kalkan-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  BenchFolder folder;
+  if (folder.path.empty()) {
     state.SkipWithError("mkdtemp failed");
     return;
   }
+  const std::string& pattern = folder.path;
   kalkan::Log log;
   log.setEcho(false);
   const auto keys = keyNames();
@@ -41,18 +55,17 @@ void BM_SetAndSave124Keys(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) writeAllAndSave(*store, keys, ++round);
   }
-  std::error_code ec;
-  fs::remove_all(pattern, ec);
 }
 BENCHMARK(BM_SetAndSave124Keys)->ArgName("disk")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One key changed and saved, as a purchase or a gold change does.
 void BM_SaveOneChangedKey(benchmark::State& state) {
-  std::string pattern = (fs::temp_directory_path() / "kalkan-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  BenchFolder folder;
+  if (folder.path.empty()) {
     state.SkipWithError("mkdtemp failed");
     return;
   }
+  const std::string& pattern = folder.path;
   kalkan::Log log;
   log.setEcho(false);
   {
@@ -64,8 +77,6 @@ void BM_SaveOneChangedKey(benchmark::State& state) {
       store->save();
     }
   }
-  std::error_code ec;
-  fs::remove_all(pattern, ec);
 }
 BENCHMARK(BM_SaveOneChangedKey)->Unit(benchmark::kMicrosecond);
 

@@ -74,9 +74,13 @@ void GameSession::note(const std::string& text) {
   out_ << stamp << text << "\n";
 }
 
+Button* buttonAt(Engine& engine, const std::string& path) {
+  SceneObject* o = engine.findByPath(path);
+  return o ? o->getComponent<Button>() : nullptr;
+}
+
 bool GameSession::tap(const std::string& path) {
-  SceneObject* o = engine_->findByPath(path);
-  Button* b = o ? o->getComponent<Button>() : nullptr;
+  Button* b = buttonAt(*engine_, path);
   note("tap " + path);
   bool took = b && b->click();
   if (!took) note("tap " + path + ": no button takes it");

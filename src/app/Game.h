@@ -13,6 +13,10 @@
 
 namespace kalkan {
 
+class Button;
+// The button on the object at the path, or null: what a tap by path lands on.
+Button* buttonAt(Engine& engine, const std::string& path);
+
 // Every component type the content may name: the engine's and the game's.
 void registerAllTypes(TypeRegistry& r);
 // The content folder: --content, else $KALKAN_CONTENT, else the one beside the sources.

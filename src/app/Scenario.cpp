@@ -412,8 +412,7 @@ class Runner {
     } else if (st.action == "expect") {
       expect(st, v);
     } else if (st.action == "tap") {
-      SceneObject* o = e_.findByPath(v.get<std::string>());
-      Button* b = o ? o->getComponent<Button>() : nullptr;
+      Button* b = buttonAt(e_, v.get<std::string>());
       if (!b) return problem(st, "tap: no button at \"" + v.get<std::string>() + "\"");
       b->click();  // a hidden or non-interactable button ignores the tap, as a player's would be
     } else if (st.action == "press") {

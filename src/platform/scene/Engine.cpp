@@ -37,7 +37,6 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
 
 Engine::~Engine() {
   // Every component hears onDisable/onDestroy while the modules still exist.
-  inTeardown_ = true;
   destroyRoots(/*keepSurvivors=*/false);
   objects_.clear();
 }

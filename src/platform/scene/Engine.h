@@ -185,7 +185,6 @@ class Engine {
     Ref<SceneObject> object;
   };
   std::vector<DelayedDestroy> delayedDestroy_;
-  bool inTeardown_ = false;
   double fixedAccumulator_ = 0;
 };
 
