@@ -46,7 +46,7 @@ void BM_ScheduleHundredThousand(benchmark::State& state) {
     std::vector<Ticker*> ts;
     for (int i = 0; i < 1000; ++i) ts.push_back(w.engine->createObject("T")->addComponent<Ticker>());
     state.ResumeTiming();
-    for (int i = 0; i < 100000; ++i) ts[i % 1000]->invoke(i % 2 ? "Tick" : "Tock", 1.0f + (i % 997) * 0.01f);
+    for (int i = 0; i < 100000; ++i) ts[i % 1000]->schedule(i % 2 ? "Tick" : "Tock", 1.0f + (i % 997) * 0.01f);
     benchmark::DoNotOptimize(w.engine->scheduler().pending());
     state.PauseTiming();
     w.engine.reset();
@@ -61,12 +61,12 @@ void BM_CancelByNameAmongHundredThousand(benchmark::State& state) {
   World w;
   std::vector<Ticker*> ts;
   for (int i = 0; i < 1000; ++i) ts.push_back(w.engine->createObject("T")->addComponent<Ticker>());
-  for (int i = 0; i < 100000; ++i) ts[i % 1000]->invoke(i % 2 ? "Tick" : "Tock", 100.0f + (i % 997) * 0.01f);
+  for (int i = 0; i < 100000; ++i) ts[i % 1000]->schedule(i % 2 ? "Tick" : "Tock", 100.0f + (i % 997) * 0.01f);
   std::size_t k = 0;
   for (auto _ : state) {
     Ticker* t = ts[k++ % 1000];
-    t->cancelInvoke("Tick");
-    t->invoke("Tick", 100.0f);  // keep the population steady
+    t->cancelScheduled("Tick");
+    t->schedule("Tick", 100.0f);  // keep the population steady
   }
   state.counters["pending"] = static_cast<double>(w.engine->scheduler().pending());
 }
@@ -77,8 +77,8 @@ void BM_FrameFiringAmongHundredThousand(benchmark::State& state) {
   World w;
   std::vector<Ticker*> ts;
   for (int i = 0; i < 1000; ++i) ts.push_back(w.engine->createObject("T")->addComponent<Ticker>());
-  for (int i = 0; i < 99000; ++i) ts[i % 1000]->invoke("Tock", 1e6f);
-  for (int i = 0; i < 1000; ++i) ts[i]->invokeRepeating("Tick", 0.0f, 1.0f / 60.0f);
+  for (int i = 0; i < 99000; ++i) ts[i % 1000]->schedule("Tock", 1e6f);
+  for (int i = 0; i < 1000; ++i) ts[i]->scheduleRepeating("Tick", 0.0f, 1.0f / 60.0f);
   w.engine->step();
   for (auto _ : state) w.engine->step();
   state.counters["pending"] = static_cast<double>(w.engine->scheduler().pending());
@@ -105,7 +105,7 @@ void BM_InstantiateSoldierTemplate(benchmark::State& state) {
   World w;
   LoadReport r;
   auto objs = parseObjects(Json::array({Json::parse(R"({"name": "Soldier", "tag": "Enemy", "components": [
-      {"type": "NavMeshAgent", "speed": 3.5, "stoppingDistance": 1.5},
+      {"type": "NavAgent", "speed": 3.5, "stoppingDistance": 1.5},
       {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8},
       {"type": "Ticker"}],
       "children": [{"name": "Bar", "components": [{"type": "Image"}]}]})")}),
@@ -115,7 +115,7 @@ void BM_InstantiateSoldierTemplate(benchmark::State& state) {
   Template t = w.content->loadTemplate("Soldier", r2);
   std::vector<SceneObject*> made;
   for (auto _ : state) {
-    made.push_back(w.engine->instantiate(t, {1, 0, 2}, Quat{}));
+    made.push_back(w.engine->spawn(t, {1, 0, 2}, Quat{}));
     if (made.size() == 1000) {
       state.PauseTiming();
       for (auto* o : made) w.engine->destroy(o);

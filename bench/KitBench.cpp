@@ -41,7 +41,7 @@ struct Battle : bench::BenchWorld {
                                              {"currentTarget", "Hero"},
                                              {"loseTargetDistance", 150},
                                              {"attackDamage", 1}},
-                                        Json{{"type", "NavMeshAgent"}, {"speed", 1.5}},
+                                        Json{{"type", "NavAgent"}, {"speed", 1.5}},
                                         Json{{"type", "CapsuleCollider"},
                                              {"center", {0, 1, 0}},
                                              {"radius", 0.4},
@@ -70,7 +70,7 @@ void BM_ThousandSoldiersChaseFrame(benchmark::State& state) {
   }
   for (auto _ : state) b.engine->step();
   int chasing = 0;
-  for (auto* ai : b.engine->findObjectsOfType<MeleeSoldierAI>())
+  for (auto* ai : b.engine->findAll<MeleeSoldierAI>())
     if (ai->mind() == MeleeSoldierAI::Mind::Chase || ai->mind() == MeleeSoldierAI::Mind::Attack) ++chasing;
   state.counters["chasing"] = chasing;
 }

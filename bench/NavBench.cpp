@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/PlatformTypes.h"
-#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavAgent.h"
 #include "platform/nav/NavSurface.h"
 #include "platform/scene/Content.h"
 #include "platform/scene/Engine.h"
@@ -29,14 +29,14 @@ void BM_NavAgentsWalkingOneFrame(benchmark::State& state) {
     for (float z : {-150.0f, 150.0f}) surface->areas.push_back({{x, 0, z}, {300, 300}});
   surface->areasChanged();
 
-  std::vector<NavMeshAgent*> agents;
+  std::vector<NavAgent*> agents;
   agents.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     SceneObject* o = engine.createObject("Walker");
     float x = -280.0f + 560.0f * static_cast<float>(i % 50) / 49.0f;
     float z = -250.0f + static_cast<float>(i / 50);
     o->setPosition({x, 0, z});
-    auto* a = o->addComponent<NavMeshAgent>();
+    auto* a = o->addComponent<NavAgent>();
     a->speed = 3.5f;
     a->stoppingDistance = 0.5f;
     agents.push_back(a);

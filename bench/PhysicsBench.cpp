@@ -10,7 +10,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/scene/Content.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Registry.h"
@@ -42,7 +42,7 @@ struct Battlefield : bench::BenchWorld {
       auto* c = s->addComponent<CapsuleCollider>();
       c->radius = 0.4f;
       c->height = 1.8f;
-      if (bodies) s->addComponent<Rigidbody>()->isKinematic = true;
+      if (bodies) s->addComponent<RigidBody>()->isKinematic = true;
       soldiers.push_back(s);
     }
   }

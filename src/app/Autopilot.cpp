@@ -55,7 +55,7 @@ void Autopilot::update() {
     strikeHeld_ = false;
   }
   if (tapMenu(real)) return;
-  PlayerCharacter* hero = engine_.findObjectOfType<PlayerCharacter>();
+  PlayerCharacter* hero = engine_.findFirst<PlayerCharacter>();
   if (!hero || hero->isDead()) {
     release();
     setActivity("idle");

@@ -39,7 +39,7 @@ void LevelWatch::afterFrame() {
     experience_ = -1;
     levelMenu_ = overMenu_ = false;
   }
-  if (CaptureSystem* zone = e.findObjectOfType<CaptureSystem>()) {
+  if (CaptureSystem* zone = e.findFirst<CaptureSystem>()) {
     if (zone->isCaptured() && !captured_) {
       captured_ = true;
       s_.note("zone captured; soldiers left to beat: " + std::to_string(zone->getExperienceReq()));
@@ -59,7 +59,7 @@ void LevelWatch::afterFrame() {
       }
     }
   }
-  if (CanBari* referee = e.findObjectOfType<CanBari>()) {
+  if (CanBari* referee = e.findFirst<CanBari>()) {
     if (captured_ && CanBari::experience != experience_) {
       experience_ = CanBari::experience;
       char buf[64];
@@ -96,21 +96,21 @@ void LevelWatch::tally() {
 
 AutopilotGoal levelGoal(Engine& e) {
   AutopilotGoal g;
-  if (CaptureSystem* zone = e.findObjectOfType<CaptureSystem>()) {
+  if (CaptureSystem* zone = e.findFirst<CaptureSystem>()) {
     // Hold the zone: fight what comes close rather than chase soldiers out of it.
     g.walkToObject = zone->object().path();
     g.engageDistance = 8.0f;
   }
-  if (CanBari* referee = e.findObjectOfType<CanBari>()) {
+  if (CanBari* referee = e.findFirst<CanBari>()) {
     for (const Ref<SceneObject>* menu : {&referee->LevelMenu, &referee->OverMenu})
       if (SceneObject* m = menu->get())
         if (SceneObject* b = m->findChild("Menu")) g.menuButtons.push_back(b->path());
   }
   // Drinks through the on-screen drink button, while the counter shows a draught left.
-  if (CanManager* draughts = e.findObjectOfType<CanManager>()) {
+  if (CanManager* draughts = e.findFirst<CanManager>()) {
     if (SceneObject* drink = draughts->object().findChild("Drink")) g.healTap = drink->path();
     g.canHeal = [](Engine& en) {
-      CanManager* c = en.findObjectOfType<CanManager>();
+      CanManager* c = en.findFirst<CanManager>();
       return c && c->currentCan.get() >= 1;
     };
   }

@@ -60,7 +60,7 @@ void CaptureSystem::describe(Describer<CaptureSystem>& d) {
 }
 
 void CaptureSystem::onStart() {
-  canBari = engine().findObjectOfType<CanBari>();
+  canBari = engine().findFirst<CanBari>();
   startRoutine(endless ? EndlessSpawner() : Spawner());
 }
 
@@ -115,11 +115,11 @@ SceneObject* CaptureSystem::spawn(const Template& t, const Ref<SceneObject>& poi
     }
     return nullptr;
   }
-  return engine().instantiate(t, point->position(), Quat{});
+  return engine().spawn(t, point->position(), Quat{});
 }
 
 void CaptureSystem::aim(MeleeSoldierAI& soldier) {
-  auto* hero = engine().findObjectOfType<PlayerCharacter>();
+  auto* hero = engine().findFirst<PlayerCharacter>();
   soldier.setCurrentTarget(hero ? &hero->object() : nullptr);
   soldier.fieldOfView = kSoldierRange;
   soldier.maxDetectDistance = kSoldierRange;
@@ -185,7 +185,7 @@ void CaptureSystem::CaptureComplete() {
   captured_ = true;
   log().info("Captured");
   finalEvent.invoke();
-  invoke("CloseSlider", kCloseSliderDelay);
+  schedule("CloseSlider", kCloseSliderDelay);
   spawnerActive = false;
   disableZone();
   showMarker(1, false);

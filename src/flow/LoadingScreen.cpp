@@ -24,7 +24,7 @@ void LoadingScreen::LoadScene(Engine& e, const std::string& sceneName) {
   if (!instance) {
     Template t = e.scenes().resource("LoadingScreen");
     if (t.empty()) return;
-    SceneObject* copy = e.instantiate(t);
+    SceneObject* copy = e.spawn(t);
     LoadingScreen* ls = copy ? copy->getComponent<LoadingScreen>() : nullptr;
     if (!ls) {
       e.log().error("LoadingScreen: the resource \"LoadingScreen\" has no LoadingScreen at its root");
@@ -32,14 +32,14 @@ void LoadingScreen::LoadScene(Engine& e, const std::string& sceneName) {
       return;
     }
     instance = ls;
-    e.dontDestroyOnLoad(copy);
+    e.keepAcrossLoads(copy);
   }
   LoadingScreen& ls = *instance;
   ls.object().setActive(true);
   // Only one load is tracked: an earlier load still held is dropped, never activated.
   if (ls.loadingProcess_ && !ls.loadingProcess_->isDone()) ls.loadingProcess_->cancel();
   ls.loadingProcess_ = e.scenes().loadSceneAsync(sceneName);
-  if (ls.loadingProcess_) ls.loadingProcess_->allowSceneActivation = false;
+  if (ls.loadingProcess_) ls.loadingProcess_->holdActivation = true;
 }
 
 void LoadingScreen::onCreate() {
@@ -75,7 +75,7 @@ void LoadingScreen::onUpdate() {
     addAlpha(loadbarin, d);
     LoadBar = std::min(alphaOf(loadbarin), 1.0f);
     if (Image* b = bar.get()) b->object().setLocalScale({LoadBar, 1, 1});
-    if (alphaOf(loadbarin) >= 1.0f) loadingProcess_->allowSceneActivation = true;
+    if (alphaOf(loadbarin) >= 1.0f) loadingProcess_->allowActivation();
     return;
   }
   // d was fixed at the start of the frame: going offline here still lets this one step through.

@@ -108,7 +108,7 @@ void ArrowManager::AimFalser() {
 void ArrowManager::AimBut() {
   if (Button* b = AimButton.get()) {
     b->setInteractable(false);
-    invoke("BtnUse", 0.5f);
+    schedule("BtnUse", 0.5f);
   }
   // The stored count, not the field: horseback shots write it without touching labels.
   const int stored = engine().protectedPrefs().getInt(kKey);
@@ -135,7 +135,7 @@ void ArrowManager::BtnUse() {
 void ArrowManager::BtnDontUse2Second() {
   if (Button* b = AimButton.get()) {
     b->setInteractable(false);
-    invoke("BtnUse", 2.0f);
+    schedule("BtnUse", 2.0f);
   }
 }
 

@@ -24,14 +24,14 @@ void setHorizontalScale(Image* bar, float x) {
 }  // namespace
 
 SceneObject* CanBari::findPlayer() const {
-  auto* pc = engine().findObjectOfType<PlayerCharacter>();
+  auto* pc = engine().findFirst<PlayerCharacter>();
   return pc ? &pc->object() : nullptr;
 }
 
 void CanBari::onStart() {
   Player = findPlayer();
   died = false;
-  theMM = engine().findObjectOfType<MoneyManager>();
+  theMM = engine().findFirst<MoneyManager>();
   experience = 0.0f;
   ExpUpdate();
   engine().services().ads().showInterstitial();
@@ -69,7 +69,7 @@ void CanBari::BarUpdate() {
         // Once per level: the bar is gone and the game over is already on its way.
         deathHandled_ = true;
         if (Image* bar = canbar.get()) engine().destroy(&bar->object());
-        invoke("OverMenuAc", 2.0f);
+        schedule("OverMenuAc", 2.0f);
         if (Silah::Mount) OnMountedDead.invoke();
         removeEnemyHealth();
       }
@@ -79,7 +79,7 @@ void CanBari::BarUpdate() {
   setExpBar(experience);
   if (experience >= experienceBase) experience = experienceBase;
   if (experience == experienceBase) {
-    invoke("LevelMenuAc", 2.0f);
+    schedule("LevelMenuAc", 2.0f);
     removeEnemyHealth();
   }
   if (experience == experienceBase - 1.0f && !NearlyFull) {
@@ -88,7 +88,7 @@ void CanBari::BarUpdate() {
   }
 }
 
-void CanBari::OverMenuAcTime(float time) { invoke("OverMenuAc", finiteOr(time)); }
+void CanBari::OverMenuAcTime(float time) { schedule("OverMenuAc", finiteOr(time)); }
 
 void CanBari::OverMenuAc() {
   SceneObject* menu = OverMenu.get();

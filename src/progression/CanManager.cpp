@@ -39,9 +39,9 @@ void CanManager::onStart() {
   }
   showCounter(currentCan.get(), {&canText, &canText2, &canText3});
   if (engine().scenes().activeSceneName() == "Menu") return;
-  if (auto* pc = engine().findObjectOfType<PlayerCharacter>()) Player = &pc->object();
-  invoke("KalkanaGoreCanEkle", 1.0f);
-  invoke("ArmoraGoreCanEkle", 1.0f);
+  if (auto* pc = engine().findFirst<PlayerCharacter>()) Player = &pc->object();
+  schedule("KalkanaGoreCanEkle", 1.0f);
+  schedule("ArmoraGoreCanEkle", 1.0f);
 }
 
 HealthController* CanManager::hero() const {

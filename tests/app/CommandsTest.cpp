@@ -87,12 +87,12 @@ TEST(SceneManager, BackgroundLoadHoldsItsActivationUntilAllowed) {
   w.loadContentScene("Level3");
   auto load = w.engine->scenes().loadSceneAsync("Level4");
   ASSERT_TRUE(load);
-  load->allowSceneActivation = false;
+  load->holdActivation = true;
   w.run(3);
   EXPECT_FALSE(load->isDone());
   EXPECT_FLOAT_EQ(load->progress(), 0.9f);
   EXPECT_EQ(w.engine->scenes().activeSceneName(), "Level3");
-  load->allowSceneActivation = true;
+  load->allowActivation();
   w.frames(2);
   EXPECT_TRUE(load->isDone());
   EXPECT_EQ(w.engine->scenes().activeSceneName(), "Level4");

@@ -243,7 +243,7 @@ TEST(CaptureEndless, WavesAtFifteenAndThirtyKillsAndNoneAtFortyFive) {
   CaptureSystem& zone = w.zone();
   while (zone.getKillCount() < 50 && w.now() < 200) {
     w.frames(1);
-    for (auto* s : w.engine->findObjectsOfType<MeleeSoldierAI>())
+    for (auto* s : w.engine->findAll<MeleeSoldierAI>())
       if (seen.insert(s->object().creationIndex()).second)
         spawns.push_back({zone.getKillCount(), s->object().name(), s->getMaxHealth()});
     for (auto* s : w.soldiers()) {

@@ -37,7 +37,7 @@ class CaptureWorld : public TestWorld {
   void soldierTemplate(const std::string& name, int health = 100) {
     addTemplate(name, R"({"name": ")" + name + R"(", "tag": "Enemy", "components": [
         {"type": "MeleeSoldierAI", "maxHealth": )" + std::to_string(health) + R"(, "attackDamage": 0},
-        {"type": "NavMeshAgent"},
+        {"type": "NavAgent"},
         {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]})");
   }
 
@@ -91,7 +91,7 @@ class CaptureWorld : public TestWorld {
   // Living copies of a template in the scene, in creation order.
   std::vector<MeleeSoldierAI*> soldiers(const std::string& name = "") {
     std::vector<MeleeSoldierAI*> out;
-    for (auto* s : engine->findObjectsOfType<MeleeSoldierAI>())
+    for (auto* s : engine->findAll<MeleeSoldierAI>())
       if (!s->isDead() && (name.empty() || s->object().name() == name)) out.push_back(s);
     return out;
   }

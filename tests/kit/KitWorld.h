@@ -40,7 +40,7 @@ class KitWorld : public TestWorld {
     return R"({"name": ")" + name + R"(", "tag": "Enemy", "position": )" + pos + R"(, "components": [
         {"type": "MeleeSoldierAI")" +
            (fields.empty() ? "" : ", " + fields) + R"(},
-        {"type": "NavMeshAgent", "speed": 3.5},
+        {"type": "NavAgent", "speed": 3.5},
         {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]})";
   }
 

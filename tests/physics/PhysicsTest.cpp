@@ -6,7 +6,7 @@
 #include "platform/core/Random.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "support/TestWorld.h"
 
@@ -280,7 +280,7 @@ TEST_F(PhysicsTest, TimeScaleZeroFreezesStepsContactsAndBodies) {
   w.loadScene(R"([
     {"name": "Zone", "components": [{"type": "BoxCollider", "size": [4, 4, 4], "isTrigger": true},
                                     {"type": "Recorder"}]},
-    {"name": "Ball", "position": [20, 10, 0], "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"}]}])");
+    {"name": "Ball", "position": [20, 10, 0], "components": [{"type": "SphereCollider"}, {"type": "RigidBody"}]}])");
   Recorder* zone = rec("Zone");
   SceneObject* ball = w.obj("Ball");
   w.frames(2);
@@ -316,14 +316,14 @@ TEST_F(PhysicsTest, BodiesFallUnderGravityAndComeToRestOnTheGround) {
     world.loadScene(std::string(R"([
       {"name": "Ground", "components": [{"type": "BoxCollider", "size": [40, 1, 40]}, {"type": "Recorder"}]},
       {"name": "Body", "position": [0, 6, 0], "components": [)") +
-                    c.shape + R"(, {"type": "Rigidbody", "mass": 2}, {"type": "Recorder"}]}])");
+                    c.shape + R"(, {"type": "RigidBody", "mass": 2}, {"type": "Recorder"}]}])");
     SceneObject* body = world.obj("Body");
     world.run(0.5f);  // free fall: about 1.3 m in half a second
     float t = static_cast<float>(world.now());
     EXPECT_NEAR(body->position().y, 6.0f - 0.5f * 9.81f * t * t, 0.1f);
     world.run(3.0f);
     EXPECT_NEAR(body->position().y, c.restY, 0.01f);
-    EXPECT_NEAR(body->getComponent<Rigidbody>()->velocity().y, 0.0f, 0.25f);
+    EXPECT_NEAR(body->getComponent<RigidBody>()->velocity().y, 0.0f, 0.25f);
     world.run(1.0f);
     EXPECT_NEAR(body->position().y, c.restY, 0.01f);
     // One touching episode, heard on both sides; the ground's side names the body.
@@ -342,29 +342,29 @@ TEST_F(PhysicsTest, BodiesFallUnderGravityAndComeToRestOnTheGround) {
 TEST_F(PhysicsTest, BodiesStackOnEachOtherWithoutSinkingOrFlyingApart) {
   w.loadScene(R"([
     {"name": "Ground", "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
-    {"name": "Low", "position": [0, 1.5, 0], "components": [{"type": "SphereCollider"}, {"type": "Rigidbody", "mass": 3}]},
-    {"name": "High", "position": [0.1, 3, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]}])");
+    {"name": "Low", "position": [0, 1.5, 0], "components": [{"type": "SphereCollider"}, {"type": "RigidBody", "mass": 3}]},
+    {"name": "High", "position": [0.1, 3, 0], "components": [{"type": "BoxCollider"}, {"type": "RigidBody"}]}])");
   w.run(0.6f);
   EXPECT_NEAR(w.obj("Low")->position().y, 1.0f, 0.05f);
   EXPECT_NEAR(w.obj("High")->position().y, 2.0f, 0.05f);
   w.run(3.0f);
   EXPECT_NEAR(w.obj("Low")->position().y, 1.0f, 0.05f);
   EXPECT_NEAR(w.obj("High")->position().y, 2.0f, 0.05f);
-  EXPECT_LT(w.comp<Rigidbody>("High")->velocity().magnitude(), 0.3f);
+  EXPECT_LT(w.comp<RigidBody>("High")->velocity().magnitude(), 0.3f);
 }
 
 TEST_F(PhysicsTest, CollisionStartsOncePerEpisodeAndNeedsABody) {
   w.loadScene(R"([
     {"name": "Ground", "components": [{"type": "BoxCollider", "size": [40, 1, 40]}, {"type": "Recorder"}]},
     {"name": "Crate", "position": [5, 0.9, 0], "components": [{"type": "BoxCollider"}]},
-    {"name": "Ball", "position": [0, 1, 0], "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"},
+    {"name": "Ball", "position": [0, 1, 0], "components": [{"type": "SphereCollider"}, {"type": "RigidBody"},
                                                            {"type": "Recorder"}]}])");
   Recorder* ball = rec("Ball");
   Recorder* ground = rec("Ground");
   w.run(1.0f);
   EXPECT_EQ(ball->collisions, 1);
   // Sliding along the ground keeps the same episode.
-  w.obj("Ball")->getComponent<Rigidbody>()->setVelocity({1, 0, 0});
+  w.obj("Ball")->getComponent<RigidBody>()->setVelocity({1, 0, 0});
   w.run(1.0f);
   EXPECT_EQ(ball->collisions, 1);
   EXPECT_GT(w.obj("Ball")->position().x, 0.5f);
@@ -388,8 +388,8 @@ TEST_F(PhysicsTest, ForceModesScaleByMassAndTime) {
                         {ForceMode::Force, 0.0f, 0.1f},
                         {ForceMode::Acceleration, 0.0f, 0.2f}};
   w.loadScene(R"([{"name": "Body", "components": [{"type": "SphereCollider"},
-                   {"type": "Rigidbody", "mass": 2, "useGravity": false}]}])");
-  Rigidbody* rb = w.comp<Rigidbody>("Body");
+                   {"type": "RigidBody", "mass": 2, "useGravity": false}]}])");
+  RigidBody* rb = w.comp<RigidBody>("Body");
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     rb->setVelocity({});

@@ -126,7 +126,7 @@ TEST(Counters, NoHealthBonusInTheMenuScene) {
   w.loadScene(counterScene(1000), "Menu");
   w.run(2.0f);
   EXPECT_EQ(w.heroChar().getMaxHealth(), 1000);
-  EXPECT_FALSE(w.comp<CanManager>("HUD")->isInvoking());
+  EXPECT_FALSE(w.comp<CanManager>("HUD")->isScheduled());
 }
 
 TEST(Counters, DrinkingRefillsAHurtLivingHeroElseHealthIsFull) {

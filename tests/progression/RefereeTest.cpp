@@ -144,7 +144,7 @@ TEST_P(RefereeDeath, IsHandledOnceAndTheGameOverFollowsTwoSecondsLater) {
   EXPECT_FALSE(w.active("HUD/OverMenu"));
   w.run(0.2f);
   EXPECT_TRUE(w.active("HUD/OverMenu"));
-  EXPECT_FALSE(cb->isInvoking("OverMenuAc"));  // no second game over on its way
+  EXPECT_FALSE(cb->isScheduled("OverMenuAc"));  // no second game over on its way
   EXPECT_EQ(timeScale(), 0.0f);
   EXPECT_FALSE(inputEnabled());
   EXPECT_EQ(w.prefs().getInt("Level6"), 0);

@@ -40,8 +40,8 @@ class Probe : public Component {
   void Tick() { note("Tick"); }
   void Tock() {
     note("Tock");
-    if (cancelSelf) cancelInvoke("Tock");
-    if (cancelOther) cancelInvoke("Tick");
+    if (cancelSelf) cancelScheduled("Tock");
+    if (cancelOther) cancelScheduled("Tick");
   }
   void Add(int n) { count += n; }
   void Ping() { onPing.invoke(); }
@@ -93,8 +93,8 @@ TEST_F(CoreTest, LifecycleRunsCreateEnableBeforeAnyStartAndStartBeforeUpdate) {
 TEST_F(CoreTest, ScheduledCallsFireInDueOrderOnScaledTimeAndCancelByName) {
   w.loadScene(R"([{"name": "P", "components": [{"type": "Probe", "label": "p"}]}])");
   Probe* p = probe("P");
-  p->invoke("Tick", 0.5f);
-  p->invokeRepeating("Tock", 0.2f, 0.25f);
+  p->schedule("Tick", 0.5f);
+  p->scheduleRepeating("Tock", 0.2f, 0.25f);
   // Both sides of the threshold: 0.15 s does not fire, 0.25 s does.
   w.run(0.15f);
   EXPECT_TRUE(journal.empty());
@@ -102,8 +102,8 @@ TEST_F(CoreTest, ScheduledCallsFireInDueOrderOnScaledTimeAndCancelByName) {
   EXPECT_EQ(journal, (std::vector<std::string>{"p:Tock"}));
   w.run(0.3f);  // Tock at 0.47, Tick at 0.52
   EXPECT_EQ(journal, (std::vector<std::string>{"p:Tock", "p:Tock", "p:Tick"}));
-  EXPECT_TRUE(p->isInvoking("Tock"));
-  EXPECT_FALSE(p->isInvoking("Tick"));
+  EXPECT_TRUE(p->isScheduled("Tock"));
+  EXPECT_FALSE(p->isScheduled("Tick"));
   journal.clear();
   w.engine->clock().setTimeScale(0);
   w.run(2.0f);
@@ -111,8 +111,8 @@ TEST_F(CoreTest, ScheduledCallsFireInDueOrderOnScaledTimeAndCancelByName) {
   w.engine->clock().setTimeScale(1);
   w.run(0.2f);
   EXPECT_EQ(journal.size(), 1u);
-  p->cancelInvoke("Tock");
-  EXPECT_FALSE(p->isInvoking());
+  p->cancelScheduled("Tock");
+  EXPECT_FALSE(p->isScheduled());
   w.run(1.0f);
   EXPECT_EQ(journal.size(), 1u);
 }
@@ -120,22 +120,22 @@ TEST_F(CoreTest, ScheduledCallsFireInDueOrderOnScaledTimeAndCancelByName) {
 TEST_F(CoreTest, LongFrameFiresEveryOwedPeriodInOrderAndCancelInsideCallbackSticks) {
   w.loadScene(R"([{"name": "P", "components": [{"type": "Probe", "label": "p"}]}])");
   Probe* p = probe("P");
-  p->invokeRepeating("Tick", 0.1f, 0.1f);
-  p->invoke("Tock", 0.25f);
+  p->scheduleRepeating("Tick", 0.1f, 0.1f);
+  p->schedule("Tock", 0.25f);
   w.engine->step(0.45f);
   EXPECT_EQ(journal, (std::vector<std::string>{"p:Tick", "p:Tick", "p:Tock", "p:Tick", "p:Tick"}));
   journal.clear();
   p->cancelOther = true;
-  p->invoke("Tock", 0.12f);  // fires at ~0.57 and cancels Tick, though Tick still owes 0.6
+  p->schedule("Tock", 0.12f);  // fires at ~0.57 and cancels Tick, though Tick still owes 0.6
   w.engine->step(0.2f);
   EXPECT_EQ(journal, (std::vector<std::string>{"p:Tick", "p:Tock"}));
-  EXPECT_FALSE(p->isInvoking("Tick"));
+  EXPECT_FALSE(p->isScheduled("Tick"));
 }
 
 TEST_F(CoreTest, ScheduledCallsRunWhileInactiveAndDieWithTheirComponent) {
   w.loadScene(R"([{"name": "P", "components": [{"type": "Probe", "label": "p"}]}])");
   Probe* p = probe("P");
-  p->invokeRepeating("Tick", 0.1f, 0.1f);
+  p->scheduleRepeating("Tick", 0.1f, 0.1f);
   w.obj("P")->setActive(false);
   w.run(0.25f);
   EXPECT_EQ(journal, (std::vector<std::string>{"p:disable", "p:Tick", "p:Tick"}));
@@ -147,7 +147,7 @@ TEST_F(CoreTest, ScheduledCallsRunWhileInactiveAndDieWithTheirComponent) {
 
 TEST_F(CoreTest, UnknownOperationNameIsLoud) {
   w.loadScene(R"([{"name": "P", "components": [{"type": "Probe"}]}])");
-  w.comp<Probe>("P")->invoke("Nope", 1);
+  w.comp<Probe>("P")->schedule("Nope", 1);
   EXPECT_EQ(w.log().errorCount(), 1u);
   EXPECT_TRUE(w.log().contains("has no operation \"Nope\""));
 }
@@ -206,7 +206,7 @@ TEST_F(CoreTest, TemplateCopyCreatesComponentsInsideTheCallWithFieldsSetBeforeSt
   Template t = w.addTemplate("Thing", R"({"name": "Thing", "tag": "Enemy", "components": [{"type": "Probe", "label": "t", "count": 2, "other": "Thing/Child"}],
       "children": [{"name": "Child"}]})");
   w.loadScene("[]");
-  SceneObject* o = w.engine->instantiate(t, {1, 2, 3}, Quat::euler(0, 90, 0));
+  SceneObject* o = w.engine->spawn(t, {1, 2, 3}, Quat::euler(0, 90, 0));
   ASSERT_TRUE(o);
   auto* p = o->getComponent<Probe>();
   ASSERT_TRUE(p);
@@ -221,7 +221,7 @@ TEST_F(CoreTest, TemplateCopyCreatesComponentsInsideTheCallWithFieldsSetBeforeSt
   EXPECT_NEAR(o->eulerAngles().y, 90, 1e-3);
   EXPECT_EQ(w.engine->findWithTag("Enemy").size(), 1u);
   // Two copies are independent trees.
-  SceneObject* o2 = w.engine->instantiate(t, {}, {});
+  SceneObject* o2 = w.engine->spawn(t, {}, {});
   EXPECT_NE(o2->getComponent<Probe>()->other.get(), p->other.get());
 }
 
@@ -301,11 +301,11 @@ class Spawner : public Component {
   static void describe(Describer<Spawner>& d) { d.field("what", &Spawner::what); }
   void onUpdate() override {
     if (made || !journal) return;  // waits for the test to hand it the journal
-    SceneObject* o = engine().instantiate(what);
+    SceneObject* o = engine().spawn(what);
     made = o->getComponent<Probe>();
     made->journal = journal;
     made->label = "copy";
-    made->invoke("Tick", 0.0f);  // scheduled from inside the frame that spawned it
+    made->schedule("Tick", 0.0f);  // scheduled from inside the frame that spawned it
     journal->push_back("spawned");
   }
 };
@@ -325,7 +325,7 @@ TEST(SpawnedDuringUpdate, StartsNextFrameBeforeItsFirstUpdateAndItsCallsRun) {
   EXPECT_EQ(journal, (std::vector<std::string>{"spawned", "copy:Tick", "copy:start", "copy:update"}));
   // Destroyed while a call waits: the call goes with it.
   Probe* copy = w.comp<Spawner>("S")->made;
-  copy->invoke("Tick", 0.5f);
+  copy->schedule("Tick", 0.5f);
   w.engine->destroy(&copy->object());
   journal.clear();
   w.run(1);

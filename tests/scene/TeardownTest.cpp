@@ -55,7 +55,7 @@ struct TeardownTest : ::testing::Test {
 
 TEST_F(TeardownTest, DestructionHooksThatAddReparentReenableSpawnOrDestroyLeaveNothingBehind) {
   SceneObject* keeper = w.engine->createObject("Keeper");
-  w.engine->dontDestroyOnLoad(keeper);
+  w.engine->keepAcrossLoads(keeper);
   w.loadScene(R"([
     {"name": "A", "components": [{"type": "Mischief", "mode": "reparent", "other": "C"}]},
     {"name": "B"},
@@ -67,7 +67,7 @@ TEST_F(TeardownTest, DestructionHooksThatAddReparentReenableSpawnOrDestroyLeaveN
   w.loadScene("[]", "Next");  // the old scene goes; under the sanitizers this is the test
   w.frames(2);
   EXPECT_EQ(w.engine->roots().size(), 0u);  // nothing spawned in teardown survives; the keeper was destroyed
-  EXPECT_EQ(w.engine->findObjectOfType<Quiet>(true), nullptr);
+  EXPECT_EQ(w.engine->findFirst<Quiet>(true), nullptr);
   EXPECT_EQ(w.engine->scheduler().pending(), 0u);
 }
 
@@ -80,7 +80,7 @@ TEST_F(TeardownTest, AParentsOnEnableSeesItsChildrenActive) {
 TEST_F(TeardownTest, APeriodTooSmallToMoveTheClockFiresOncePerFrame) {
   w.loadScene(R"([{"name": "Q", "components": [{"type": "Quiet"}]}])");
   Quiet* q = w.comp<Quiet>("Q");
-  q->invokeRepeating("Tick", 0.0f, 1e-30f);
+  q->scheduleRepeating("Tick", 0.0f, 1e-30f);
   w.frames(3);
   EXPECT_EQ(q->ticks, 3);
 }
@@ -98,7 +98,7 @@ TEST(Instantiate, ACopyUnderAParentStandsAtTheWorldPointBeforeItsHooksAndKeepsWh
   TestWorld w([](TypeRegistry& r) { r.add<Placer>("Placer"); });
   Template t = w.addTemplate("Thing", R"({"name": "Thing", "components": [{"type": "Placer"}]})");
   w.loadScene(R"([{"name": "Holder", "position": [10, 0, 0], "rotation": [0, 45, 0]}])");
-  SceneObject* o = w.engine->instantiate(t, {1, 2, 3}, Quat{}, w.obj("Holder"));
+  SceneObject* o = w.engine->spawn(t, {1, 2, 3}, Quat{}, w.obj("Holder"));
   ASSERT_TRUE(o);
   Vec3 seen = o->getComponent<Placer>()->seen;
   EXPECT_NEAR(seen.x, 1, 1e-4);
@@ -110,7 +110,7 @@ TEST(Instantiate, ACopyUnderAParentStandsAtTheWorldPointBeforeItsHooksAndKeepsWh
 TEST(SceneData, OutOfRangeNumbersEmptyRequiredListsAndStrayKeysAreRefused) {
   TestWorld w{TestWorld::GameContent{}};
   LoadReport r;
-  auto spec = w.parse(R"([{"name": "N", "position": [1e39, 0, 0], "components": [{"type": "NavMeshAgent", "speed": 1e300}]},
+  auto spec = w.parse(R"([{"name": "N", "position": [1e39, 0, 0], "components": [{"type": "NavAgent", "speed": 1e300}]},
                            {"name": "Z", "components": [{"type": "CaptureSystem", "captureSlider": null, "enemyType": [], "spawnPoints": [""]}]}])",
                       r);
   EXPECT_FALSE(spec);

@@ -102,7 +102,7 @@ TEST_F(TweenTest, MoveCompletesOnTimeOnItsEndPointWithTheDefaultEase) {
 
 TEST_F(TweenTest, TweenStartedInsideAFrameRunsItsWholeDurationFromThatFrame) {
   auto* zone = w.comp<Waiter>("Zone");
-  zone->invoke("StartTimer", 0.5f);  // a scheduled call, which runs before the tweens advance
+  zone->schedule("StartTimer", 0.5f);  // a scheduled call, which runs before the tweens advance
   w.run(0.5f);
   ASSERT_GT(zone->startedAt, 0.0);
   w.run(1.0f - kFrame);

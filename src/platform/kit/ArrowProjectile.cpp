@@ -21,7 +21,7 @@ ArrowProjectile* ArrowProjectile::launch(Engine& engine, const Shot& shot) {
   if (dir.sqrMagnitude() == 0.0f || !shot.origin.isFinite()) return nullptr;
   SceneObject* o = nullptr;
   if (shot.look && !shot.look->empty())
-    o = engine.instantiate(*shot.look, shot.origin, Quat::lookRotation(dir));
+    o = engine.spawn(*shot.look, shot.origin, Quat::lookRotation(dir));
   if (!o) {
     o = engine.createObject("Arrow");
     o->setPosition(shot.origin);

@@ -25,7 +25,7 @@ void Horse::describe(Describer<Horse>& d) {
 }
 
 bool Horse::mount() {
-  PlayerCharacter* hero = engine().findObjectOfType<PlayerCharacter>();
+  PlayerCharacter* hero = engine().findFirst<PlayerCharacter>();
   return hero && mount(*hero);
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavAgent.h"
 #include "platform/scene/Engine.h"
 
 namespace kalkan {
@@ -30,18 +30,18 @@ void MeleeSoldierAI::describe(Describer<MeleeSoldierAI>& d) {
 
 void MeleeSoldierAI::onCreate() {
   HealthController::onCreate();
-  agent_ = object().getComponent<NavMeshAgent>();
-  if (!agent_) agent_ = object().addComponent<NavMeshAgent>();
+  agent_ = object().getComponent<NavAgent>();
+  if (!agent_) agent_ = object().addComponent<NavAgent>();
 }
 
-NavMeshAgent* MeleeSoldierAI::agent() const { return agent_.get(); }
+NavAgent* MeleeSoldierAI::agent() const { return agent_.get(); }
 
 void MeleeSoldierAI::onStart() {
   home_ = object().position();
   if (isDead()) return;
   float period = tickPeriod > 0.01f && std::isfinite(tickPeriod) ? tickPeriod : 0.1f;
   float stagger = period * static_cast<float>(object().creationIndex() % 10) / 10.0f;
-  invokeRepeating("AITick", period + stagger, period);
+  scheduleRepeating("AITick", period + stagger, period);
 }
 
 void MeleeSoldierAI::setMaxHealth(int value) {
@@ -58,7 +58,7 @@ void MeleeSoldierAI::takeHit(float amount, SceneObject* attacker) {
 void MeleeSoldierAI::onDeath() {
   mind_ = Mind::Dead;
   mindState_ = static_cast<int>(mind_);
-  cancelInvoke("AITick");
+  cancelScheduled("AITick");
   standStill();
   if (!deadTag.empty()) object().setTag(deadTag);
 }
@@ -76,7 +76,7 @@ bool MeleeSoldierAI::sees(const SceneObject& who) const {
 }
 
 void MeleeSoldierAI::walkTo(const Vec3& point, float speed, float stopAt) {
-  NavMeshAgent* a = agent_.get();
+  NavAgent* a = agent_.get();
   if (!a) return;
   a->speed = finiteOr(speed, 1.0f);
   a->stoppingDistance = stopAt;
@@ -87,7 +87,7 @@ void MeleeSoldierAI::walkTo(const Vec3& point, float speed, float stopAt) {
 }
 
 void MeleeSoldierAI::standStill() {
-  if (NavMeshAgent* a = agent_.get())
+  if (NavAgent* a = agent_.get())
     if (!a->isStopped()) a->stop();
 }
 

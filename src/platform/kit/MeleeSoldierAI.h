@@ -5,7 +5,7 @@
 
 namespace kalkan {
 
-class NavMeshAgent;
+class NavAgent;
 
 // The enemy soldier: its own health controller, with a mind that ticks on a repeating
 // scheduled call (every tickPeriod seconds, the first after a short delay staggered by
@@ -16,7 +16,7 @@ class NavMeshAgent;
 //   loseTargetDistance;
 // - without a target it looks for the hero (the object tagged targetTag): seen within
 //   minDetectDistance all around, or within maxDetectDistance inside fieldOfView;
-// - with a target out of attackRange it chases it with its NavMeshAgent at chaseSpeed;
+// - with a target out of attackRange it chases it with its NavAgent at chaseSpeed;
 //   in range it stands, faces it and strikes (attackDamage, as a blow from this
 //   soldier) once every attackCooldown seconds;
 // - without a target it walks back to where it started at patrolSpeed and, with a
@@ -41,7 +41,7 @@ class MeleeSoldierAI : public HealthController {
   void setMaxHealth(int value) override;
   void takeHit(float amount, SceneObject* attacker) override;
   Mind mind() const { return mind_; }
-  NavMeshAgent* agent() const;
+  NavAgent* agent() const;
 
   void AITick();
 
@@ -79,7 +79,7 @@ class MeleeSoldierAI : public HealthController {
   double lastAttack_ = -1e9;
   double nextPlayerSearch_ = 0;
   Ref<SceneObject> player_;
-  Ref<NavMeshAgent> agent_;
+  Ref<NavAgent> agent_;
 };
 
 }  // namespace kalkan

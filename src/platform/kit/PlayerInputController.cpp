@@ -30,7 +30,7 @@ PlayerCharacter* PlayerInputController::character() const {
 
 void PlayerInputController::onStart() {
   character_ = object().getComponent<PlayerCharacter>();
-  if (!tpCamera) tpCamera = engine().findObjectOfType<ThirdPersonCamera>();
+  if (!tpCamera) tpCamera = engine().findFirst<ThirdPersonCamera>();
 }
 
 void PlayerInputController::still() {
@@ -58,7 +58,7 @@ void PlayerInputController::resetCameraAngle() {
 }
 
 HudMessage& PlayerInputController::messageDisplay() {
-  if (!hudMessage) hudMessage = engine().findObjectOfType<HudMessage>(true);
+  if (!hudMessage) hudMessage = engine().findFirst<HudMessage>(true);
   if (!hudMessage) hudMessage = object().addComponent<HudMessage>();
   return *hudMessage;
 }

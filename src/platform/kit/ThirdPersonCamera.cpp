@@ -18,7 +18,7 @@ void ThirdPersonCamera::describe(Describer<ThirdPersonCamera>& d) {
 }
 
 void ThirdPersonCamera::onStart() {
-  if (!cameraStateList) cameraStateList = engine().findObjectOfType<CameraStateList>();
+  if (!cameraStateList) cameraStateList = engine().findFirst<CameraStateList>();
   if (!target)
     if (SceneObject* p = engine().findWithTagFirst("Player")) target = p;
   resetAngle();

@@ -1,6 +1,6 @@
 #include "platform/nav/NavTypes.h"
 
-#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavAgent.h"
 #include "platform/nav/NavSurface.h"
 #include "platform/scene/Registry.h"
 
@@ -8,7 +8,7 @@ namespace kalkan {
 
 void registerNavTypes(TypeRegistry& r) {
   r.add<NavSurface>("NavSurface");
-  r.add<NavMeshAgent>("NavMeshAgent");
+  r.add<NavAgent>("NavAgent");
 }
 
 }  // namespace kalkan

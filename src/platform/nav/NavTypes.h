@@ -2,6 +2,6 @@
 
 namespace kalkan {
 class TypeRegistry;
-// NavSurface and NavMeshAgent.
+// NavSurface and NavAgent.
 void registerNavTypes(TypeRegistry& r);
 }  // namespace kalkan

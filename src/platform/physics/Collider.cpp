@@ -30,7 +30,7 @@ void Collider::onDisable() {
   if (physics_) physics_->remove(*this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return engine().physics().attachedBody(*this); }
+RigidBody* Collider::body() const { return engine().physics().attachedBody(*this); }
 
 void BoxCollider::describe(Describer<BoxCollider>& d) { d.field("size", &BoxCollider::size); }
 

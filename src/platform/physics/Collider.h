@@ -10,7 +10,7 @@ namespace kalkan {
 template <class T>
 class Describer;
 class Physics;
-class Rigidbody;
+class RigidBody;
 
 // Base of every collider. A collider takes part in physics while it is enabled and its
 // object is active: it joins the world in onEnable and leaves in onDisable, and leaving
@@ -31,7 +31,7 @@ class Collider : public Component {
   virtual WorldShape worldShape() const = 0;
   Aabb bounds() const { return worldShape().bounds(); }
   // The enabled body on this object or on the nearest ancestor that has one.
-  Rigidbody* attachedRigidbody() const;
+  RigidBody* body() const;
   // In the world now (enabled, active, not yet left).
   bool inWorld() const { return serial_ != 0; }
 
@@ -44,7 +44,7 @@ class Collider : public Component {
   // Attached-body cache, valid while no body joined or left and the parent is the same.
   mutable std::uint64_t bodyEpoch_ = ~0ull;
   mutable const SceneObject* bodyParent_ = nullptr;
-  mutable Rigidbody* body_ = nullptr;
+  mutable RigidBody* body_ = nullptr;
 };
 
 }  // namespace kalkan

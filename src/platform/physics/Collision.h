@@ -5,14 +5,14 @@
 namespace kalkan {
 
 class Collider;
-class Rigidbody;
+class RigidBody;
 class SceneObject;
 
 // What one side of a collision start learns about the other side.
 struct Collision {
   Ref<Collider> collider;    // the other collider
   Ref<SceneObject> object;   // its object
-  Ref<Rigidbody> rigidbody;  // its body, if it has one
+  Ref<RigidBody> body;  // its body, if it has one
   Vec3 point;                // between the two surfaces
   Vec3 normal;               // from the other collider towards this one
   Vec3 relativeVelocity;     // the other's velocity minus this one's, before the push-out

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/physics/Collider.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 
@@ -55,7 +55,7 @@ Physics::~Physics() {
     c->serial_ = 0;
     c->physics_ = nullptr;
   }
-  for (Rigidbody* b : bodies_) {
+  for (RigidBody* b : bodies_) {
     b->dense_ = -1;
     b->physics_ = nullptr;
   }
@@ -94,7 +94,7 @@ void Physics::remove(Collider& c) {
   ++version_;
 }
 
-void Physics::add(Rigidbody& b) {
+void Physics::add(RigidBody& b) {
   if (b.dense_ >= 0) return;
   b.dense_ = static_cast<int>(bodies_.size());
   b.physics_ = this;
@@ -103,9 +103,9 @@ void Physics::add(Rigidbody& b) {
   ++version_;
 }
 
-void Physics::remove(Rigidbody& b) {
+void Physics::remove(RigidBody& b) {
   if (b.dense_ < 0 || b.physics_ != this) return;
-  Rigidbody* last = bodies_.back();
+  RigidBody* last = bodies_.back();
   bodies_[static_cast<std::size_t>(b.dense_)] = last;
   last->dense_ = b.dense_;
   bodies_.pop_back();
@@ -114,12 +114,12 @@ void Physics::remove(Rigidbody& b) {
   ++version_;
 }
 
-Rigidbody* Physics::attachedBody(const Collider& c) const {
+RigidBody* Physics::attachedBody(const Collider& c) const {
   const SceneObject* parent = c.object().parent();
   if (c.bodyEpoch_ == bodyEpoch_ && c.bodyParent_ == parent) return c.body_;
-  Rigidbody* found = nullptr;
+  RigidBody* found = nullptr;
   for (const SceneObject* o = &c.object(); o; o = o->parent())
-    if (auto* rb = o->getComponent<Rigidbody>()) {
+    if (auto* rb = o->getComponent<RigidBody>()) {
       found = rb->dense_ >= 0 && rb->physics_ == this ? rb : nullptr;
       break;
     }
@@ -176,7 +176,7 @@ void Physics::step(float dt) {
 }
 
 void Physics::integrate(float dt) {
-  for (Rigidbody* b : bodies_) {
+  for (RigidBody* b : bodies_) {
     b->stepVelocity_ = b->velocity_;
     if (b->isKinematic) {
       b->pending_ = {};
@@ -355,7 +355,7 @@ void Physics::resolvePenetrations() {
   for (int iter = 0; iter < 4; ++iter) {
     bool moved = false;
     for (std::size_t bi = 0; bi < bodies_.size(); ++bi) {
-      Rigidbody* b = bodies_[bi];
+      RigidBody* b = bodies_[bi];
       if (b->isKinematic || bodyProxies_[bi].empty()) continue;
       float wb = b->invMass();
       for (std::uint32_t pi : bodyProxies_[bi]) {
@@ -504,7 +504,7 @@ void Physics::deliverSide(const PendingEvent& e, bool sideA) {
     Collider* o = resolve(other);
     col.collider = o;
     col.object = &o->object();
-    col.rigidbody = attachedBody(*o);
+    col.body = attachedBody(*o);
     col.point = e.contact.point;
     col.normal = sideA ? e.contact.normal : -e.contact.normal;
     col.relativeVelocity = sideA ? e.velB - e.velA : e.velA - e.velB;

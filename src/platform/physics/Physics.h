@@ -12,7 +12,7 @@ namespace kalkan {
 
 class Engine;
 class Collider;
-class Rigidbody;
+class RigidBody;
 class SceneObject;
 
 // Colliders, contacts, ray casts and rigid bodies of the world.
@@ -78,9 +78,9 @@ class Physics {
   // Membership, from the components' onEnable/onDisable.
   void add(Collider& c);
   void remove(Collider& c);
-  void add(Rigidbody& b);
-  void remove(Rigidbody& b);
-  Rigidbody* attachedBody(const Collider& c) const;
+  void add(RigidBody& b);
+  void remove(RigidBody& b);
+  RigidBody* attachedBody(const Collider& c) const;
 
  private:
   struct Handle {
@@ -94,7 +94,7 @@ class Physics {
   struct Proxy {
     Collider* collider;
     SceneObject* object;
-    Rigidbody* body;
+    RigidBody* body;
     Handle handle;
     WorldShape shape;
     Aabb box;
@@ -159,7 +159,7 @@ class Physics {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<Collider*> colliders_;
-  std::vector<Rigidbody*> bodies_;
+  std::vector<RigidBody*> bodies_;
   std::uint64_t nextSerial_ = 1;
   std::uint64_t version_ = 0;    // bumped when a collider or body joins or leaves
   std::uint64_t bodyEpoch_ = 0;  // bumped when a body joins or leaves

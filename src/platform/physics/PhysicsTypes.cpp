@@ -2,7 +2,7 @@
 
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/Registry.h"
 
@@ -13,7 +13,7 @@ void registerPhysicsTypes(TypeRegistry& r) {
   r.add<BoxCollider, Collider>("BoxCollider");
   r.add<SphereCollider, Collider>("SphereCollider");
   r.add<CapsuleCollider, Collider>("CapsuleCollider");
-  r.add<Rigidbody>("Rigidbody");
+  r.add<RigidBody>("RigidBody");
 }
 
 }  // namespace kalkan

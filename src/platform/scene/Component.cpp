@@ -32,30 +32,30 @@ const OpInfo* findOp(const Component& c, std::string_view op, const char* what) 
 }
 }  // namespace
 
-void Component::invoke(std::string_view op, float delay) {
+void Component::schedule(std::string_view op, float delay) {
   if (destroying_) return;
-  if (const OpInfo* info = findOp(*this, op, "invoke")) {
+  if (const OpInfo* info = findOp(*this, op, "schedule")) {
     Engine& e = engine();
     e.scheduler().schedule(*this, *info, e.clock().time() + std::max(0.0f, finiteOr(delay)));
   }
 }
 
-void Component::invokeRepeating(std::string_view op, float firstDelay, float period) {
+void Component::scheduleRepeating(std::string_view op, float firstDelay, float period) {
   if (destroying_) return;
-  if (const OpInfo* info = findOp(*this, op, "invokeRepeating")) {
+  if (const OpInfo* info = findOp(*this, op, "scheduleRepeating")) {
     Engine& e = engine();
     e.scheduler().schedule(*this, *info, e.clock().time() + std::max(0.0f, finiteOr(firstDelay)),
                            std::max(0.0f, finiteOr(period)));
   }
 }
 
-void Component::cancelInvoke(std::string_view op) { engine().scheduler().cancel(*this, op); }
-void Component::cancelInvoke() { engine().scheduler().cancelAll(*this); }
-bool Component::isInvoking(std::string_view op) const { return engine().scheduler().isInvoking(*this, op); }
-bool Component::isInvoking() const { return engine().scheduler().isInvoking(*this); }
+void Component::cancelScheduled(std::string_view op) { engine().scheduler().cancel(*this, op); }
+void Component::cancelScheduled() { engine().scheduler().cancelAll(*this); }
+bool Component::isScheduled(std::string_view op) const { return engine().scheduler().isScheduled(*this, op); }
+bool Component::isScheduled() const { return engine().scheduler().isScheduled(*this); }
 
 RoutineId Component::startRoutine(Routine r) {
-  // Unity-like: a routine cannot start on an inactive object or a dying component.
+  // A routine cannot start on an inactive object or a dying component.
   if (destroying_ || !object_->activeInHierarchy()) return {};
   Engine& e = engine();
   return e.routines().start(*this, std::move(r), e.clock().time(), e.clock().frameCount());

@@ -56,12 +56,12 @@ class Component : public Trackable {
   bool started() const { return started_; }
 
   // Scheduled calls of this component's own operations, by registered name.
-  void invoke(std::string_view op, float delay);
-  void invokeRepeating(std::string_view op, float firstDelay, float period);
-  void cancelInvoke(std::string_view op);
-  void cancelInvoke();
-  bool isInvoking(std::string_view op) const;
-  bool isInvoking() const;
+  void schedule(std::string_view op, float delay);
+  void scheduleRepeating(std::string_view op, float firstDelay, float period);
+  void cancelScheduled(std::string_view op);
+  void cancelScheduled();
+  bool isScheduled(std::string_view op) const;
+  bool isScheduled() const;
 
   // Routines run at once up to their first wait.
   RoutineId startRoutine(Routine r);

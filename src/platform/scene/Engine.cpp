@@ -200,9 +200,9 @@ SceneObject* Engine::build(const std::vector<const ObjectSpec*>& specs, SceneObj
   return roots.empty() ? nullptr : roots.front();
 }
 
-SceneObject* Engine::instantiate(const Template& t, const Vec3& position, const Quat& rotation, SceneObject* parent) {
+SceneObject* Engine::spawn(const Template& t, const Vec3& position, const Quat& rotation, SceneObject* parent) {
   if (t.empty()) {
-    log_.error("instantiate: empty template");
+    log_.error("spawn: empty template");
     return nullptr;
   }
   // The copy stands where it was asked for (in world space) before any of its
@@ -232,7 +232,7 @@ void Engine::destroy(Component* c) {
   componentDestroyQueue_.emplace_back(c);
 }
 
-void Engine::dontDestroyOnLoad(SceneObject* o) {
+void Engine::keepAcrossLoads(SceneObject* o) {
   if (!o) return;
   while (o->parent_) o = o->parent_;  // survival is a property of a whole tree
   o->persistent_ = true;

@@ -85,24 +85,24 @@ class Engine {
 
   // Objects. Creation and copies run onCreate/onEnable inside the call.
   SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
-  SceneObject* instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+  SceneObject* spawn(const Template& t, const Vec3& position, const Quat& rotation,
                            SceneObject* parent = nullptr);
-  SceneObject* instantiate(const Template& t) { return instantiate(t, Vec3{}, Quat{}); }
+  SceneObject* spawn(const Template& t) { return spawn(t, Vec3{}, Quat{}); }
   // Destroyed at the end of this frame, or once `delay` seconds of scaled time pass.
   void destroy(SceneObject* object, float delay = 0.0f);
   void destroy(Component* component);
-  void dontDestroyOnLoad(SceneObject* object);
+  void keepAcrossLoads(SceneObject* object);
 
   // Searches. "Active" means active in the hierarchy; order is creation order.
   template <class T>
-  T* findObjectOfType(bool includeInactive = false) const {
+  T* findFirst(bool includeInactive = false) const {
     for (auto& o : objects_)
       if (o && !o->destroyPending_ && o->built_ && (includeInactive || o->activeInHierarchy_))
         if (auto* c = o->getComponent<T>()) return c;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+  std::vector<T*> findAll(bool includeInactive = false) const {
     std::vector<T*> out;
     for (auto& o : objects_)
       if (o && !o->destroyPending_ && o->built_ && (includeInactive || o->activeInHierarchy_))

@@ -80,7 +80,7 @@ void SceneManager::progressLoads(float unscaledDt) {
     l->elapsed_ += unscaledDt;
     l->progress_ = total > 0 ? std::min(1.0f, l->elapsed_ / total) : 1.0f;
     if (l->progress_ >= 1.0f) l->loaded_ = true;
-    if (first && l->loaded_ && l->allowSceneActivation && !pending_) {
+    if (first && l->loaded_ && !l->holdActivation && !pending_) {
       pending_ = l->spec_;
       pendingAsync_ = l;
     }

@@ -11,14 +11,16 @@ namespace kalkan {
 class Engine;
 
 // A scene loading in the background. It is read to the end (progress 0.9) in the
-// engine's simulated load time, then waits until activation is allowed; isDone turns
+// engine's simulated load time, then waits while its activation is held; isDone turns
 // true when the new scene has replaced the old one.
 class AsyncLoad {
  public:
   const std::string& sceneName() const { return name_; }
   bool isDone() const { return done_; }
   float progress() const { return done_ ? 1.0f : loaded_ ? 0.9f : 0.9f * progress_; }
-  bool allowSceneActivation = true;
+  // While held, a read load waits at 0.9 instead of replacing the scene.
+  bool holdActivation = false;
+  void allowActivation() { holdActivation = false; }
   // Drops the load; it never activates.
   void cancel() { cancelled_ = true; }
   bool cancelled() const { return cancelled_; }

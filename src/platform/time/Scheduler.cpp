@@ -71,7 +71,7 @@ void Scheduler::cancelAll(const Component& c) {
   compactIfSparse();
 }
 
-bool Scheduler::isInvoking(const Component& c, std::string_view opName) const {
+bool Scheduler::isScheduled(const Component& c, std::string_view opName) const {
   auto it = byComp_.find(&c);
   if (it == byComp_.end()) return false;
   for (auto s : it->second)
@@ -79,7 +79,7 @@ bool Scheduler::isInvoking(const Component& c, std::string_view opName) const {
   return false;
 }
 
-bool Scheduler::isInvoking(const Component& c) const { return byComp_.count(&c) != 0; }
+bool Scheduler::isScheduled(const Component& c) const { return byComp_.count(&c) != 0; }
 
 void Scheduler::compactIfSparse() {
   // Stale heap items are skipped when they surface; rebuild only when they dominate.

@@ -29,8 +29,8 @@ class Scheduler {
   void schedule(Component& c, const OpInfo& op, double due, double period = -1.0);
   void cancel(const Component& c, std::string_view opName);
   void cancelAll(const Component& c);
-  bool isInvoking(const Component& c, std::string_view opName) const;
-  bool isInvoking(const Component& c) const;
+  bool isScheduled(const Component& c, std::string_view opName) const;
+  bool isScheduled(const Component& c) const;
   // Fires every call due at or before now.
   void run(double now);
   std::size_t pending() const { return live_; }

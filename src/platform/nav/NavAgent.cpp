@@ -1,4 +1,4 @@
-#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavAgent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,50 +12,50 @@ namespace {
 constexpr float kArriveSlack = 1e-4f;
 }  // namespace
 
-void NavMeshAgent::describe(Describer<NavMeshAgent>& d) {
-  d.field("speed", &NavMeshAgent::speed)
-      .field("angularSpeed", &NavMeshAgent::angularSpeed)
-      .field("acceleration", &NavMeshAgent::acceleration)
-      .field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-      .field("autoRepath", &NavMeshAgent::autoRepath)
-      .field("updateRotation", &NavMeshAgent::updateRotation)
-      .field("radius", &NavMeshAgent::radius)
-      .field("height", &NavMeshAgent::height)
-      .field("autoBraking", &NavMeshAgent::autoBraking)
-      .state("destination", &NavMeshAgent::destination_)
-      .state("velocity", &NavMeshAgent::velocity_)
-      .state("pathPending", &NavMeshAgent::pathPending_)
-      .state("hasPath", &NavMeshAgent::hasPath_)
-      .state("isStopped", &NavMeshAgent::isStopped_)
-      .state("isOnNavMesh", &NavMeshAgent::onNavMesh_)
-      .op("stop", &NavMeshAgent::stop)
-      .op("resume", &NavMeshAgent::resume)
-      .op("resetPath", &NavMeshAgent::resetPath);
+void NavAgent::describe(Describer<NavAgent>& d) {
+  d.field("speed", &NavAgent::speed)
+      .field("angularSpeed", &NavAgent::angularSpeed)
+      .field("acceleration", &NavAgent::acceleration)
+      .field("stoppingDistance", &NavAgent::stoppingDistance)
+      .field("autoRepath", &NavAgent::autoRepath)
+      .field("updateRotation", &NavAgent::updateRotation)
+      .field("radius", &NavAgent::radius)
+      .field("height", &NavAgent::height)
+      .field("autoBraking", &NavAgent::autoBraking)
+      .state("destination", &NavAgent::destination_)
+      .state("velocity", &NavAgent::velocity_)
+      .state("pathPending", &NavAgent::pathPending_)
+      .state("hasPath", &NavAgent::hasPath_)
+      .state("isStopped", &NavAgent::isStopped_)
+      .state("isOnNavMesh", &NavAgent::onNavMesh_)
+      .op("stop", &NavAgent::stop)
+      .op("resume", &NavAgent::resume)
+      .op("resetPath", &NavAgent::resetPath);
 }
 
-NavWorld* NavMeshAgent::world() const {
+NavWorld* NavAgent::world() const {
   if (!world_) world_ = NavWorld::of(engine());
   return world_.get();
 }
 
-void NavMeshAgent::onEnable() {
+void NavAgent::onEnable() {
   nextPosition_ = object().position();
   area_ = world()->areaAt(nextPosition_, area_);
   onNavMesh_ = area_ >= 0;
 }
 
-void NavMeshAgent::onDisable() {
+void NavAgent::onDisable() {
   velocity_ = {};
   currentSpeed_ = 0.0f;
 }
 
-bool NavMeshAgent::isOnNavMesh() const {
+bool NavAgent::isOnNavMesh() const {
   if (!isActiveAndEnabled()) return false;
   area_ = world()->areaAt(object().position(), area_);
   return area_ >= 0;
 }
 
-bool NavMeshAgent::setDestination(const Vec3& target) {
+bool NavAgent::setDestination(const Vec3& target) {
   if (!target.isFinite() || !isOnNavMesh()) return false;
   Vec3 onSurface;
   if (!world()->nearestPoint(target, onSurface)) return false;
@@ -65,12 +65,12 @@ bool NavMeshAgent::setDestination(const Vec3& target) {
   return true;
 }
 
-float NavMeshAgent::remainingDistance() const {
+float NavAgent::remainingDistance() const {
   if (!pathPending_ && !hasPath_) return 0.0f;
   return finiteOr(distance(object().position(), destination_));
 }
 
-void NavMeshAgent::setStopped(bool on) {
+void NavAgent::setStopped(bool on) {
   isStopped_ = on;
   if (on) {
     velocity_ = {};
@@ -78,14 +78,14 @@ void NavMeshAgent::setStopped(bool on) {
   }
 }
 
-void NavMeshAgent::resetPath() {
+void NavAgent::resetPath() {
   pathPending_ = false;
   hasPath_ = false;
   velocity_ = {};
   currentSpeed_ = 0.0f;
 }
 
-bool NavMeshAgent::warp(const Vec3& position) {
+bool NavAgent::warp(const Vec3& position) {
   if (!position.isFinite()) return false;
   int a = world()->areaAt(position, -1);
   if (a < 0) return false;
@@ -98,12 +98,12 @@ bool NavMeshAgent::warp(const Vec3& position) {
   return true;
 }
 
-void NavMeshAgent::arrive() {
+void NavAgent::arrive() {
   velocity_ = {};
   currentSpeed_ = 0.0f;
 }
 
-void NavMeshAgent::onUpdate() {
+void NavAgent::onUpdate() {
   NavWorld& w = *world();
   Vec3 pos = object().position();
   area_ = w.areaAt(pos, area_);

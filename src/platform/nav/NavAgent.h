@@ -30,7 +30,7 @@ class NavWorld;
 //   `angularSpeed` degrees per second.
 // - autoRepath, radius and height are kept as the scene sets them: straight paths on a
 //   fixed surface never go stale, and agents do not avoid each other.
-class NavMeshAgent : public Component {
+class NavAgent : public Component {
  public:
   float speed = 3.5f;
   float angularSpeed = 120.0f;
@@ -42,7 +42,7 @@ class NavMeshAgent : public Component {
   float height = 2.0f;
   bool autoBraking = true;
 
-  static void describe(Describer<NavMeshAgent>& d);
+  static void describe(Describer<NavAgent>& d);
   void onEnable() override;
   void onDisable() override;
   void onUpdate() override;

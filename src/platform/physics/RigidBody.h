@@ -18,7 +18,7 @@ enum class ForceMode {
 // Moves its object under gravity and forces at every physics step and is pushed out of
 // solid colliders it sinks into. No rotation dynamics. Colliders on the object and its
 // children belong to it.
-class Rigidbody : public Component {
+class RigidBody : public Component {
  public:
   float mass = 1.0f;
   bool useGravity = true;
@@ -27,8 +27,8 @@ class Rigidbody : public Component {
   // Linear damping per second.
   float drag = 0.0f;
 
-  static void describe(Describer<Rigidbody>& d);
-  ~Rigidbody() override;
+  static void describe(Describer<RigidBody>& d);
+  ~RigidBody() override;
   void onEnable() override;
   void onDisable() override;
 

@@ -1,4 +1,4 @@
-#include "platform/physics/Rigidbody.h"
+#include "platform/physics/RigidBody.h"
 
 #include "platform/physics/Physics.h"
 #include "platform/scene/Engine.h"
@@ -6,33 +6,33 @@
 
 namespace kalkan {
 
-void Rigidbody::describe(Describer<Rigidbody>& d) {
-  d.field("mass", &Rigidbody::mass)
-      .field("useGravity", &Rigidbody::useGravity)
-      .field("isKinematic", &Rigidbody::isKinematic)
-      .field("drag", &Rigidbody::drag)
-      .state("velocity", &Rigidbody::velocity_);
+void RigidBody::describe(Describer<RigidBody>& d) {
+  d.field("mass", &RigidBody::mass)
+      .field("useGravity", &RigidBody::useGravity)
+      .field("isKinematic", &RigidBody::isKinematic)
+      .field("drag", &RigidBody::drag)
+      .state("velocity", &RigidBody::velocity_);
 }
 
-Rigidbody::~Rigidbody() {
+RigidBody::~RigidBody() {
   if (physics_) physics_->remove(*this);
 }
 
-void Rigidbody::onEnable() { engine().physics().add(*this); }
+void RigidBody::onEnable() { engine().physics().add(*this); }
 
-void Rigidbody::onDisable() {
+void RigidBody::onDisable() {
   if (physics_) physics_->remove(*this);
 }
 
 // Bad masses from data (zero, negative, NaN) act as the lightest sensible body rather
 // than dividing by zero.
-float Rigidbody::invMass() const { return 1.0f / (std::isfinite(mass) ? std::max(mass, 1e-3f) : 1.0f); }
+float RigidBody::invMass() const { return 1.0f / (std::isfinite(mass) ? std::max(mass, 1e-3f) : 1.0f); }
 
-void Rigidbody::setVelocity(const Vec3& v) {
+void RigidBody::setVelocity(const Vec3& v) {
   if (v.isFinite()) velocity_ = v;
 }
 
-void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
+void RigidBody::addForce(const Vec3& force, ForceMode mode) {
   if (!force.isFinite()) return;
   switch (mode) {
     case ForceMode::Force: pending_ += force * invMass(); break;
@@ -44,6 +44,6 @@ void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
   if (!velocity_.isFinite()) velocity_ = {};
 }
 
-void Rigidbody::movePosition(const Vec3& p) { object().setPosition(p); }
+void RigidBody::movePosition(const Vec3& p) { object().setPosition(p); }
 
 }  // namespace kalkan

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/nav/NavMeshAgent.h"
+#include "platform/nav/NavAgent.h"
 #include "platform/nav/NavSurface.h"
 #include "support/TestWorld.h"
 
@@ -14,18 +14,18 @@ namespace {
 // A 20 x 20 floor around the origin and one walker on it.
 constexpr const char* kFloor = R"([
   {"name": "Floor", "components": [{"type": "NavSurface", "areas": [{"size": [20, 20]}]}]},
-  {"name": "Walker", "components": [{"type": "NavMeshAgent", "speed": 2, "acceleration": 8,
+  {"name": "Walker", "components": [{"type": "NavAgent", "speed": 2, "acceleration": 8,
                                      "stoppingDistance": 0.5, "angularSpeed": 120}]}
 ])";
 
 struct NavTest : ::testing::Test {
   TestWorld w;
-  NavMeshAgent* agent = nullptr;
+  NavAgent* agent = nullptr;
   SceneObject* walker = nullptr;
   void SetUp() override {
     w.loadScene(kFloor);
     walker = w.obj("Walker");
-    agent = w.comp<NavMeshAgent>("Walker");
+    agent = w.comp<NavAgent>("Walker");
     ASSERT_TRUE(agent);
   }
   // Runs until the agent arrives, checking on every frame that the remaining distance
@@ -197,9 +197,9 @@ TEST(NavShapes, AgentKeepsToTheUnionOfAreasAndMovingSurfacesCarryTheirAreas) {
   w.loadScene(R"([
     {"name": "Ground", "position": [0, 2, 0], "components": [{"type": "NavSurface", "areas": [
       {"size": [20, 2]}, {"center": [9, 0, 5], "size": [2, 12]}]}]},
-    {"name": "Walker", "position": [-8, 2, 0], "components": [{"type": "NavMeshAgent", "speed": 4}]}
+    {"name": "Walker", "position": [-8, 2, 0], "components": [{"type": "NavAgent", "speed": 4}]}
   ])");
-  auto* agent = w.comp<NavMeshAgent>("Walker");
+  auto* agent = w.comp<NavAgent>("Walker");
   SceneObject* walker = w.obj("Walker");
   ASSERT_TRUE(agent->setDestination({9, 2, 8}));
   bool stayedOn = true;
@@ -248,7 +248,7 @@ TEST(NavShapes, AgentAddedInCodeWalks) {
   TestWorld w;
   w.loadScene(R"([{"name": "Floor", "components": [{"type": "NavSurface", "areas": [{"size": [50, 50]}]}]}])");
   SceneObject* o = w.engine->createObject("Mover");
-  auto* agent = o->addComponent<NavMeshAgent>();
+  auto* agent = o->addComponent<NavAgent>();
   agent->speed = 2;
   agent->stoppingDistance = 1;
   ASSERT_TRUE(agent->setDestination({0, 0, 10}));
