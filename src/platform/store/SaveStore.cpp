@@ -415,7 +415,17 @@ int SaveStore::load(Database& db, std::vector<std::string>& failed) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+SaveStore::Batch::~Batch() {
+  if (--store_->batchDepth_ > 0 || !store_->batchedSave_) return;
+  store_->batchedSave_ = false;
+  store_->save();
+}
+
 bool SaveStore::save() {
+  if (batchDepth_ > 0) {
+    batchedSave_ = true;
+    return true;
+  }
   if (prefs_.dirty_ == 0 && protected_.dirty_ == 0) return true;
   if (db_) {
     sqlite3* db = db_->db;

@@ -54,6 +54,21 @@ class SaveStore {
   // and the next save tries again).
   bool save();
 
+  // Saves asked for while a batch is held (by any code, through either store) wait for the
+  // outermost batch to end and then happen as one: the writes of one player action reach
+  // disk together or not at all.
+  class Batch {
+   public:
+    explicit Batch(SaveStore& s) : store_(&s) { ++s.batchDepth_; }
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    SaveStore* store_;
+  };
+  Batch batch() { return Batch(*this); }
+
   // Every key of both stores, sorted by key (plain before protected on equal names).
   std::vector<Entry> entries() const;
 
@@ -80,6 +95,8 @@ class SaveStore {
   std::unique_ptr<Database> db_;
   std::filesystem::path dbPath_;
   bool saveFailing_ = false;
+  int batchDepth_ = 0;
+  bool batchedSave_ = false;
 };
 
 // $XDG_DATA_HOME/kalkan when that is an absolute path, else $HOME/.local/share/kalkan.
