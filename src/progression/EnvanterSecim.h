@@ -86,6 +86,8 @@ class EnvanterSecim : public Component {
   Item selected() const;
   // Whether the item counts as owned as the shop reads it now.
   bool owned(Item i) const;
+  // The equip or the buy button of a pair (1 to 3); null when the scene left it out.
+  SceneObject* button(int pair, bool equip) const;
 
   // Selection flags, in declared order.
   bool Yay1 = false, Yay2 = false, Yay3 = false;
@@ -113,7 +115,6 @@ class EnvanterSecim : public Component {
   void select(Item i);
   bool& flag(Item i);
   bool flag(Item i) const;
-  SceneObject* button(int pair, bool equip) const;
   void showPair(int pair, bool equip, bool buy);
   void showLocks();
   // Refusal with one diagnostic line: the counters are the scene's to provide.
