@@ -573,6 +573,12 @@ int SaveStore::load(Database& db, std::vector<std::string>& failed) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+SaveStore::Batch::~Batch() {
+  if (--store_->batchDepth_ > 0 || !store_->batchedSave_) return;
+  store_->batchedSave_ = false;
+  store_->save();
+}
+
 bool SaveStore::keepUnverifiedAside() {
   if (!db_ || keptAside_ || unverified_ == 0) return true;
   const fs::path target = freshName(dbPath_, ".unverified-");
@@ -600,6 +606,10 @@ bool SaveStore::keepUnverifiedAside() {
 
 bool SaveStore::save() {
   if (closed_) return false;
+  if (batchDepth_ > 0) {
+    batchedSave_ = true;
+    return true;
+  }
   if (prefs_.dirty_ == 0 && protected_.dirty_ == 0) return true;
   if (db_) {
     sqlite3* db = db_->db;
