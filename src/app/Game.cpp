@@ -8,6 +8,7 @@
 #include "flow/FlowTypes.h"
 #include "platform/PlatformTypes.h"
 #include "progression/ProgressionTypes.h"
+#include "settings/SettingsTypes.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
@@ -19,6 +20,7 @@ void registerAllTypes(TypeRegistry& r) {
   registerFlowTypes(r);
   registerProgressionTypes(r);
   registerEncounterTypes(r);
+  registerSettingsTypes(r);
 }
 
 std::filesystem::path defaultContentDir() {
@@ -54,7 +56,10 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   if (language) sys.setLanguage(*language);
   if (o.memoryMb) sys.setMemoryMb(*o.memoryMb);
   sys.setOnline(!o.offline);
-  if (!o.saveDir.empty()) s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
+  if (!o.saveDir.empty()) {
+    s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
+    s->engine_->services().screenshots().setFolder(o.saveDir / "screenshots");
+  }
   GameSession* raw = s.get();
   s->engine_->log().setSink([raw](const Log::Line& l) {
     const char* kind = l.level == LogLevel::Error ? "error: " : l.level == LogLevel::Warning ? "warning: " : "";

@@ -4,12 +4,26 @@
 #include "progression/ArrowManager.h"
 #include "progression/CanBari.h"
 #include "progression/CanManager.h"
+#include "progression/Choosen.h"
 #include "progression/EarnGold.h"
+#include "progression/MenuCamControl.h"
 #include "progression/MoneyManager.h"
 #include "progression/Over.h"
 #include "progression/Silah.h"
 
 namespace kalkan {
+
+namespace {
+
+// The menu's hero stage.
+void registerStageTypes(TypeRegistry& r) {
+  r.add<Choosen>("Choosen");
+  r.add<MenuCamControl>("MenuCamControl");
+  r.add<RotatePlayer>("RotatePlayer");
+  r.add<RotateObject>("RotateObject");
+}
+
+}  // namespace
 
 void registerProgressionTypes(TypeRegistry& r) {
   r.add<MoneyManager>("MoneyManager");
@@ -22,6 +36,7 @@ void registerProgressionTypes(TypeRegistry& r) {
     Describer<Silah> d(r.add<Silah>("Silah"));
     d.staticField("Mount", &Silah::Mount).staticField("Swimmming", &Silah::Swimmming);
   }
+  registerStageTypes(r);
   r.addResetHook([] {
     Silah::Mount = false;
     Silah::Swimmming = false;

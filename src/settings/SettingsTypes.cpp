@@ -1,0 +1,26 @@
+#include "settings/SettingsTypes.h"
+
+#include "settings/ButtonSound.h"
+#include "settings/CameraSensivity.h"
+#include "settings/Quality.h"
+#include "settings/SS.h"
+#include "settings/Volume.h"
+
+namespace kalkan {
+
+namespace {
+
+// The settings panel and the small utilities.
+void registerPanelTypes(TypeRegistry& r) {
+  r.add<Quality>("Quality");
+  r.add<Volume>("Volume");
+  r.add<CameraSensivity>("CameraSensivity");
+  r.add<ButtonSound>("ButtonSound");
+  r.add<SS>("SS");
+}
+
+}  // namespace
+
+void registerSettingsTypes(TypeRegistry& r) { registerPanelTypes(r); }
+
+}  // namespace kalkan

@@ -1,0 +1,6 @@
+#pragma once
+#include "platform/scene/Registry.h"
+
+namespace kalkan {
+void registerSettingsTypes(TypeRegistry& r);
+}  // namespace kalkan
