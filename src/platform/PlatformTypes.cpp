@@ -1,6 +1,7 @@
 #include "platform/PlatformTypes.h"
 
 #include "platform/anim/AnimTypes.h"
+#include "platform/input/InputTypes.h"
 #include "platform/kit/KitTypes.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -16,6 +17,7 @@ void registerPlatformTypes(TypeRegistry& r) {
   registerAnimTypes(r);
   registerUiTypes(r);
   registerPhysicsTypes(r);
+  registerInputTypes(r);
   registerKitTypes(r);
 }
 
