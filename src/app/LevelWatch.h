@@ -15,6 +15,9 @@ class LevelWatch {
  public:
   explicit LevelWatch(GameSession& session);
   void afterFrame();
+  // The mission texts as they show, the cutscene's start and end, and the language the
+  // scene's language settings applied.
+  void watchMissions();
   // Notes the tally of the tournament being played or just left, once.
   void tally();
   int gold() const;
@@ -34,6 +37,10 @@ class LevelWatch {
   int gold_ = 0;
   int unlocked_ = 1;
   std::string tally_;
+  std::string missionText_;
+  bool missionShown_ = false;
+  int cutscenePhase_ = -1;
+  std::string language_;
 };
 
 // The goal a person would have in the active scene: walk into the capture zone, fight,

@@ -1,6 +1,7 @@
 #include "platform/PlatformTypes.h"
 
 #include "platform/anim/AnimTypes.h"
+#include "platform/input/InputTypes.h"
 #include "platform/kit/KitTypes.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -15,6 +16,7 @@ void registerPlatformTypes(TypeRegistry& r) {
   registerNavTypes(r);
   registerAnimTypes(r);
   registerUiTypes(r);
+  registerInputTypes(r);
   registerPhysicsTypes(r);
   registerKitTypes(r);
 }
