@@ -158,7 +158,9 @@ SHOP_ITEMS = [
 
 
 def shop_item(name, op, caption, price, lock):
-    children = [label("Text", caption if not price else f"{caption}: {price} gold")]
+    term = "Shop/" + name
+    tx.TERMS[term] = tx.shop_caption(caption, price)
+    children = [label("Text", caption, term=term)]
     if lock:
         children.append(ui("Lock", [{"type": "Image", "sprite": "Kilit"}]))
     return {"name": name, "components": [
@@ -170,8 +172,8 @@ def shop_item(name, op, caption, price, lock):
 def shop_pair(n):
     """Button pair n: equip ("Secim") and buy ("SatınAl"); hidden until an item of the pair is tapped."""
     return ui(f"Pair{n}", children=[
-        dict(button("Secim", "Equip", SHOP + "#EnvanterSecim.Secim", None), active=False),
-        dict(button("SatinAl", "Buy", SHOP + "#EnvanterSecim.SatınAl", None), active=False)])
+        dict(button("Secim", "Equip", SHOP + "#EnvanterSecim.Secim", None, term="Shop/Equip"), active=False),
+        dict(button("SatinAl", "Buy", SHOP + "#EnvanterSecim.SatınAl", None, term="Shop/Buy"), active=False)])
 
 
 def shop_panel():
@@ -266,12 +268,12 @@ def weapon_controls():
     on_foot = ui("Controls", [{"type": "RectTrans", "Enemy": "HUD/EnemyBar/Panel"}], children=[
         joystick(), ui("Sword"), ui("Attack"),
         ui("SwordUi"),
-        ui("BowUi", children=[button("Aim", "Aim", SWITCH + "#ArrowManager.AimBut", None)], active=False),
-        button("Mount", "Mount", "Horse#Horse.Mount", None)])
+        ui("BowUi", children=[button("Aim", "Aim", SWITCH + "#ArrowManager.AimBut", None, term="HUD/Aim")], active=False),
+        button("Mount", "Mount", "Horse#Horse.Mount", None, term="HUD/Mount")])
     horseback = ui("HorseControls", children=[
-        ui("Actions", children=[button("Dismount", "Dismount", "Horse#Horse.Dismount", None), ui("Attack")]),
+        ui("Actions", children=[button("Dismount", "Dismount", "Horse#Horse.Dismount", None, term="HUD/Dismount"), ui("Attack")]),
         ui("Sword"),
-        button("Aim", "Aim", SWITCH + "#ArrowManager.AimChanger", None)], active=False)
+        button("Aim", "Aim", SWITCH + "#ArrowManager.AimChanger", None, term="HUD/Aim")], active=False)
     switch = ui("Switch", [
         {"type": "Image", "sprite": "BowIcon"},
         # Usable 2.5 s into the level, once the hero holds the chosen weapons.

@@ -155,3 +155,41 @@ LEVEL1_MISSIONS = [
      "ar": "النصر! أصبح الطريق إلى القرية آمنًا من جديد.",
      "ur": "فتح! گاؤں کا راستہ پھر سے محفوظ ہے۔"},
 ]
+
+# The shop's captions: the item's word with its number, and its price.
+SHOP_WORDS = {
+    "Sword": {"tr": "Kılıç", "en": "Sword", "ar": "سيف", "ru": "Меч", "es": "Espada", "ur": "تلوار"},
+    "Armour": {"tr": "Zırh", "en": "Armour", "ar": "درع", "ru": "Броня", "es": "Armadura", "ur": "زرہ"},
+    "Shield": {"tr": "Kalkan", "en": "Shield", "ar": "ترس", "ru": "Щит", "es": "Escudo", "ur": "ڈھال"},
+    "Bow": {"tr": "Yay", "en": "Bow", "ar": "قوس", "ru": "Лук", "es": "Arco", "ur": "کمان"},
+    "Wolf": {"tr": "Bozkurt", "en": "Wolf", "ar": "ذئب", "ru": "Волк", "es": "Lobo", "ur": "بھیڑیا"},
+    "Healing draught": {"tr": "Şifa iksiri", "en": "Healing draught", "ar": "جرعة علاج",
+                        "ru": "Целебное зелье", "es": "Poción curativa", "ur": "شفا کا مشروب"},
+    "50 arrows": {"tr": "50 ok", "en": "50 arrows", "ar": "50 سهمًا", "ru": "50 стрел",
+                  "es": "50 flechas", "ur": "50 تیر"},
+}
+PRICE = {"tr": "{item}: {price} altın", "en": "{item}: {price} gold", "ar": "{item}: {price} من الذهب",
+         "ru": "{item}: {price} золота", "es": "{item}: {price} de oro", "ur": "{item}: {price} سونا"}
+
+
+def shop_caption(caption, price):
+    """The six captions of a shop item ("Sword 2", 50): the word, its number, the price."""
+    word, _, number = caption.rpartition(" ")
+    if not word or not number.isdigit() or caption.startswith("50 "):
+        word, number = caption, ""
+    out = {}
+    for code, _ in LANGUAGES:
+        item = SHOP_WORDS[word][code] + (" " + number if number else "")
+        out[code] = PRICE[code].format(item=item, price=price) if price else item
+    return out
+
+
+TERMS.update({
+    "Shop/Equip": {"tr": "Kuşan", "en": "Equip", "ar": "تجهيز", "ru": "Надеть", "es": "Equipar", "ur": "پہنیں"},
+    "Shop/Buy": {"tr": "Satın al", "en": "Buy", "ar": "شراء", "ru": "Купить", "es": "Comprar", "ur": "خریدیں"},
+    "HUD/Aim": {"tr": "Nişan al", "en": "Aim", "ar": "صوّب", "ru": "Прицелиться", "es": "Apuntar", "ur": "نشانہ لیں"},
+    "HUD/Mount": {"tr": "Ata bin", "en": "Mount", "ar": "اركب", "ru": "Сесть на коня", "es": "Montar",
+                  "ur": "گھوڑے پر بیٹھیں"},
+    "HUD/Dismount": {"tr": "Attan in", "en": "Dismount", "ar": "انزل", "ru": "Спешиться", "es": "Desmontar",
+                     "ur": "گھوڑے سے اتریں"},
+})
