@@ -4,6 +4,7 @@
 
 #include "app/Game.h"
 #include "platform/services/Localization.h"
+#include "platform/store/Prefs.h"
 #include "platform/ui/Text.h"
 #include "support/TestWorld.h"
 
