@@ -516,10 +516,11 @@ def level1_missions():
         {"name": "Missions", "components": [mission, {"type": "Gorev", "GorevMenu": "HUD/MissionMenu"}]},
         {"name": "FirstStep", "active": False, "components": [{"type": "MovementDetect", "OnEnter": [NEXT_MISSION]}]},
         {"name": "Road", "position": [0, 0, 8], "components": [
-            {"type": "BoxCollider", "size": [14, 2, 2], "isTrigger": True},
+            {"type": "BoxCollider", "size": [14, 8, 2], "isTrigger": True},
             {"type": "ColEnt", "OnEnter": [NEXT_MISSION]}]},
+        # Tall enough for a rider in the saddle.
         {"name": "ZoneEntry", "position": [0, 0, 20], "components": [
-            {"type": "BoxCollider", "size": [10, 2, 10], "isTrigger": True},
+            {"type": "BoxCollider", "size": [10, 8, 10], "isTrigger": True},
             {"type": "ColEnt", "OnEnter": zone_entry}]},
         # Both hints come before the capture, which takes 20 s in the zone.
         {"name": "Hints", "active": False, "components": [
