@@ -126,4 +126,16 @@ TEST_F(Cutscene, AnEmptyListFinishesRightAfterTheTwoFades) {
   EXPECT_TRUE(w.active("HUD/Controls"));
 }
 
+TEST_F(Cutscene, ACutsceneRemovedHalfWayHandsTheControlsBack) {
+  load(move("A", 1, 1, 1));
+  cam().StartCamAction();
+  runTo(2.0);
+  ASSERT_TRUE(input().isInputLocked());
+  w.engine->destroy(w.obj("Cutscene"));
+  w.run(1.0f);
+  EXPECT_FALSE(input().isInputLocked());
+  EXPECT_TRUE(w.active("HUD/Controls"));
+  EXPECT_FALSE(w.active("HUD/Black"));
+}
+
 }  // namespace
