@@ -298,6 +298,11 @@ class SpecReader : public FieldReader {
     err = "no audio clip named \"" + std::string(name) + "\"";
     return false;
   }
+  bool material(std::string_view name, std::string& err) override {
+    if (content_.hasMaterial(name)) return true;
+    err = "no material named \"" + std::string(name) + "\"";
+    return false;
+  }
 
  private:
   void index(const ObjectSpec& o, const std::string& parent) {
