@@ -6,6 +6,7 @@
 
 #include "encounters/EncounterTypes.h"
 #include "flow/FlowTypes.h"
+#include "missions/MissionTypes.h"
 #include "platform/PlatformTypes.h"
 #include "progression/ProgressionTypes.h"
 #include "settings/SettingsTypes.h"
@@ -20,6 +21,7 @@ void registerAllTypes(TypeRegistry& r) {
   registerFlowTypes(r);
   registerProgressionTypes(r);
   registerEncounterTypes(r);
+  registerMissionTypes(r);
   registerSettingsTypes(r);
 }
 
@@ -47,7 +49,7 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   if (!o.language.empty()) {
     language = parseSystemLanguage(o.language);
     if (!language) {
-      err << "kalkan: unknown language \"" << o.language << "\" (use tr, en, ar, ru, es, ur or a language name)\n";
+      err << "kalkan: unknown language \"" << o.language << "\" (use a language code such as tr, en, ar, ru, es, de or ur, a language name, or unknown)\n";
       return nullptr;
     }
   }

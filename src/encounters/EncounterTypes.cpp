@@ -1,8 +1,11 @@
 #include "encounters/EncounterTypes.h"
 
+#include "encounters/Bot.h"
 #include "encounters/CaptureSystem.h"
 #include "encounters/Catapult.h"
+#include "encounters/DusmanaBak.h"
 #include "encounters/Eagle.h"
+#include "encounters/EnemyCan.h"
 #include "encounters/FollowSteahlt.h"
 #include "encounters/Fracture.h"
 #include "encounters/Geyik.h"
@@ -10,12 +13,20 @@
 #include "encounters/PathMovement.h"
 #include "encounters/PlayAnimationAllObjects.h"
 #include "encounters/RandomSkin.h"
+#include "encounters/RectTrans.h"
 #include "encounters/Triggers.h"
+#include "encounters/Wolf.h"
 #include "encounters/twinkle.h"
 
 namespace kalkan {
 
 namespace {
+// The companions fighting on the player's side.
+void registerCompanionTypes(TypeRegistry& r) {
+  r.add<Companion>("Companion");
+  r.add<Bot, Companion>("Bot");
+  r.add<Wolf, Companion>("Wolf");
+}
 
 // Deer, the eagle, villagers and crowds.
 void registerWildlifeTypes(TypeRegistry& r) {
@@ -28,27 +39,38 @@ void registerWildlifeTypes(TypeRegistry& r) {
   r.add<PlayAnimationAllObjects>("PlayAnimationAllObjects");
 }
 
-// What level designers combine to script the story levels.
+// The scripted movement and siege pieces of the story levels.
 void registerScriptedTypes(TypeRegistry& r) {
   r.add<PathMovement>("PathMovement");
   r.add<FollowSteahlt>("FollowSteahlt");
   r.add<Catapult>("Catapult");
   r.add<Fracture>("Fracture");
-  r.add<Door>("Door");
-  r.add<ColEnt>("ColEnt");
-  r.add<ColEntOtherTag>("ColEntOtherTag");
-  r.add<MovementDetect>("MovementDetect");
-  r.add<RunOnStart>("RunOnStart");
-  r.add<SpeedUp>("SpeedUp");
   r.add<twinkle>("twinkle");
 }
-
 }  // namespace
 
 void registerEncounterTypes(TypeRegistry& r) {
   r.add<CaptureSystem>("CaptureSystem");
+  registerCompanionTypes(r);
+  registerTargetingTypes(r);
+  registerTriggerTypes(r);
   registerWildlifeTypes(r);
   registerScriptedTypes(r);
+}
+
+void registerTargetingTypes(TypeRegistry& r) {
+  r.add<DusmanaBak>("DusmanaBak");
+  r.add<EnemyCan>("EnemyCan");
+  r.add<RectTrans>("RectTrans");
+}
+
+void registerTriggerTypes(TypeRegistry& r) {
+  r.add<ColEnt>("ColEnt");
+  r.add<MovementDetect>("MovementDetect");
+  r.add<RunOnStart>("RunOnStart");
+  r.add<Door>("Door");
+  r.add<ColEntOtherTag>("ColEntOtherTag");
+  r.add<SpeedUp>("SpeedUp");
 }
 
 }  // namespace kalkan

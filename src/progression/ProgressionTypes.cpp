@@ -6,6 +6,7 @@
 #include "progression/CanManager.h"
 #include "progression/Choosen.h"
 #include "progression/EarnGold.h"
+#include "progression/EnvanterSecim.h"
 #include "progression/MenuCamControl.h"
 #include "progression/MoneyManager.h"
 #include "progression/Over.h"
@@ -14,6 +15,12 @@
 namespace kalkan {
 
 namespace {
+// The shop and the weapon handling in a level.
+void registerShopTypes(TypeRegistry& r) {
+  r.add<EnvanterSecim>("EnvanterSecim");
+  r.add<Silah>("Silah");
+  r.add<MountedStartEnd>("MountedStartEnd");
+}
 
 // The menu's hero stage.
 void registerStageTypes(TypeRegistry& r) {
@@ -22,7 +29,6 @@ void registerStageTypes(TypeRegistry& r) {
   r.add<RotatePlayer>("RotatePlayer");
   r.add<RotateObject>("RotateObject");
 }
-
 }  // namespace
 
 void registerProgressionTypes(TypeRegistry& r) {
@@ -32,10 +38,7 @@ void registerProgressionTypes(TypeRegistry& r) {
   r.add<CanBari>("CanBari");
   r.add<Over>("Over");
   r.add<EarnGold>("EarnGold");
-  {
-    Describer<Silah> d(r.add<Silah>("Silah"));
-    d.staticField("Mount", &Silah::Mount).staticField("Swimmming", &Silah::Swimmming);
-  }
+  registerShopTypes(r);
   registerStageTypes(r);
   r.addResetHook([] {
     Silah::Mount = false;

@@ -1,16 +1,28 @@
 #include "settings/SettingsTypes.h"
 
+#include "platform/scene/Registry.h"
 #include "settings/ButtonSound.h"
 #include "settings/CameraSensivity.h"
+#include "settings/Dil.h"
+#include "settings/LocalizationDropdown.h"
 #include "settings/Quality.h"
 #include "settings/SS.h"
+#include "settings/TalkTextLocal.h"
 #include "settings/Volume.h"
 
 namespace kalkan {
 
-namespace {
+void registerSettingsTypes(TypeRegistry& r) {
+  registerLanguageTypes(r);
+  registerPanelTypes(r);
+}
 
-// The settings panel and the small utilities.
+void registerLanguageTypes(TypeRegistry& r) {
+  r.add<Dil>("Dil");
+  r.add<TalkTextLocal>("TalkTextLocal");
+  r.add<LocalizationDropdown>("LocalizationDropdown");
+}
+
 void registerPanelTypes(TypeRegistry& r) {
   r.add<Quality>("Quality");
   r.add<Volume>("Volume");
@@ -18,9 +30,5 @@ void registerPanelTypes(TypeRegistry& r) {
   r.add<ButtonSound>("ButtonSound");
   r.add<SS>("SS");
 }
-
-}  // namespace
-
-void registerSettingsTypes(TypeRegistry& r) { registerPanelTypes(r); }
 
 }  // namespace kalkan

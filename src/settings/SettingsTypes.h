@@ -1,6 +1,11 @@
 #pragma once
-#include "platform/scene/Registry.h"
 
 namespace kalkan {
+class TypeRegistry;
+// Registers the language and settings components.
 void registerSettingsTypes(TypeRegistry& r);
+// Dil, TalkTextLocal, LocalizationDropdown.
+void registerLanguageTypes(TypeRegistry& r);
+// Quality, Volume, CameraSensivity, ButtonSound, SS.
+void registerPanelTypes(TypeRegistry& r);
 }  // namespace kalkan

@@ -133,12 +133,12 @@ TEST(CameraSensivity, FirstStartWritesFourAndSavesAndTheSliderSetsTheStates) {
     EXPECT_FLOAT_EQ(states[1].xMouseSensitivity, CameraStateList::defaults()[1].xMouseSensitivity);
     EXPECT_FLOAT_EQ(states[3].yMouseSensitivity, CameraStateList::defaults()[3].yMouseSensitivity);
     EXPECT_EQ(w.comp<Text>("Label")->text(), "3");
-    // Saved at once, not only at a normal quit: the folder already holds it.
-    Log log;
-    auto again = SaveStore::openFolder(dir.path(), log);
-    EXPECT_FLOAT_EQ(again->prefs().getFloat("CameraSensitivity"), 3.0f);
-    EXPECT_EQ(again->prefs().getInt("SensitivityOpened"), 1);
+    w.engine->store().abandon();  // a crash: only what was saved is on disk
   }
+  Log log;
+  auto again = SaveStore::openFolder(dir.path(), log);
+  EXPECT_FLOAT_EQ(again->prefs().getFloat("CameraSensitivity"), 3.0f);
+  EXPECT_EQ(again->prefs().getInt("SensitivityOpened"), 1);
 }
 
 TEST(CameraSensivity, FloatTextIsTheShortestThatReadsBack) {
