@@ -21,11 +21,19 @@
 namespace kalkan {
 
 namespace {
+
 // The companions fighting on the player's side.
 void registerCompanionTypes(TypeRegistry& r) {
   r.add<Companion>("Companion");
   r.add<Bot, Companion>("Bot");
   r.add<Wolf, Companion>("Wolf");
+}
+
+// The soft lock on the nearest foe and its health display.
+void registerTargetingTypes(TypeRegistry& r) {
+  r.add<DusmanaBak>("DusmanaBak");
+  r.add<EnemyCan>("EnemyCan");
+  r.add<RectTrans>("RectTrans");
 }
 
 // Deer, the eagle, villagers and crowds.
@@ -39,38 +47,29 @@ void registerWildlifeTypes(TypeRegistry& r) {
   r.add<PlayAnimationAllObjects>("PlayAnimationAllObjects");
 }
 
-// The scripted movement and siege pieces of the story levels.
+// What level designers combine to script the story levels.
 void registerScriptedTypes(TypeRegistry& r) {
   r.add<PathMovement>("PathMovement");
   r.add<FollowSteahlt>("FollowSteahlt");
   r.add<Catapult>("Catapult");
   r.add<Fracture>("Fracture");
+  r.add<Door>("Door");
+  r.add<ColEnt>("ColEnt");
+  r.add<ColEntOtherTag>("ColEntOtherTag");
+  r.add<MovementDetect>("MovementDetect");
+  r.add<RunOnStart>("RunOnStart");
+  r.add<SpeedUp>("SpeedUp");
   r.add<twinkle>("twinkle");
 }
+
 }  // namespace
 
 void registerEncounterTypes(TypeRegistry& r) {
   r.add<CaptureSystem>("CaptureSystem");
   registerCompanionTypes(r);
   registerTargetingTypes(r);
-  registerTriggerTypes(r);
   registerWildlifeTypes(r);
   registerScriptedTypes(r);
-}
-
-void registerTargetingTypes(TypeRegistry& r) {
-  r.add<DusmanaBak>("DusmanaBak");
-  r.add<EnemyCan>("EnemyCan");
-  r.add<RectTrans>("RectTrans");
-}
-
-void registerTriggerTypes(TypeRegistry& r) {
-  r.add<ColEnt>("ColEnt");
-  r.add<MovementDetect>("MovementDetect");
-  r.add<RunOnStart>("RunOnStart");
-  r.add<Door>("Door");
-  r.add<ColEntOtherTag>("ColEntOtherTag");
-  r.add<SpeedUp>("SpeedUp");
 }
 
 }  // namespace kalkan

@@ -29,6 +29,7 @@ void registerStageTypes(TypeRegistry& r) {
   r.add<RotatePlayer>("RotatePlayer");
   r.add<RotateObject>("RotateObject");
 }
+
 }  // namespace
 
 void registerProgressionTypes(TypeRegistry& r) {

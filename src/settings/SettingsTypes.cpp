@@ -12,6 +12,19 @@
 
 namespace kalkan {
 
+namespace {
+
+// The settings panel and the small utilities.
+void registerPanelTypes(TypeRegistry& r) {
+  r.add<Quality>("Quality");
+  r.add<Volume>("Volume");
+  r.add<CameraSensivity>("CameraSensivity");
+  r.add<ButtonSound>("ButtonSound");
+  r.add<SS>("SS");
+}
+
+}  // namespace
+
 void registerSettingsTypes(TypeRegistry& r) {
   registerLanguageTypes(r);
   registerPanelTypes(r);
@@ -21,14 +34,6 @@ void registerLanguageTypes(TypeRegistry& r) {
   r.add<Dil>("Dil");
   r.add<TalkTextLocal>("TalkTextLocal");
   r.add<LocalizationDropdown>("LocalizationDropdown");
-}
-
-void registerPanelTypes(TypeRegistry& r) {
-  r.add<Quality>("Quality");
-  r.add<Volume>("Volume");
-  r.add<CameraSensivity>("CameraSensivity");
-  r.add<ButtonSound>("ButtonSound");
-  r.add<SS>("SS");
 }
 
 }  // namespace kalkan

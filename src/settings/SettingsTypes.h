@@ -6,6 +6,4 @@ class TypeRegistry;
 void registerSettingsTypes(TypeRegistry& r);
 // Dil, TalkTextLocal, LocalizationDropdown.
 void registerLanguageTypes(TypeRegistry& r);
-// Quality, Volume, CameraSensivity, ButtonSound, SS.
-void registerPanelTypes(TypeRegistry& r);
 }  // namespace kalkan
