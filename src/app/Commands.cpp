@@ -43,14 +43,15 @@ void playLevel(GameSession& s, LevelWatch& watch, double seconds) {
   pilot.release();
 }
 
-// A level of the content that can be played through: one with a capture zone.
+// A level of the content that can be played through: one with a capture zone, or a
+// story level whose guide the autopilot can follow to its end.
 bool isFullLevel(const Content& c, const std::string& scene) {
   LoadReport r;
   auto spec = c.loadScene(scene, r);
   if (!spec) return false;
   auto has = [](auto&& self, const ObjectSpec& o) -> bool {
     for (const auto& comp : o.components)
-      if (comp.type->name == "CaptureSystem") return true;
+      if (comp.type->name == "CaptureSystem" || comp.type->name == "FollowSteahlt") return true;
     for (const auto& ch : o.children)
       if (self(self, ch)) return true;
     return false;
