@@ -35,6 +35,7 @@ void playLevel(GameSession& s, LevelWatch& watch, double seconds) {
   pilot.setGoal(levelGoal(e));
   pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
   double end = s.gameTime() + seconds;
+  watch.afterFrame();  // the level as it stands before the first input: what fires then is seen
   while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
     pilot.update();
     s.step();
