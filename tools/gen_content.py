@@ -205,7 +205,7 @@ def weapon_controls():
         {"type": "Image", "sprite": "BowIcon"},
         # Usable 2.5 s into the level, once the hero holds the chosen weapons.
         {"type": "Button", "interactable": False, "onClick": [{"call": SWITCH + "#Silah.SilahDegistir"}]},
-        {"type": "Silah", "BowUi": "HUD/Controls/BowUi", "SwordUi": "HUD/Controls/SwordUi",
+        {"type": "Silah", "amount": 1, "BowUi": "HUD/Controls/BowUi", "SwordUi": "HUD/Controls/SwordUi",
          "Swrd": "SwordIcon", "BW": "BowIcon"},
         {"type": "ArrowManager", "Player": "Player", "ArrowText": "HUD/Arrows#Text",
          "Buttons": "HUD/HorseControls/Actions", "SwordButton": "HUD/HorseControls/Sword",
@@ -245,7 +245,8 @@ def hit_box(size, forward, damage, every):
 def companion_soldier(position):
     clips = [{"name": "Idle", "length": 1.0, "wrapMode": "Loop", "default": True},
              {"name": "Run", "length": 0.8, "wrapMode": "Loop"},
-             {"name": "Attack", "length": 1.0},
+             # Not a whole number of ticks long, so a tick lands in the strike's last tenth.
+             {"name": "Attack", "length": 0.95},
              {"name": "Dead", "length": 1.5, "wrapMode": "ClampForever"}]
     return {"name": "Companion", "position": position, "components": [
         {"type": "Bot", "range": 2, "range2": 4, "rangeOfTheView": 15, "maxHealth": 200,
