@@ -36,6 +36,7 @@ void playLevel(GameSession& s, LevelWatch& watch, double seconds) {
   pilot.setGoal(levelGoal(e));
   pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
   double end = s.gameTime() + seconds;
+  watch.afterFrame();  // the level as it stands before the first input: what fires then is seen
   while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
     pilot.update();
     s.step();
@@ -44,14 +45,15 @@ void playLevel(GameSession& s, LevelWatch& watch, double seconds) {
   pilot.release();
 }
 
-// A level of the content that can be played through: one with a capture zone.
+// A level of the content that can be played through: one with a capture zone, or a
+// story level whose guide the autopilot can follow to its end.
 bool isFullLevel(const Content& c, const std::string& scene) {
   LoadReport r;
   auto spec = c.loadScene(scene, r);
   if (!spec) return false;
   auto has = [](auto&& self, const ObjectSpec& o) -> bool {
     for (const auto& comp : o.components)
-      if (comp.type->name == "CaptureSystem") return true;
+      if (comp.type->name == "CaptureSystem" || comp.type->name == "FollowSteahlt") return true;
     for (const auto& ch : o.children)
       if (self(self, ch)) return true;
     return false;

@@ -60,6 +60,7 @@ void LevelWatch::afterFrame() {
   watchShop();
   watchEquipment();
   watchCompanions();
+  story_.afterFrame();
   if (CaptureSystem* zone = e.findFirst<CaptureSystem>()) {
     if (zone->isCaptured() && !captured_) {
       captured_ = true;
@@ -142,6 +143,7 @@ void LevelWatch::resetScene() {
   sceneStart_ = s_.engine().clock().time();
   equipmentNoted_ = false;
   companions_.clear();
+  story_.reset();
 }
 
 void LevelWatch::watchShop() {
@@ -278,6 +280,7 @@ AutopilotGoal levelGoal(Engine& e) {
   }
   CaptureSystem* zone = e.findFirst<CaptureSystem>();
   weaponGoal(e, g, zone && zone->endless);
+  storyGoal(e, g);
   return g;
 }
 

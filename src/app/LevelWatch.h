@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/StoryWatch.h"
 
 namespace kalkan {
 
@@ -61,6 +62,7 @@ class LevelWatch {
     int kills = 0;
   };
   std::vector<CompanionSeen> companions_;
+  StoryWatch story_{s_};
 };
 
 // The goal a person would have in the active scene: walk into the capture zone, fight,
