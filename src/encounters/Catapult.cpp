@@ -3,6 +3,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/ObjectTweens.h"
 #include "platform/tween/Tweens.h"
 
 namespace kalkan {
@@ -29,7 +30,7 @@ void Catapult::UseCatapult() {
 void Catapult::Payload() {
   SceneObject* load = loadingTransform.get();
   if (!payload || !load) return;
-  engine().tweens().jump(payload, load->position(), 1.0f, 1, kLoadSeconds).onComplete([self = Ref<Catapult>(this)] {
+  tweenJump(engine().tweens(), payload, load->position(), 1.0f, 1, kLoadSeconds).onComplete([self = Ref<Catapult>(this)] {
     if (Catapult* c = self.get()) c->schedule("Attack", kAttackDelay);
   });
 }
@@ -41,7 +42,7 @@ void Catapult::Attack() {
 
 void Catapult::PayloadParabol() {
   Renderer* target = targetTransform.get();
-  if (payload && target) engine().tweens().jump(payload, target->bounds().center, kFlightHeight, 1, kFlightSeconds);
+  if (payload && target) tweenJump(engine().tweens(), payload, target->bounds().center, kFlightHeight, 1, kFlightSeconds);
   ++shots_;
   finalEvent.invoke();
 }

@@ -1,6 +1,7 @@
 #include "platform/PlatformTypes.h"
 
 #include "platform/anim/AnimTypes.h"
+#include "platform/input/InputTypes.h"
 #include "platform/kit/KitTypes.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -18,6 +19,7 @@ void registerPlatformTypes(TypeRegistry& r) {
   registerUiTypes(r);
   registerPhysicsTypes(r);
   registerRendererTypes(r);
+  registerInputTypes(r);
   registerKitTypes(r);
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/scene/Fields.h"
+#include "platform/scene/Module.h"
 #include "platform/scene/Types.h"
 
 namespace kalkan {
@@ -130,7 +131,17 @@ class TypeRegistry {
     for (const auto& h : resetHooks_) h();
   }
 
+  // A module of the layer that registers it, made as make(engine) when an engine starts
+  // with this registry (in registration order, before any object); it may add frame
+  // stages there. engine.module<T>() reaches it.
+  template <class T>
+  void addModule(std::function<std::shared_ptr<T>(Engine&)> make) {
+    modules_.push_back({moduleId<T>(), [make = std::move(make)](Engine& e) -> std::shared_ptr<void> { return make(e); }});
+  }
+  const std::vector<ModuleMaker>& modules() const { return modules_; }
+
  private:
+  std::vector<ModuleMaker> modules_;
   std::vector<std::function<void()>> resetHooks_;
   std::vector<std::unique_ptr<TypeInfo>> infos_;
   std::map<std::string, const TypeInfo*, std::less<>> byName_;

@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/physics/Layers.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Content.h"
 #include "platform/scene/Registry.h"
 

@@ -12,7 +12,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/scene/Assets.h"
-#include "platform/scene/Ref.h"
+#include "platform/core/Ref.h"
 
 namespace kalkan {
 
