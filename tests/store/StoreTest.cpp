@@ -320,9 +320,11 @@ TEST(SaveBatch, SavesInsideWaitForTheOutermostBatch) {
   auto store = SaveStore::openFolder(folder.path(), log);
   auto onDisk = [&](const char* key) {
     std::string error;
+    int value = 0;
     for (const auto& e : SaveStore::readCommitted(folder.path(), error))
-      if (e.key == key) return e.intValue;
-    return 0;
+      if (e.key == key) value = e.intValue;
+    EXPECT_EQ(error, "");
+    return value;
   };
   {
     SaveStore::Batch outer = store->batch();
