@@ -18,13 +18,6 @@
 namespace kalkan {
 
 namespace {
-void printSaveWhere(GameSession& s) {
-  const auto& path = s.engine().store().databasePath();
-  s.note(path.empty() ? std::string("save kept in memory") : "save at " + path.string());
-}
-}  // namespace
-
-namespace {
 
 bool overlayGone() { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); }
 
@@ -66,12 +59,13 @@ bool isFullLevel(const Content& c, const std::string& scene) {
 }  // namespace
 
 int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ostream& err) {
-  auto s = GameSession::open(options, out, err);
-  if (!s) return 2;
+  int status = kExitOk;
+  auto s = GameSession::open(options, out, err, &status);
+  if (!s) return status;
   std::string first = s->content().firstScene();
   if (first.empty() || !s->engine().scenes().loadScene(first)) {
     err << "kalkan: the content has no scene to boot\n";
-    return 2;
+    return s->finish(kExitUsage);
   }
   s->note("boot " + first);
   Engine& e = s->engine();
@@ -80,7 +74,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
   s->runFor(15.0, inScene("Menu"));
   if (e.scenes().activeSceneName() != "Menu") {
     err << "kalkan: the splash never reached the menu\n";
-    return 1;
+    return s->finish(kExitFailed);
   }
   s->runFor(1.0, [&watch] {
     watch.afterFrame();
@@ -104,34 +98,31 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
   s->runFor(15.0, overlayGone);
   if (e.scenes().activeSceneName() != name) {
     err << "kalkan: " << name << " never loaded\n";
-    return 1;
+    return s->finish(kExitFailed);
   }
   if (!overlayGone()) {
     // Offline: the overlay holds the game at time scale 0 until the network returns.
     s->note("the device is offline: the game stands still behind the loading overlay");
-    e.store().save();
-    printSaveWhere(*s);
-    return 0;
+    return s->finish(kExitOk);
   }
   s->note("loading overlay gone; the autopilot plays " + name);
   playLevel(*s, watch, 600.0);
   s->runFor(15.0, overlayGone);
   s->note("back in " + e.scenes().activeSceneName() + "; gold " + std::to_string(watch.gold()) + ", highest unlocked " +
           levelKey(watch.highestUnlocked()));
-  e.store().save();
-  printSaveWhere(*s);
-  return 0;
+  return s->finish(kExitOk);
 }
 
 int runPlay(const SessionOptions& options, const std::string& scene, double seconds, bool autopilot, std::ostream& out,
             std::ostream& err) {
-  auto s = GameSession::open(options, out, err);
-  if (!s) return 2;
+  int status = kExitOk;
+  auto s = GameSession::open(options, out, err, &status);
+  if (!s) return status;
   if (!s->content().hasScene(scene)) {
-    err << "kalkan: no scene named \"" << scene << "\" in the content (scenes.json)\n";
-    return 2;
+    err << "kalkan: no scene named \"" << printable(scene) << "\" in the content (scenes.json)\n";
+    return kExitUsage;
   }
-  if (!s->engine().scenes().loadScene(scene)) return 2;
+  if (!s->engine().scenes().loadScene(scene)) return kExitUsage;
   LevelWatch watch(*s);
   s->step();
   watch.afterFrame();
@@ -145,9 +136,7 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     }
   }
   watch.tally();
-  s->engine().store().save();
-  printSaveWhere(*s);
-  return 0;
+  return s->finish(kExitOk);
 }
 
 // The string tables, complete in every language, and every term the content names.

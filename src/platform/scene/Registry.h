@@ -36,7 +36,13 @@ class Describer {
   }
   template <class F>
   Describer& staticField(const char* name, F* ptr) {
-    info_.statics.push_back({name, [ptr] { return FieldTraits<std::remove_cv_t<F>>::write(*ptr); }});
+    using Tr = FieldTraits<std::remove_cv_t<F>>;
+    StaticFieldInfo s{name, [ptr] { return Tr::write(*ptr); }, {}};
+    if constexpr (!std::is_const_v<F>)
+      s.set = [ptr](const Json& v, FieldReader& r, std::string& err, bool apply) {
+        return Tr::read(v, apply ? ptr : nullptr, r, err);
+      };
+    info_.statics.push_back(std::move(s));
     return *this;
   }
   template <class C, class R>
