@@ -58,7 +58,10 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   if (language) sys.setLanguage(*language);
   if (o.memoryMb) sys.setMemoryMb(*o.memoryMb);
   sys.setOnline(!o.offline);
-  if (!o.saveDir.empty()) s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
+  if (!o.saveDir.empty()) {
+    s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
+    s->engine_->services().screenshots().setFolder(o.saveDir / "screenshots");
+  }
   GameSession* raw = s.get();
   s->engine_->log().setSink([raw](const Log::Line& l) {
     const char* kind = l.level == LogLevel::Error ? "error: " : l.level == LogLevel::Warning ? "warning: " : "";
@@ -79,7 +82,7 @@ void GameSession::note(const std::string& text) {
 }
 
 Button* buttonAt(Engine& engine, const std::string& path) {
-  SceneObject* o = engine.findByPath(path);
+  SceneObject* o = engine.findAny(path);
   return o ? o->getComponent<Button>() : nullptr;
 }
 

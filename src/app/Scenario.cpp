@@ -7,10 +7,11 @@
 #include <set>
 #include <sstream>
 
-#include "platform/scene/SceneManager.h"
 #include "app/Autopilot.h"
 #include "app/LevelWatch.h"
 #include "platform/input/Input.h"
+#include "platform/scene/ObjectRef.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
@@ -47,13 +48,9 @@ struct MemberRef {
   std::string path, type, member;
 };
 bool splitMember(const std::string& s, MemberRef& out) {
-  auto hash = s.find('#');
-  if (hash == std::string::npos) return false;
-  auto dot = s.find('.', hash);
-  if (dot == std::string::npos || dot == hash + 1 || dot + 1 >= s.size()) return false;
-  out.path = s.substr(0, hash);
-  out.type = s.substr(hash + 1, dot - hash - 1);
-  out.member = s.substr(dot + 1);
+  const ObjectRef r = parseRef(s);
+  if (!r.hasMember || r.type.empty() || r.member.empty()) return false;
+  out = {std::string(r.path), std::string(r.type), std::string(r.member)};
   return true;
 }
 
@@ -355,7 +352,7 @@ class Runner {
   }
 
   Component* component(const std::string& path, const std::string& type) {
-    SceneObject* o = e_.findByPath(path);
+    SceneObject* o = e_.findAny(path);
     const TypeInfo* t = e_.types().find(std::string_view(type));
     return o && t ? o->getComponent(*t) : nullptr;
   }
@@ -393,12 +390,11 @@ class Runner {
           case ArgKind::Float: arg = a.is_number() ? a.get<float>() : 0.0f; break;
           case ArgKind::String: arg = a.is_string() ? a.get<std::string>() : std::string(); break;
           case ArgKind::Bool: arg = a.is_boolean() && a.get<bool>(); break;
-          case ArgKind::Object: arg = Ref<SceneObject>(a.is_string() ? e_.findByPath(a.get<std::string>()) : nullptr); break;
+          case ArgKind::Object: arg = Ref<SceneObject>(a.is_string() ? e_.findAny(a.get<std::string>()) : nullptr); break;
           case ArgKind::Component: {
-            MemberRef r;
-            std::string s = a.is_string() ? a.get<std::string>() : "";
-            auto hash = s.find('#');
-            arg = Ref<Component>(hash == std::string::npos ? nullptr : component(s.substr(0, hash), s.substr(hash + 1)));
+            const std::string s = a.is_string() ? a.get<std::string>() : "";
+            const ObjectRef r = parseRef(s);
+            arg = Ref<Component>(r.hasType ? component(std::string(r.path), std::string(r.type)) : nullptr);
             break;
           }
           case ArgKind::None: break;
@@ -406,7 +402,7 @@ class Runner {
       }
       op->call(*c, arg);
     } else if (st.action == "move") {
-      SceneObject* o = e_.findByPath(v[0].get<std::string>());
+      SceneObject* o = e_.findAny(v[0].get<std::string>());
       if (!o) return problem(st, "move: no object at \"" + v[0].get<std::string>() + "\"");
       o->setPosition({v[1][0].get<float>(), v[1][1].get<float>(), v[1][2].get<float>()});
     } else if (st.action == "expect") {
@@ -455,7 +451,7 @@ class Runner {
         if (!closeEnough(v, got, tol)) fail(st, "timeScale", v, got);
       } else if (k == "active") {
         for (auto p = v.begin(); p != v.end(); ++p) {
-          SceneObject* o = e_.findByPath(p.key());
+          SceneObject* o = e_.findAny(p.key());
           Json got = o ? Json(o->activeInHierarchy()) : Json("no such object");
           if (got != p.value()) fail(st, "active." + p.key(), p.value(), got);
         }
@@ -468,7 +464,7 @@ class Runner {
         }
       } else if (k == "position" || k == "scale") {
         for (auto p = v.begin(); p != v.end(); ++p) {
-          SceneObject* o = e_.findByPath(p.key());
+          SceneObject* o = e_.findAny(p.key());
           Json got = "no such object";
           if (o) {
             Vec3 x = k == "position" ? o->position() : o->localScale();

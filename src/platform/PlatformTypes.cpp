@@ -5,6 +5,7 @@
 #include "platform/kit/KitTypes.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/ServiceTypes.h"
 #include "platform/ui/UiTypes.h"
@@ -18,6 +19,7 @@ void registerPlatformTypes(TypeRegistry& r) {
   registerUiTypes(r);
   registerPhysicsTypes(r);
   registerInputTypes(r);
+  registerRendererTypes(r);
   registerKitTypes(r);
 }
 
