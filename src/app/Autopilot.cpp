@@ -9,6 +9,7 @@
 #include "platform/kit/PlayerInputController.h"
 #include "platform/kit/ThirdPersonCamera.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/ObjectRef.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Button.h"
 
@@ -80,7 +81,7 @@ void Autopilot::update() {
 bool Autopilot::tapMenu(double real) {
   if (goal_.menuButtons.empty() || real - lastTap_ < goal_.tapInterval) return false;
   for (const auto& path : goal_.menuButtons) {
-    SceneObject* o = engine_.findByPath(path);
+    SceneObject* o = engine_.findAny(path);
     if (!o || !o->activeInHierarchy()) continue;
     if (Button* b = o->getComponent<Button>(); b && !b->interactable()) continue;
     release();
@@ -106,14 +107,13 @@ void Autopilot::tap(SceneObject& o) {
 }
 
 bool Autopilot::callOp(const std::string& ref) {
-  auto hash = ref.find('#');
-  auto dot = hash == std::string::npos ? std::string::npos : ref.find('.', hash);
-  if (dot == std::string::npos) return false;
-  SceneObject* o = engine_.findByPath(ref.substr(0, hash));
-  const TypeInfo* type = engine_.types().find(std::string_view(ref).substr(hash + 1, dot - hash - 1));
+  const ObjectRef r = parseRef(ref);
+  if (!r.hasMember) return false;
+  SceneObject* o = engine_.findAny(r.path);
+  const TypeInfo* type = engine_.types().find(r.type);
   if (!o || !type) return false;
   Component* c = o->getComponent(*type);
-  const OpInfo* op = c ? c->typeInfo().op(std::string_view(ref).substr(dot + 1)) : nullptr;
+  const OpInfo* op = c ? c->typeInfo().op(r.member) : nullptr;
   if (!op) return false;
   op->call(*c, Arg{});
   return true;
@@ -124,7 +124,7 @@ bool Autopilot::healIfLow(PlayerCharacter& hero, double now) {
   if (goal_.canHeal && !goal_.canHeal(engine_)) return false;
   bool acted = false;
   if (!goal_.healTap.empty()) {
-    if (SceneObject* o = engine_.findByPath(goal_.healTap); o && o->activeInHierarchy()) {
+    if (SceneObject* o = engine_.findAny(goal_.healTap); o && o->activeInHierarchy()) {
       tap(*o);
       acted = true;
     }
@@ -207,7 +207,7 @@ bool Autopilot::fight(PlayerCharacter& hero, double now) {
 }
 
 bool Autopilot::tapIfShown(const std::string& path, double real) {
-  SceneObject* o = engine_.findByPath(path);
+  SceneObject* o = engine_.findAny(path);
   if (!o || !o->activeInHierarchy() || real - lastTap_ < goal_.tapInterval) return false;
   if (Button* b = o->getComponent<Button>(); b && !b->interactable()) return false;
   release();
@@ -229,8 +229,8 @@ bool Autopilot::ride(PlayerCharacter& hero, double real) {
   if (goal_.horse.empty() || goal_.mountButton.empty() || goal_.dismountButton.empty() || rode_) return false;
   std::optional<Vec3> target = goal_.walkTo;
   if (!goal_.walkToObject.empty())
-    if (SceneObject* o = engine_.findByPath(goal_.walkToObject)) target = o->position();
-  SceneObject* horse = engine_.findByPath(goal_.horse);
+    if (SceneObject* o = engine_.findAny(goal_.walkToObject)) target = o->position();
+  SceneObject* horse = engine_.findAny(goal_.horse);
   if (!target || !horse) return false;
   if (hero.isMounted()) {
     Vec3 to = flat(*target - hero.object().position());
@@ -275,7 +275,7 @@ bool Autopilot::ride(PlayerCharacter& hero, double real) {
 bool Autopilot::walk(PlayerCharacter& hero) {
   std::optional<Vec3> target = goal_.walkTo;
   if (!goal_.walkToObject.empty())
-    if (SceneObject* o = engine_.findByPath(goal_.walkToObject)) target = o->position();
+    if (SceneObject* o = engine_.findAny(goal_.walkToObject)) target = o->position();
   if (!target) return false;
   Vec3 to = flat(*target - hero.object().position());
   const bool walking = activity_ == "walk";

@@ -151,7 +151,7 @@ void GameSession::note(const std::string& text) {
 }
 
 Button* buttonAt(Engine& engine, const std::string& path) {
-  SceneObject* o = engine.findByPath(path);
+  SceneObject* o = engine.findAny(path);
   return o ? o->getComponent<Button>() : nullptr;
 }
 

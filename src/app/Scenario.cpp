@@ -13,10 +13,11 @@
 #include <set>
 #include <sstream>
 
-#include "platform/scene/SceneManager.h"
 #include "app/Autopilot.h"
 #include "app/LevelWatch.h"
 #include "platform/input/Input.h"
+#include "platform/scene/ObjectRef.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
@@ -58,13 +59,9 @@ struct MemberRef {
   std::string path, type, member;
 };
 bool splitMember(const std::string& s, MemberRef& out) {
-  auto hash = s.find('#');
-  if (hash == std::string::npos) return false;
-  auto dot = s.find('.', hash);
-  if (dot == std::string::npos || dot == hash + 1 || dot + 1 >= s.size()) return false;
-  out.path = s.substr(0, hash);
-  out.type = s.substr(hash + 1, dot - hash - 1);
-  out.member = s.substr(dot + 1);
+  const ObjectRef r = parseRef(s);
+  if (!r.hasMember || r.type.empty() || r.member.empty()) return false;
+  out = {std::string(r.path), std::string(r.type), std::string(r.member)};
   return true;
 }
 
@@ -618,7 +615,7 @@ class Runner {
   }
 
   Component* component(const std::string& path, const std::string& type) {
-    SceneObject* o = e_.findByPath(path);
+    SceneObject* o = e_.findAny(path);
     const TypeInfo* t = e_.types().find(std::string_view(type));
     return o && t ? o->getComponent(*t) : nullptr;
   }
@@ -662,11 +659,10 @@ class Runner {
           case ArgKind::Float: arg = a.get<float>(); break;
           case ArgKind::String: arg = a.get<std::string>(); break;
           case ArgKind::Bool: arg = a.get<bool>(); break;
-          case ArgKind::Object: arg = Ref<SceneObject>(e_.findByPath(a.get<std::string>())); break;
+          case ArgKind::Object: arg = Ref<SceneObject>(e_.findAny(a.get<std::string>())); break;
           case ArgKind::Component: {
-            const std::string r = a.get<std::string>();
-            const auto hash = r.find('#');
-            arg = Ref<Component>(component(r.substr(0, hash), r.substr(hash + 1)));
+            const ObjectRef r = parseRef(a.get<std::string>());
+            arg = Ref<Component>(r.hasType ? component(std::string(r.path), std::string(r.type)) : nullptr);
             break;
           }
           case ArgKind::None: break;
@@ -674,7 +670,7 @@ class Runner {
       }
       op->call(*c, arg);
     } else if (st.action == "move") {
-      SceneObject* o = e_.findByPath(v[0].get<std::string>());
+      SceneObject* o = e_.findAny(v[0].get<std::string>());
       if (!o) return problem(st, "move: no object at \"" + v[0].get<std::string>() + "\"");
       o->setPosition({v[1][0].get<float>(), v[1][1].get<float>(), v[1][2].get<float>()});
     } else if (st.action == "expect") {
@@ -739,15 +735,15 @@ class Runner {
         check(st, "timeScale", v, tol, [&](const Json&) { return Json(e_.clock().timeScale()); });
       } else if (k == "active") {
         each([&](const std::string& path, const Json&) {
-          SceneObject* o = e_.findByPath(path);
+          SceneObject* o = e_.findAny(path);
           return o ? Json(o->activeInHierarchy()) : Json("no such object");
         });
       } else if (k == "exists") {
-        each([&](const std::string& path, const Json&) { return Json(e_.findByPath(path) != nullptr); });
+        each([&](const std::string& path, const Json&) { return Json(e_.findAny(path) != nullptr); });
       } else if (k == "enabled") {
         each([&](const std::string& ref, const Json&) {
-          const auto hash = ref.find('#');
-          Component* c = component(ref.substr(0, hash), ref.substr(hash + 1));
+          const ObjectRef r = parseRef(ref);
+          Component* c = r.hasType ? component(std::string(r.path), std::string(r.type)) : nullptr;
           return c ? Json(c->enabled()) : Json("no such component");
         });
       } else if (k == "buttons") {
@@ -760,7 +756,7 @@ class Runner {
         });
       } else if (k == "position" || k == "scale") {
         each([&](const std::string& path, const Json&) {
-          SceneObject* o = e_.findByPath(path);
+          SceneObject* o = e_.findAny(path);
           if (!o) return Json("no such object");
           Vec3 x = k == "position" ? o->position() : o->localScale();
           return Json::array({x.x, x.y, x.z});

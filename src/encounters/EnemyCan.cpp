@@ -29,7 +29,7 @@ void EnemyCan::EnemyHeal() {
   DusmanaBak* lock = player.get();
   if (!lock) {
     // A scene without the hero's lock: nothing to follow, so no bar.
-    if (!warnedNoLock_) log().warning("EnemyCan on \"" + object().path() + "\": no DusmanaBak in the scene");
+    if (!warnedNoLock_) refuse("no DusmanaBak in the scene");
     warnedNoLock_ = true;
     root->setActive(false);
     target.reset();

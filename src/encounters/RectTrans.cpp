@@ -11,7 +11,7 @@ void RectTrans::describe(Describer<RectTrans>& d) {
 }
 
 void RectTrans::onCreate() {
-  Analog = engine().find("Analog");
+  Analog = engine().findActive("Analog");
   // The main camera's aspect is the screen's.
   const Screen& screen = engine().screen();
   if (static_cast<double>(screen.width()) / static_cast<double>(screen.height()) > kWideAspect) return;
@@ -21,7 +21,7 @@ void RectTrans::onCreate() {
     else log().warning("RectTrans: \"" + o->path() + "\" has no RectTransform to move");
   };
   if (auto* rt = object().getComponent<RectTransform>()) rt->stretchToParent();
-  else log().warning("RectTrans on \"" + object().path() + "\": no RectTransform to stretch");
+  else refuse("no RectTransform to stretch");
   place(Analog.get(), {100.0f, 0.0f});
   place(Enemy.get(), {0.0f, -100.0f});
 }

@@ -98,7 +98,7 @@ void MissionCamera::BlackScreenOpen() {
   if (SceneObject* panel = targetCanvas.get()) panel->setActive(false);
   Image* black = blackScreen.get();
   if (!black) {
-    log().warning("MissionCamera on \"" + object().path() + "\": no black screen; the cutscene starts unfaded");
+    refuse("no black screen; the cutscene starts unfaded");
     BlackScreenClose();
     return;
   }
@@ -138,8 +138,7 @@ void MissionCamera::CameraMove() {
   const bool last = m.onlyRotationAnim;
   if (!marker || !cam) {
     // Nothing to fly or nowhere to go: the move is skipped, not the rest of the cutscene.
-    if (!marker) log().warning("MissionCamera on \"" + object().path() + "\": move " +
-                               std::to_string(camMovementIndex) + " has no marker; skipped");
+    if (!marker) refuse("move " + std::to_string(camMovementIndex) + " has no marker; skipped");
     hold(0.0f, last);
     return;
   }

@@ -69,7 +69,7 @@ void CanBari::BarUpdate() {
         // Once per level: the bar is gone and the game over is already on its way.
         deathHandled_ = true;
         if (Image* bar = canbar.get()) engine().destroy(&bar->object());
-        schedule("OverMenuAc", 2.0f);
+        schedule(&CanBari::OverMenuAc, 2.0f);
         if (Silah::Mount) OnMountedDead.invoke();
         removeEnemyHealth();
       }
@@ -79,7 +79,7 @@ void CanBari::BarUpdate() {
   setExpBar(experience);
   if (experience >= experienceBase) experience = experienceBase;
   if (experience == experienceBase) {
-    schedule("LevelMenuAc", 2.0f);
+    schedule(&CanBari::LevelMenuAc, 2.0f);
     removeEnemyHealth();
   }
   if (experience == experienceBase - 1.0f && !NearlyFull) {
@@ -88,7 +88,7 @@ void CanBari::BarUpdate() {
   }
 }
 
-void CanBari::OverMenuAcTime(float time) { schedule("OverMenuAc", finiteOr(time)); }
+void CanBari::OverMenuAcTime(float time) { schedule(&CanBari::OverMenuAc, finiteOr(time)); }
 
 void CanBari::OverMenuAc() {
   SceneObject* menu = OverMenu.get();

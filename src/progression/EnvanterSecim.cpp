@@ -191,9 +191,8 @@ void EnvanterSecim::select(Item i) {
 
 bool EnvanterSecim::countersPresent(bool needDraughts, bool needArrows) {
   if (theMM && (!needDraughts || theCM) && (!needArrows || theAM)) return true;
-  log().warning("EnvanterSecim on \"" + object().path() + "\": no " +
-                (!theMM ? "MoneyManager" : !theCM && needDraughts ? "CanManager" : "ArrowManager") +
-                " in the scene; nothing is bought");
+  refuse(std::string("no ") + (!theMM ? "MoneyManager" : !theCM && needDraughts ? "CanManager" : "ArrowManager") +
+         " in the scene; nothing is bought");
   return false;
 }
 

@@ -143,7 +143,7 @@ void Silah::onCreate() {
   schedule("BtnUse", 2.5f);
   findPlayer();
   readIds(true);
-  Water = engine().find("Water");
+  Water = engine().findActive("Water");
   if (BaslangictaEkle) schedule("SilahSec", 0.7f);
 }
 

@@ -67,7 +67,7 @@ void Dil::describe(Describer<Dil>& d) {
 
 void Dil::onStart() {
   Prefs& prefs = engine().prefs();
-  Togglers = engine().find("Toggle");
+  Togglers = engine().findActive("Toggle");
   if (SceneObject* t = Togglers.get()) MyToggle = t->getComponent<Toggle>();
 
   if (!isFlagSet(prefs, "DahaOnceAcildi")) {
@@ -137,7 +137,7 @@ void Dil::DinamikJoystikAcik() {
 void Dil::DinamikJoystikKapali() {
   engine().prefs().setInt("DinamikJoystikAcik", 0);
   if (Toggle* t = MyToggle.get()) t->setIsOn(!t->isOn());
-  else log().warning("Dil on \"" + object().path() + "\": DinamikJoystikKapali has no toggle to flip");
+  else refuse("DinamikJoystikKapali has no toggle to flip");
 }
 
 }  // namespace kalkan

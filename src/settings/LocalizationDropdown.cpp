@@ -14,7 +14,7 @@ void LocalizationDropdown::onStart() {
   dropdown_ = object().getComponent<Dropdown>();
   Dropdown* dd = dropdown_.get();
   if (!dd) {
-    log().warning("LocalizationDropdown on \"" + object().path() + "\": no dropdown on the object");
+    refuse("no dropdown on the object");
     return;
   }
   Localization& loc = Localization::of(engine());

@@ -26,7 +26,7 @@ void TalkTextLocal::onEnable() {
 void TalkTextLocal::fill() {
   Txt = object().getComponent<Text>();
   if (Text* t = Txt.get()) t->setText(pickText(engine().prefs(), Tr, Eng, Rus, Esp, Arb, Urdu));
-  else log().warning("TalkTextLocal on \"" + object().path() + "\": no text label on the object");
+  else refuse("no text label on the object");
 }
 
 }  // namespace kalkan

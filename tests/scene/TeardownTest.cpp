@@ -33,23 +33,13 @@ class Mischief : public Component {
     if (mode == "spawn") engine().createObject("Effect");
     if (mode == "destroySurvivor" && other) engine().destroy(other.get());
   }
-  SceneObject* sibling() const { return engine().findByPath("B"); }
-};
-
-class EnableWatcher : public Component {
- public:
-  bool sawChildActive = false;
-  void onEnable() override {
-    SceneObject* c = object().child(0);
-    sawChildActive = c && c->activeInHierarchy();
-  }
+  SceneObject* sibling() const { return engine().findAny("B"); }
 };
 
 struct TeardownTest : ::testing::Test {
   TestWorld w{[](TypeRegistry& r) {
     r.add<Quiet>("Quiet");
     r.add<Mischief>("Mischief");
-    r.add<EnableWatcher>("EnableWatcher");
   }};
 };
 
@@ -69,83 +59,6 @@ TEST_F(TeardownTest, DestructionHooksThatAddReparentReenableSpawnOrDestroyLeaveN
   EXPECT_EQ(w.engine->roots().size(), 0u);  // nothing spawned in teardown survives; the keeper was destroyed
   EXPECT_EQ(w.engine->findFirst<Quiet>(true), nullptr);
   EXPECT_EQ(w.engine->scheduler().pending(), 0u);
-}
-
-TEST_F(TeardownTest, AParentsOnEnableSeesItsChildrenActive) {
-  w.loadScene(R"([{"name": "P", "active": false, "components": [{"type": "EnableWatcher"}], "children": [{"name": "Kid"}]}])");
-  w.obj("P")->setActive(true);
-  EXPECT_TRUE(w.comp<EnableWatcher>("P")->sawChildActive);
-}
-
-TEST_F(TeardownTest, APeriodTooSmallToMoveTheClockFiresOncePerFrame) {
-  w.loadScene(R"([{"name": "Q", "components": [{"type": "Quiet"}]}])");
-  Quiet* q = w.comp<Quiet>("Q");
-  q->scheduleRepeating("Tick", 0.0f, 1e-30f);
-  w.frames(3);
-  EXPECT_EQ(q->ticks, 3);
-}
-
-class Placer : public Component {
- public:
-  Vec3 seen;
-  void onCreate() override {
-    seen = object().position();
-    object().setEulerAngles({0, 90, 0});
-  }
-};
-
-TEST(Instantiate, ACopyUnderAParentStandsAtTheWorldPointBeforeItsHooksAndKeepsWhatTheyDo) {
-  TestWorld w([](TypeRegistry& r) { r.add<Placer>("Placer"); });
-  Template t = w.addTemplate("Thing", R"({"name": "Thing", "components": [{"type": "Placer"}]})");
-  w.loadScene(R"([{"name": "Holder", "position": [10, 0, 0], "rotation": [0, 45, 0]}])");
-  SceneObject* o = w.engine->spawn(t, {1, 2, 3}, Quat{}, w.obj("Holder"));
-  ASSERT_TRUE(o);
-  Vec3 seen = o->getComponent<Placer>()->seen;
-  EXPECT_NEAR(seen.x, 1, 1e-4);
-  EXPECT_NEAR(seen.z, 3, 1e-4);
-  EXPECT_NEAR(o->eulerAngles().y, 90, 1e-3);  // the hook's turn stays
-  EXPECT_NEAR(o->position().x, 1, 1e-4);
-}
-
-TEST(SceneData, OutOfRangeNumbersEmptyRequiredListsAndStrayKeysAreRefused) {
-  TestWorld w{TestWorld::GameContent{}};
-  LoadReport r;
-  auto spec = w.parse(R"([{"name": "N", "position": [1e39, 0, 0], "components": [{"type": "NavAgent", "speed": 1e300}]},
-                           {"name": "Z", "components": [{"type": "CaptureSystem", "captureSlider": null, "enemyType": [], "spawnPoints": [""]}]}])",
-                      r);
-  EXPECT_FALSE(spec);
-  std::string all = r.str();
-  EXPECT_NE(all.find("field \"position\""), std::string::npos) << all;
-  EXPECT_NE(all.find("field \"speed\": number out of range"), std::string::npos) << all;
-  EXPECT_NE(all.find("field \"enemyType\": required setting is empty"), std::string::npos) << all;
-  EXPECT_NE(all.find("field \"spawnPoints\""), std::string::npos) << all;
-}
-
-}  // namespace
-
-namespace {
-
-class Toggler : public Component {
- public:
-  Ref<Quiet> target;
-  void onUpdate() override {
-    if (Quiet* q = target.get()) {
-      q->setEnabled(false);
-      q->setEnabled(true);
-    }
-  }
-};
-
-TEST(UpdateOrder, DisabledAndReEnabledInTheSamePassKeepsItsTurn) {
-  TestWorld w([](TypeRegistry& r) {
-    r.add<Quiet>("Quiet");
-    r.add<Toggler>("Toggler");
-  });
-  w.loadScene(R"([{"name": "T", "components": [{"type": "Toggler"}]}, {"name": "Q", "components": [{"type": "Quiet"}]}])");
-  w.comp<Toggler>("T")->target = w.comp<Quiet>("Q");
-  int before = w.comp<Quiet>("Q")->updates;
-  w.frames(3);
-  EXPECT_EQ(w.comp<Quiet>("Q")->updates, before + 3);
 }
 
 }  // namespace

@@ -12,19 +12,16 @@
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
+#include "support/EngineSetup.h"
 
 namespace kalkan::test {
 
 // A fresh engine with an in-memory store, a fixed step and a fixed seed. Scenes are
 // built from inline JSON in the scene-file format.
-class TestWorld {
+class TestWorld : public EngineSetup {
  public:
-  explicit TestWorld(std::function<void(TypeRegistry&)> extraTypes = {}, EngineOptions options = quietOptions()) {
-    registerPlatformTypes(types);
-    if (extraTypes) extraTypes(types);
-    content = Content::empty(types);
-    engine = std::make_unique<Engine>(types, content, nullptr, options);
-  }
+  explicit TestWorld(const std::function<void(TypeRegistry&)>& extraTypes = {}, EngineOptions options = quietOptions())
+      : EngineSetup(extraTypes, options) {}
   // A world on the game's own content folder, with every type of the game.
   struct GameContent {};
   explicit TestWorld(GameContent, EngineOptions options = quietOptions()) {
@@ -32,7 +29,7 @@ class TestWorld {
     LoadReport r;
     content = Content::open(defaultContentDir(), types, r);
     EXPECT_TRUE(r.ok()) << r.str();
-    engine = std::make_unique<Engine>(types, content, nullptr, options);
+    start(options);
   }
 
   static EngineOptions quietOptions() {
@@ -88,7 +85,7 @@ class TestWorld {
     }
     return cond();
   }
-  SceneObject* obj(const std::string& path) const { return engine->findByPath(path); }
+  SceneObject* obj(const std::string& path) const { return engine->findAny(path); }
   template <class T>
   T* comp(const std::string& path) const {
     SceneObject* o = obj(path);
@@ -103,9 +100,6 @@ class TestWorld {
     engine->step();
   }
 
-  TypeRegistry types;
-  std::shared_ptr<Content> content;
-  std::unique_ptr<Engine> engine;
   LoadReport report;
 };
 

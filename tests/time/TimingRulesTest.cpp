@@ -38,10 +38,12 @@ class Ticker : public Component {
       case At::DestroyLater: engine().destroy(&object(), laterDelay); break;
     }
   }
-  Routine EveryFrame() {
+  void NotAnOperation() {}
+  Routine EveryFrame(int* outside = nullptr) {
     for (;;) {
       co_await nextFrame();
       ++routineSteps;
+      if (outside) ++*outside;
     }
   }
 };
@@ -98,6 +100,8 @@ TEST_F(Timing, ScheduledCallRules) {
       {"just after the delay: fired", 0.2f, -1, 1, Ticker::At::Nothing, 0, 0.25f, 1, 1, false},
       {"a pending name scheduled again adds a call", 0.5f, -1, 2, Ticker::At::Nothing, 0, 1.0f, 1, 2, false},
       {"a negative delay fires at the next run", -3.0f, -1, 1, Ticker::At::Nothing, 0, 1 / 60.0f, 1, 1, false},
+      {"a period too small to move the clock fires once a frame", 0.0f, 1e-30f, 1, Ticker::At::Nothing, 0, 1 / 60.0f,
+       3, 3, false},
       {"a long frame fires every owed period", 0.1f, 0.1f, 1, Ticker::At::Nothing, 0, 1.0f, 1, 10, false},
       {"cancelled inside its own call: no owed period", 0.1f, 0.1f, 1, Ticker::At::Cancel, 3, 1.0f, 1, 3, false},
       {"object destroyed inside a call: no more calls", 0.1f, 0.1f, 1, Ticker::At::DestroyObject, 3, 1.0f, 1, 3,
@@ -136,6 +140,21 @@ TEST_F(Timing, ScheduledCallRules) {
   }
 }
 
+// C++ callers name the operation by its member function; the name string stays for data.
+TEST_F(Timing, TypedScheduleFindsTheRegisteredOperation) {
+  t->schedule(&Ticker::Tick, 0.1f);
+  t->scheduleRepeating(&Ticker::Tick, 0.5f, 0.5f);
+  EXPECT_TRUE(t->isScheduled(&Ticker::Tick));
+  EXPECT_TRUE(t->isScheduled("Tick"));
+  w.run(1.05f);
+  EXPECT_EQ(t->calls, 3);
+  t->cancelScheduled(&Ticker::Tick);
+  EXPECT_FALSE(t->isScheduled());
+  t->schedule(&Ticker::NotAnOperation, 0.1f);
+  EXPECT_FALSE(t->isScheduled());
+  EXPECT_TRUE(w.log().contains("not a registered operation"));
+}
+
 TEST_F(Timing, TimeScaleZeroFreezesWaitsButNotNextFrameSteps) {
   w.engine->clock().setTimeScale(0.0f);
   t->schedule("Tick", 0.1f);
@@ -161,19 +180,14 @@ TEST_F(Timing, NothingTimedRunsAfterADestroyWithoutDelayWasAsked) {
     auto* reaper = w.comp<Reaper>("Reaper");
     reaper->componentOnly = componentOnly;
     reaper->frame = reaper->updates + 3;  // the third frame from here
-    t->scheduleRepeating("Tick", 0.0f, 0.0f);
-    t->startRoutine(t->EveryFrame());
-    Ticker* self = t;
-    w.engine->tweens().value(0, 1, 100.0f, [self](float) { ++self->tweenSteps; }, t);
-    Ref<Ticker> keep = ref();
+    // Counted outside the ticker, which is gone by the end of the frame that matters.
     int calls = 0, steps = 0, tweens = 0;
-    for (int i = 0; i < 6; ++i) {
-      w.engine->step();
-      if (!keep) break;
-      calls = keep->calls;
-      steps = keep->routineSteps;
-      tweens = keep->tweenSteps;
-    }
+    t->tally = &calls;
+    t->scheduleRepeating("Tick", 0.0f, 0.0f);
+    t->startRoutine(t->EveryFrame(&steps));
+    w.engine->tweens().value(0, 1, 100.0f, [&tweens](float) { ++tweens; }, t);
+    Ref<Ticker> keep = ref();
+    w.frames(5);
     EXPECT_FALSE(keep);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(steps, 2);

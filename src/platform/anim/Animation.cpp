@@ -184,7 +184,7 @@ AnimationState* Animation::find(std::string_view name, bool warn) {
     if (s.name == name) return &s;
   if (warn && std::find(warned_.begin(), warned_.end(), name) == warned_.end()) {
     warned_.emplace_back(name);
-    log().warning("Animation on \"" + object().path() + "\": no clip named \"" + std::string(name) + "\"");
+    refuse("no clip named \"" + std::string(name) + "\"");
   }
   return nullptr;
 }

@@ -72,8 +72,7 @@ int Animator::param(std::string_view name, AnimParamType type, bool warn) const 
     std::string key = std::string(name);
     if (std::find(warned_.begin(), warned_.end(), key) == warned_.end()) {
       warned_.push_back(key);
-      log().warning("Animator on \"" + object().path() + "\": " +
-                    (p ? "parameter \"" + key + "\" is of another type" : "no parameter \"" + key + "\""));
+      refuse(p ? "parameter \"" + key + "\" is of another type" : "no parameter \"" + key + "\"");
     }
   }
   return -1;
@@ -121,7 +120,7 @@ bool Animator::play(std::string_view state) {
     std::string key = "state:" + std::string(state);
     if (std::find(warned_.begin(), warned_.end(), key) == warned_.end()) {
       warned_.push_back(key);
-      log().warning("Animator on \"" + object().path() + "\": no state \"" + std::string(state) + "\"");
+      refuse("no state \"" + std::string(state) + "\"");
     }
     return false;
   }

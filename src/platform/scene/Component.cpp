@@ -13,6 +13,10 @@ Log& Component::log() const { return engine().log(); }
 Random& Component::random() const { return engine().random(); }
 float Component::deltaTime() const { return engine().clock().deltaTime(); }
 
+void Component::refuse(std::string_view why) const {
+  log().warning(typeInfo().name + " on \"" + object().path() + "\": " + std::string(why));
+}
+
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
@@ -60,6 +64,12 @@ void Component::scheduleRepeating(std::string_view op, float firstDelay, float p
     e.scheduler().schedule(*this, info->name, runOp, info, e.clock().time() + std::max(0.0f, firstDelay),
                            std::max(0.0f, period));
   }
+}
+
+const std::string* Component::opName(const std::type_info& memberType, const void* member) const {
+  if (const OpInfo* info = typeInfo().opOf(memberType, member)) return &info->name;
+  log().error("schedule: " + typeInfo().name + ": the member function is not a registered operation");
+  return nullptr;
 }
 
 void Component::cancelScheduled(std::string_view op) { engine().scheduler().cancel(this, op); }

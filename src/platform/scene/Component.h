@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <typeinfo>
 #include <string_view>
 #include <vector>
 
@@ -55,13 +57,36 @@ class Component : public Trackable {
   bool isActiveAndEnabled() const { return active_; }
   bool started() const { return started_; }
 
-  // Scheduled calls of this component's own operations, by registered name.
+  // Scheduled calls of this component's own operations, by registered name (as scene
+  // data names them), or from C++ by the member function itself, so that a misspelt
+  // name fails to compile: schedule(&CanBari::LevelMenuAc, 2.0f).
   void schedule(std::string_view op, float delay);
   void scheduleRepeating(std::string_view op, float firstDelay, float period);
+  template <class C, class R>
+  void schedule(R (C::*op)(), float delay) {
+    if (const std::string* name = opName(typeid(op), &op)) schedule(*name, delay);
+  }
+  template <class C, class R>
+  void scheduleRepeating(R (C::*op)(), float firstDelay, float period) {
+    if (const std::string* name = opName(typeid(op), &op)) scheduleRepeating(*name, firstDelay, period);
+  }
+  template <class C, class R>
+  void cancelScheduled(R (C::*op)()) {
+    if (const std::string* name = opName(typeid(op), &op)) cancelScheduled(*name);
+  }
+  template <class C, class R>
+  bool isScheduled(R (C::*op)()) const {
+    const std::string* name = opName(typeid(op), &op);
+    return name && isScheduled(*name);
+  }
   void cancelScheduled(std::string_view op);
   void cancelScheduled();
   bool isScheduled(std::string_view op) const;
   bool isScheduled() const;
+
+  // Skips an operation the scene data left without what it needs: one warning line,
+  // "Type on \"path\": why". Nothing else happens; the caller returns.
+  void refuse(std::string_view why) const;
 
   // Routines run at once up to their first wait.
   RoutineId startRoutine(Routine r);
@@ -72,7 +97,11 @@ class Component : public Trackable {
   T* getComponent() const;
 
  private:
+  // The registered name of a member function of this component's type; null (and an
+  // error line) when it was never registered as an operation.
+  const std::string* opName(const std::type_info& memberType, const void* member) const;
   friend class Engine;
+  friend class SceneBuilder;
   friend class SceneObject;
   SceneObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;

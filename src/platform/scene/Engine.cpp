@@ -8,6 +8,7 @@
 
 #include "platform/scene/Content.h"
 #include "platform/scene/Registry.h"
+#include "platform/scene/SceneBuilder.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SaveStore.h"
@@ -114,127 +115,6 @@ Component* Engine::attach(SceneObject& o, std::unique_ptr<Component> c, const Ty
   return raw;
 }
 
-namespace {
-
-// Resolves the references of one build (a scene or a template copy) to the objects
-// it has just created.
-class BuildReader : public FieldReader {
- public:
-  BuildReader(Engine& engine, const std::vector<SceneObject*>& roots)
-      : FieldReader(engine.types()), engine_(engine) {
-    for (auto* r : roots) index(r, "");
-  }
-  bool validating() const override { return false; }
-  bool object(std::string_view path, SceneObject*& out, std::string& err) override {
-    auto it = byPath_.find(path);
-    if (it == byPath_.end()) {
-      err = "no object at path \"" + std::string(path) + "\"";
-      return false;
-    }
-    out = it->second;
-    return true;
-  }
-  bool component(std::string_view ref, const TypeInfo& want, Component*& out, const TypeInfo*& actual,
-                 std::string& err) override {
-    auto hash = ref.find('#');
-    std::string_view path = ref.substr(0, hash);
-    const TypeInfo* named = hash == std::string_view::npos ? nullptr : registry.find(ref.substr(hash + 1));
-    SceneObject* o = nullptr;
-    if (!object(path, o, err)) return false;
-    for (auto& c : o->components())
-      if (c->typeInfo().isA(want) && (!named || c->typeInfo().isA(*named))) {
-        out = c.get();
-        actual = &c->typeInfo();
-        return true;
-      }
-    err = "object \"" + std::string(path) + "\" has no such component";
-    return false;
-  }
-  bool templ(std::string_view name, Template& out, std::string& err) override {
-    LoadReport r;
-    out = engine_.content().loadTemplate(name, r);
-    if (out.empty()) err = r.str();
-    return !out.empty();
-  }
-  bool picture(std::string_view, std::string&) override { return true; }
-  bool clip(std::string_view, std::string&) override { return true; }
-  bool material(std::string_view, std::string&) override { return true; }
-
- private:
-  void index(SceneObject* o, const std::string& parent) {
-    std::string p = parent.empty() ? o->name() : parent + "/" + o->name();
-    byPath_.emplace(p, o);
-    for (auto* c : o->children()) index(c, p);
-  }
-  Engine& engine_;
-  std::map<std::string, SceneObject*, std::less<>> byPath_;
-};
-
-}  // namespace
-
-SceneObject* Engine::build(const std::vector<const ObjectSpec*>& specs, SceneObject* parent, const std::string& file,
-                           std::vector<SceneObject*>* builtRoots, const Placement* place) {
-  std::vector<SceneObject*> roots;
-  std::vector<std::pair<SceneObject*, const ObjectSpec*>> order;  // file order
-  auto make = [&](auto&& self, const ObjectSpec& s, SceneObject* p) -> SceneObject* {
-    auto o = std::make_unique<SceneObject>(*this, s.name);
-    SceneObject* raw = o.get();
-    raw->creationIndex_ = nextCreation_++;
-    raw->tag_ = s.tag;
-    raw->layer_ = s.layer;
-    raw->activeSelf_ = s.active;
-    raw->localPos_ = s.position;
-    raw->localRot_ = Quat::euler(s.rotation);
-    raw->localScale_ = s.scale;
-    if (place && p == parent) {  // a placed root: world values, made local to its parent
-      Vec3 pos = place->position.isFinite() ? place->position : Vec3{};
-      Quat rot = place->rotation.normalized();
-      raw->localPos_ = parent ? parent->inverseTransformPoint(pos) : pos;
-      raw->localRot_ = parent ? (parent->rotation().inverse() * rot).normalized() : rot;
-    }
-    adopt(std::move(o));
-    if (p) {
-      raw->parent_ = p;
-      p->children_.push_back(raw);
-    }
-    order.emplace_back(raw, &s);
-    for (const auto& cs : s.components) {
-      Component* c = attach(*raw, cs.type->create(), *cs.type);
-      c->enabled_ = cs.enabled;
-    }
-    for (const auto& ch : s.children) self(self, ch, raw);
-    return raw;
-  };
-  for (const ObjectSpec* s : specs) roots.push_back(make(make, *s, parent));
-
-  BuildReader reader(*this, roots);
-  for (auto& [obj, spec] : order) {
-    for (std::size_t i = 0; i < spec->components.size(); ++i) {
-      const ComponentSpec& cs = spec->components[i];
-      Component* c = obj->components_[i].get();
-      for (auto it = cs.data.begin(); it != cs.data.end(); ++it) {
-        const FieldInfo* f = cs.type->field(it.key());
-        std::string err;
-        // Validated already; a failure here means the data changed under us.
-        if (f && !f->read(c, it.value(), reader, err))
-          log_.error(file + ": object \"" + obj->path() + "\": component " + cs.type->name + ": field \"" +
-                     it.key() + "\": " + err);
-      }
-    }
-  }
-  for (auto& [obj, spec] : order) {
-    obj->built_ = true;
-    obj->activeInHierarchy_ = obj->activeSelf_ && (!obj->parent_ || obj->parent_->activeInHierarchy_);
-  }
-  // Lifecycle in file order: every onCreate/onEnable now, starts at the next start phase.
-  for (auto& [obj, spec] : order) {
-    Ref<SceneObject> keep(obj);
-    for (std::size_t i = 0; i < obj->components_.size() && keep; ++i) refresh(*obj->components_[i]);
-  }
-  if (builtRoots) *builtRoots = roots;
-  return roots.empty() ? nullptr : roots.front();
-}
-
 SceneObject* Engine::spawn(const Template& t, const Vec3& position, const Quat& rotation, SceneObject* parent) {
   if (t.empty()) {
     log_.error("spawn: empty template");
@@ -242,8 +122,8 @@ SceneObject* Engine::spawn(const Template& t, const Vec3& position, const Quat& 
   }
   // The copy stands where it was asked for (in world space) before any of its
   // components hears of it, and what their hooks then do to it stays.
-  Placement place{position, rotation};
-  return build({t.spec.get()}, parent, "templates/" + t.name + ".json", nullptr, &place);
+  SceneBuilder::Placement place{position, rotation};
+  return SceneBuilder::build(*this, {t.spec.get()}, parent, "templates/" + t.name + ".json", nullptr, &place);
 }
 
 void Engine::destroy(SceneObject* o, float delay) {
@@ -259,7 +139,7 @@ void Engine::destroy(SceneObject* o, float delay) {
     return;
   }
   o->destroyPending_ = true;
-  retire(*o);
+  markRetiring(*o);
   destroyQueue_.emplace_back(o);
 }
 
@@ -269,10 +149,10 @@ void Engine::destroy(Component* c) {
   componentDestroyQueue_.emplace_back(c);
 }
 
-void Engine::retire(SceneObject& o) {
+void Engine::markRetiring(SceneObject& o) {
   o.lifeToken()->retiring = true;
   for (auto& c : o.components_) c->lifeToken()->retiring = true;
-  for (auto* k : o.children_) retire(*k);
+  for (auto* k : o.children_) markRetiring(*k);
 }
 
 void Engine::keepAcrossLoads(SceneObject* o) {
@@ -292,23 +172,8 @@ void Engine::destroyNow(SceneObject* o) {
   o->destroyPending_ = true;
   o->tearingDown_ = true;  // from here nothing re-enables or adds components to it
   // By index: a hook may still add to the list before the flag is seen.
-  for (std::size_t i = 0; i < o->components_.size(); ++i) {
-    Component& c = *o->components_[i];
-    if (c.active_) {
-      c.active_ = false;
-      removeFromUpdateLists(c);
-      c.onDisable();
-    }
-  }
-  for (std::size_t i = 0; i < o->components_.size(); ++i) {
-    Component& c = *o->components_[i];
-    if (c.destroying_) continue;
-    c.destroying_ = true;
-    if (c.created_) c.onDestroy();
-    scheduler_.cancelAll(&c);
-    routines_.stopAll(&c);
-    tweens_.killTarget(&c);
-  }
+  for (std::size_t i = 0; i < o->components_.size(); ++i) disable(*o->components_[i]);
+  for (std::size_t i = 0; i < o->components_.size(); ++i) retire(*o->components_[i]);
   // Children a hook put under it go with it.
   while (!o->children_.empty()) destroyNow(o->children_.back());
   tweens_.killTarget(o);
@@ -321,19 +186,28 @@ void Engine::destroyNow(SceneObject* o) {
 
 void Engine::destroyComponentNow(Component* c) {
   if (!c || c->destroying_) return;
-  if (c->active_) {
-    c->active_ = false;
-    removeFromUpdateLists(*c);
-    c->onDisable();
-  }
-  c->destroying_ = true;
-  if (c->created_) c->onDestroy();
-  scheduler_.cancelAll(c);
-  routines_.stopAll(c);
-  tweens_.killTarget(c);
+  disable(*c);
+  retire(*c);
   auto& list = c->object_->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
+}
+
+void Engine::disable(Component& c) {
+  if (!c.active_) return;
+  c.active_ = false;
+  removeFromUpdateLists(c);
+  c.onDisable();
+}
+
+// The one way a component goes: its destroy hook, then everything timed it owns.
+void Engine::retire(Component& c) {
+  if (c.destroying_) return;
+  c.destroying_ = true;
+  if (c.created_) c.onDestroy();
+  scheduler_.cancelAll(&c);
+  routines_.stopAll(&c);
+  tweens_.killTarget(&c);
 }
 
 void Engine::destroyRoots(bool keepSurvivors) {
@@ -507,44 +381,44 @@ void Engine::runFor(float seconds) {
 
 // ---- searches --------------------------------------------------------------------
 
-SceneObject* Engine::findByPath(std::string_view path) const {
+SceneObject* Engine::findAny(std::string_view path) const {
   auto slash = path.find('/');
   std::string_view rootName = path.substr(0, slash);
   for (auto& o : objects_) {
-    if (!o || o->parent_ || o->destroyPending_ || o->name_ != rootName || !o->built_) continue;
+    if (!isLive(o.get()) || o->parent_ || o->name_ != rootName) continue;
     if (slash == std::string_view::npos) return o.get();
     if (SceneObject* c = o->findChild(path.substr(slash + 1))) return c;
   }
   return nullptr;
 }
 
-SceneObject* Engine::find(std::string_view nameOrPath) const {
+SceneObject* Engine::findActive(std::string_view nameOrPath) const {
   if (nameOrPath.find('/') != std::string_view::npos) {
-    SceneObject* o = findByPath(nameOrPath);
+    SceneObject* o = findAny(nameOrPath);
     return o && o->activeInHierarchy_ ? o : nullptr;
   }
   for (auto& o : objects_)
-    if (o && o->built_ && !o->destroyPending_ && o->activeInHierarchy_ && o->name_ == nameOrPath) return o.get();
+    if (isLive(o.get()) && o->activeInHierarchy_ && o->name_ == nameOrPath) return o.get();
   return nullptr;
 }
 
 std::vector<SceneObject*> Engine::findWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
   for (auto& o : objects_)
-    if (o && o->built_ && !o->destroyPending_ && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    if (isLive(o.get()) && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
   return out;
 }
 
 SceneObject* Engine::findWithTagFirst(std::string_view tag) const {
   for (auto& o : objects_)
-    if (o && o->built_ && !o->destroyPending_ && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    if (isLive(o.get()) && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
   return nullptr;
 }
 
 std::vector<SceneObject*> Engine::roots() const {
   std::vector<SceneObject*> out;
   for (auto& o : objects_)
-    if (o && !o->parent_ && o->built_ && !o->destroyPending_) out.push_back(o.get());
+    if (isLive(o.get()) && !o->parent_) out.push_back(o.get());
   return out;
 }
 

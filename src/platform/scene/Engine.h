@@ -128,7 +128,7 @@ class Engine {
   template <class T>
   T* findFirst(bool includeInactive = false) const {
     for (auto& o : objects_)
-      if (o && !o->destroyPending_ && o->built_ && (includeInactive || o->activeInHierarchy_))
+      if (isLive(o.get()) && (includeInactive || o->activeInHierarchy_))
         if (auto* c = o->getComponent<T>()) return c;
     return nullptr;
   }
@@ -136,14 +136,21 @@ class Engine {
   std::vector<T*> findAll(bool includeInactive = false) const {
     std::vector<T*> out;
     for (auto& o : objects_)
-      if (o && !o->destroyPending_ && o->built_ && (includeInactive || o->activeInHierarchy_))
+      if (isLive(o.get()) && (includeInactive || o->activeInHierarchy_))
         for (auto* c : o->getComponents<T>()) out.push_back(c);
     return out;
   }
+  // Live: built, and no destroy asked (objects seen by searches and lookups).
+  static bool isLive(const SceneObject* o) { return o && o->built_ && !o->destroyPending_; }
+  // A live component: on a live object, and neither destroyed nor asked to be.
+  static bool isLive(const Component* c) {
+    return c && !c->destroying_ && !c->retiring() && isLive(c->object_);
+  }
+
   // An active object by name, or by path ("HUD/Bar") from a root.
-  SceneObject* find(std::string_view nameOrPath) const;
+  SceneObject* findActive(std::string_view nameOrPath) const;
   // Any object (active or not) by path from a root.
-  SceneObject* findByPath(std::string_view path) const;
+  SceneObject* findAny(std::string_view path) const;
   std::vector<SceneObject*> findWithTag(std::string_view tag) const;
   SceneObject* findWithTagFirst(std::string_view tag) const;
   std::vector<SceneObject*> roots() const;
@@ -155,27 +162,24 @@ class Engine {
   void runFor(float seconds);
   std::uint64_t frame() const { return clock_.frameCount(); }
 
-  // Used by the scene loader and manager.
-  // Creates the objects of a scene or a template copy; references resolve within them.
-  struct Placement {
-    Vec3 position;
-    Quat rotation;
-  };
-  SceneObject* build(const std::vector<const ObjectSpec*>& specs, SceneObject* parent, const std::string& file,
-                     std::vector<SceneObject*>* builtRoots = nullptr, const Placement* place = nullptr);
+ private:
+  // Plumbing of the loader, the builder, objects and components.
+  friend class SceneManager;
+  friend class SceneBuilder;
+  friend class SceneObject;
+  friend class Component;
   void destroySceneObjects();  // every object not marked to survive, at once
   void finishFrameDestruction();
-
-  // Lifecycle plumbing for SceneObject and Component.
   void refresh(Component& c);
   void refreshTree(SceneObject& o);
   Component* attach(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type);
+  void disable(Component& c);
+  void retire(Component& c);
 
- private:
   void runStarts();
   void destroyNow(SceneObject* o);
   // A destroy without delay was asked: the subtree's timed calls and steps stop now.
-  void retire(SceneObject& o);
+  void markRetiring(SceneObject& o);
   // Destroys every root (but survivors when asked) and what their hooks leave behind.
   void destroyRoots(bool keepSurvivors);
   void destroyComponentNow(Component* c);

@@ -48,19 +48,24 @@ class Describer {
   template <class C, class R>
   Describer& op(const char* name, R (C::*fn)()) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.ops.push_back({name, ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }});
+    info_.ops.push_back({name, ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); },
+                         &typeid(fn), memberMatcher(fn)});
     return *this;
   }
   template <class C, class R, class A>
   Describer& op(const char* name, R (C::*fn)(A)) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.ops.push_back({name, argKindOf<A>(), [fn](Component& c, const Arg& a) {
-                           (static_cast<T&>(c).*fn)(argAs<A>(a));
-                         }});
+    info_.ops.push_back({name, argKindOf<A>(),
+                         [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(argAs<A>(a)); }, &typeid(fn),
+                         memberMatcher(fn)});
     return *this;
   }
 
  private:
+  template <class M>
+  static std::function<bool(const void*)> memberMatcher(M fn) {
+    return [fn](const void* other) { return *static_cast<const M*>(other) == fn; };
+  }
   template <class F, class C>
   void add(const char* name, F C::*member, bool writable, unsigned flags) {
     static_assert(std::is_base_of_v<C, T>);

@@ -4,8 +4,9 @@
 #include <map>
 #include <sstream>
 
-#include "platform/scene/Layers.h"
 #include "platform/scene/Content.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/ObjectRef.h"
 #include "platform/scene/Registry.h"
 
 namespace kalkan {
@@ -89,18 +90,6 @@ const char* jsonTypeName(const Json& v) {
     case Json::value_t::array: return "an array";
     case Json::value_t::object: return "an object";
     default: return "a number";
-  }
-}
-
-// Splits "path#Type" into its parts; the type part may be absent.
-void splitComponentRef(std::string_view ref, std::string_view& path, std::string_view& type) {
-  auto hash = ref.find('#');
-  if (hash == std::string_view::npos) {
-    path = ref;
-    type = {};
-  } else {
-    path = ref.substr(0, hash);
-    type = ref.substr(hash + 1);
   }
 }
 
@@ -237,7 +226,7 @@ class SpecReader : public FieldReader {
  public:
   SpecReader(const Content& content, const std::vector<ObjectSpec>& roots, LoadReport& report)
       : FieldReader(content.types()), content_(content), report_(report) {
-    for (const auto& r : roots) index(r, "");
+    for (const auto& r : roots) index_.addTree(r);
   }
   bool validating() const override { return true; }
 
@@ -250,8 +239,8 @@ class SpecReader : public FieldReader {
   }
   bool component(std::string_view ref, const TypeInfo& want, Component*&, const TypeInfo*& actual,
                  std::string& err) override {
-    std::string_view path, type;
-    splitComponentRef(ref, path, type);
+    const ObjectRef r = parseRef(ref);
+    const std::string_view path = r.path, type = r.type;
     const ObjectSpec* o = findSpec(path);
     if (!o) {
       err = "no object at path \"" + std::string(path) + "\"";
@@ -305,18 +294,10 @@ class SpecReader : public FieldReader {
   }
 
  private:
-  void index(const ObjectSpec& o, const std::string& parent) {
-    std::string p = parent.empty() ? o.name : parent + "/" + o.name;
-    byPath_.emplace(p, &o);  // first of equal paths wins, as the engine's own find
-    for (const auto& c : o.children) index(c, p);
-  }
-  const ObjectSpec* findSpec(std::string_view path) const {
-    auto it = byPath_.find(path);
-    return it == byPath_.end() ? nullptr : it->second;
-  }
+  const ObjectSpec* findSpec(std::string_view path) const { return index_.find(path); }
   const Content& content_;
   LoadReport& report_;
-  std::map<std::string, const ObjectSpec*, std::less<>> byPath_;
+  PathIndex<ObjectSpec> index_;
 };
 
 // Null, "", an empty list, or a list with an empty entry: nothing a required setting can use.

@@ -5,6 +5,7 @@
 #include "platform/scene/Content.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Registry.h"
+#include "platform/scene/SceneBuilder.h"
 
 namespace kalkan {
 
@@ -68,7 +69,7 @@ void SceneManager::applyPending() {
   active_ = spec->name;
   std::vector<const ObjectSpec*> roots;
   for (const auto& o : spec->objects) roots.push_back(&o);
-  engine_.build(roots, nullptr, spec->file);
+  SceneBuilder::build(engine_, roots, nullptr, spec->file);
   if (async) async->done_ = true;
 }
 

@@ -119,6 +119,7 @@ class SceneObject : public Trackable {
 
  private:
   friend class Engine;
+  friend class SceneBuilder;
   Engine* engine_;
   std::string name_;
   std::string tag_ = "Untagged";

@@ -4,6 +4,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
 #include "platform/scene/Fields.h"
+#include "platform/scene/ObjectRef.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneObject.h"
 
@@ -81,6 +82,12 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
   for (const TypeInfo* t = this; t; t = t->base)
     for (const auto& o : t->ops)
       if (o.name == n) return &o;
+  return nullptr;
+}
+const OpInfo* TypeInfo::opOf(const std::type_info& memberType, const void* member) const {
+  for (const TypeInfo* t = this; t; t = t->base)
+    for (const auto& o : t->ops)
+      if (o.memberType && *o.memberType == memberType && o.isMember(member)) return &o;
   return nullptr;
 }
 const StaticFieldInfo* TypeInfo::staticField(std::string_view n) const {
@@ -229,26 +236,24 @@ bool readEventCalls(const Json& v, std::vector<PersistentCall>* out, ArgKind dyn
     PersistentCall pc;
     pc.label = label;
     std::string e;
-    auto hash = label.find('#');
+    const ObjectRef ref = parseRef(label);
     ArgKind opKind;
-    if (hash != std::string::npos) {
-      auto dot = label.find('.', hash);
-      if (dot == std::string::npos) {
+    if (ref.hasType) {
+      if (!ref.hasMember) {
         fail(i, "\"" + label + "\": expected path#Type.Operation");
         continue;
       }
-      std::string ref = label.substr(0, dot);
-      std::string opName = label.substr(dot + 1);
+      const std::string_view opName = ref.member;
       Component* comp = nullptr;
       const TypeInfo* actual = nullptr;
-      if (!r.component(ref, r.registry.componentBase(), comp, actual, e)) {
+      if (!r.component(ref.component, r.registry.componentBase(), comp, actual, e)) {
         fail(i, e);
         continue;
       }
       const TypeInfo* type = r.validating() ? actual : (comp ? &comp->typeInfo() : nullptr);
       const OpInfo* op = type ? type->op(opName) : nullptr;
       if (!op) {
-        fail(i, "unknown operation \"" + opName + "\" of " + (type ? type->name : std::string("?")));
+        fail(i, "unknown operation \"" + std::string(opName) + "\" of " + (type ? type->name : std::string("?")));
         continue;
       }
       pc.op = op;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -84,6 +85,9 @@ struct OpInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
   std::function<void(Component&, const Arg&)> call;
+  // The member function bound, so C++ callers can name an operation by it.
+  const std::type_info* memberType = nullptr;
+  std::function<bool(const void* member)> isMember;  // given a pointer to a memberType
 };
 
 class TypeInfo {
@@ -97,6 +101,12 @@ class TypeInfo {
 
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;
+  // The operation bound to this member function (of this type or a base), if any.
+  template <class M>
+  const OpInfo* opOf(M member) const {
+    return opOf(typeid(M), &member);
+  }
+  const OpInfo* opOf(const std::type_info& memberType, const void* member) const;
   const StaticFieldInfo* staticField(std::string_view n) const;
   bool isA(const TypeInfo& other) const;
   // Fields of this type and its bases, base first.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "store/TempFolder.h"
 #include "app/SaveTool.h"
 #include "platform/core/Log.h"
 #include "platform/store/SaveStore.h"
