@@ -9,6 +9,8 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALKAN_WERROR=ON
 cmake --build "$root/build" -j "$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+# Each benchmark once, briefly: they keep compiling and running; figures are read elsewhere.
+"$root/build/kalkan_bench" --benchmark_min_time=0.01 >/dev/null
 
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALKAN_WERROR=ON -DKALKAN_SANITIZE=ON \
   -DKALKAN_BENCH=OFF

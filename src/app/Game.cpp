@@ -6,8 +6,10 @@
 
 #include "encounters/EncounterTypes.h"
 #include "flow/FlowTypes.h"
+#include "missions/MissionTypes.h"
 #include "platform/PlatformTypes.h"
 #include "progression/ProgressionTypes.h"
+#include "settings/SettingsTypes.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
@@ -20,26 +22,13 @@ void registerAllTypes(TypeRegistry& r) {
   registerFlowTypes(r);
   registerProgressionTypes(r);
   registerEncounterTypes(r);
+  registerMissionTypes(r);
+  registerSettingsTypes(r);
 }
 
 std::filesystem::path defaultContentDir() {
   if (const char* env = std::getenv("KALKAN_CONTENT"); env && *env) return env;
   return std::filesystem::path(KALKAN_SOURCE_DIR) / "content";
-}
-
-std::string printable(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
 }
 
 std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ostream& out, std::ostream& err,
@@ -65,7 +54,7 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   if (!o.language.empty()) {
     language = parseSystemLanguage(o.language);
     if (!language) {
-      err << "kalkan: unknown language \"" << o.language << "\" (use tr, en, ar, ru, es, ur or a language name)\n";
+      err << "kalkan: unknown language \"" << o.language << "\" (use a language code such as tr, en, ar, ru, es, de or ur, a language name, or unknown)\n";
       return nullptr;
     }
   }
@@ -85,7 +74,10 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   if (language) sys.setLanguage(*language);
   if (o.memoryMb) sys.setMemoryMb(*o.memoryMb);
   sys.setOnline(!o.offline);
-  if (!o.saveDir.empty()) s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
+  if (!o.saveDir.empty()) {
+    s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
+    s->engine_->services().screenshots().setFolder(o.saveDir / "screenshots");
+  }
   GameSession* raw = s.get();
   s->engine_->log().setSink([raw](const Log::Line& l) {
     const char* kind = l.level == LogLevel::Error ? "error: " : l.level == LogLevel::Warning ? "warning: " : "";

@@ -1,9 +1,11 @@
 #include "platform/PlatformTypes.h"
 
 #include "platform/anim/AnimTypes.h"
+#include "platform/input/InputTypes.h"
 #include "platform/kit/KitTypes.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/ServiceTypes.h"
 #include "platform/ui/UiTypes.h"
@@ -16,6 +18,8 @@ void registerPlatformTypes(TypeRegistry& r) {
   registerAnimTypes(r);
   registerUiTypes(r);
   registerPhysicsTypes(r);
+  registerRendererTypes(r);
+  registerInputTypes(r);
   registerKitTypes(r);
 }
 

@@ -211,19 +211,41 @@ TEST_F(StoreOnDisk, KeyFileIsPrivateAndNeverLogged) {
   EXPECT_EQ(log.lines().size(), 0u);
 }
 
-TEST_F(StoreOnDisk, SaveSwitchedToWalByAnotherToolStillOpens) {
-  { auto store = open(); store->protectedPrefs().setInt("CurrentMoney", 9); }
-  ASSERT_EQ(test::sqliteCli(folder / SaveStore::kDatabaseFile, "PRAGMA journal_mode=WAL"), 0);
-  {
-    auto store = open();
-    ASSERT_TRUE(store->persistent());
-    EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 9);
-    store->protectedPrefs().setInt("CurrentMoney", 10);
+TEST_F(StoreOnDisk, SaveInAnyJournalModeOpensAndQuitLeavesTheDatabaseWhole) {
+  // Earlier builds kept a rollback journal; a player's tool may have switched modes too.
+  for (const char* mode : {"DELETE", "TRUNCATE", "WAL"}) {
+    SCOPED_TRACE(mode);
+    { auto store = open(); store->protectedPrefs().setInt("CurrentMoney", 9); }
+    ASSERT_EQ(test::sqliteCli(folder / SaveStore::kDatabaseFile, std::string("PRAGMA journal_mode=") + mode), 0);
+    {
+      auto store = open();
+      ASSERT_TRUE(store->persistent());
+      EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 9);
+      store->protectedPrefs().setInt("CurrentMoney", 10);
+    }
+    // A normal quit copies the log back: the database file alone is the whole save.
+    EXPECT_FALSE(std::filesystem::exists(folder / "progress.db-wal"));
+    test::TempFolder copy;
+    std::filesystem::copy_file(folder / SaveStore::kDatabaseFile, copy / SaveStore::kDatabaseFile);
+    std::filesystem::copy_file(folder / SaveStore::kKeyFile, copy / SaveStore::kKeyFile);
+    auto store = SaveStore::openFolder(copy.path(), log);
+    EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 10);
+    EXPECT_EQ(log.lines().size(), 0u);
   }
+}
+
+TEST_F(StoreOnDisk, LogStaysWithinItsBoundOverManySaves) {
   auto store = open();
-  EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 10);
-  EXPECT_FALSE(std::filesystem::exists(folder / "progress.db-wal"));
-  EXPECT_EQ(log.lines().size(), 0u);
+  for (int i = 0; i < 300; ++i) store->prefs().setInt("P" + std::to_string(i), i);
+  for (int round = 0; round < 1500; ++round) {
+    store->protectedPrefs().setInt("CurrentMoney", round);
+    ASSERT_TRUE(store->save());
+  }
+  const auto wal = folder / "progress.db-wal";
+  ASSERT_TRUE(std::filesystem::exists(wal));  // the game is still running
+  EXPECT_LT(std::filesystem::file_size(wal), 1'200'000u);
+  store.reset();
+  EXPECT_EQ(open()->protectedPrefs().getInt("CurrentMoney"), 1499);
 }
 
 TEST(ProtectedInt, HoldsItsValueMasked) {
@@ -287,6 +309,43 @@ TEST(DefaultSaveDir, FollowsXdgThenHome) {
   else ::unsetenv("XDG_DATA_HOME");
   if (oldHome) ::setenv("HOME", oldHome->c_str(), 1);
   else ::unsetenv("HOME");
+}
+
+// One player action's saves, from several callers, land as one commit when the outermost
+// batch ends; before that nothing of them is on disk.
+TEST(SaveBatch, SavesInsideWaitForTheOutermostBatch) {
+  TempFolder folder;
+  Log log;
+  log.setEcho(false);
+  auto store = SaveStore::openFolder(folder.path(), log);
+  auto onDisk = [&](const char* key) {
+    Log l;
+    l.setEcho(false);
+    auto other = SaveStore::openFolder(folder.path(), l);
+    return other->prefs().getInt(key) + other->protectedPrefs().getInt(key);
+  };
+  {
+    SaveStore::Batch outer = store->batch();
+    store->protectedPrefs().setInt("Gold", 10);
+    store->protectedPrefs().save();
+    {
+      SaveStore::Batch inner = store->batch();
+      store->prefs().setInt("Item", 1);
+      store->prefs().save();
+    }
+    EXPECT_EQ(onDisk("Gold"), 0);
+    EXPECT_EQ(onDisk("Item"), 0);
+  }
+  EXPECT_EQ(onDisk("Gold"), 10);
+  EXPECT_EQ(onDisk("Item"), 1);
+  // A batch in which nobody asked for a save writes nothing.
+  {
+    SaveStore::Batch quiet = store->batch();
+    store->prefs().setInt("Item", 2);
+  }
+  EXPECT_EQ(onDisk("Item"), 1);
+  store->save();
+  EXPECT_EQ(onDisk("Item"), 2);
 }
 
 }  // namespace

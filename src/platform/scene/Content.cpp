@@ -61,6 +61,8 @@ std::shared_ptr<Content> Content::open(const fs::path& dir, const TypeRegistry& 
     std::vector<std::string> names;
     if (!index.is_object() || !index.contains("scenes")) {
       report.problems.push_back({"scenes.json", "", "", "scenes", "expected {\"scenes\": [names]}"});
+    } else if (index["scenes"].is_array() && index["scenes"].empty()) {
+      report.problems.push_back({"scenes.json", "", "", "scenes", "the list is empty: its first scene is the one that boots"});
     } else if (readNameList(index, "scenes", "scenes.json", names, report)) {
       for (auto& n : names) {
         if (!isPlainContentName(n)) {
@@ -78,18 +80,21 @@ std::shared_ptr<Content> Content::open(const fs::path& dir, const TypeRegistry& 
   if (fs::exists(dir / "assets.json", ec)) {
     Json assets;
     if (readJsonFile(dir / "assets.json", "assets.json", assets, report)) {
-      std::vector<std::string> pics, clips;
+      std::vector<std::string> pics, clips, mats;
       if (!assets.is_object()) {
-        report.problems.push_back({"assets.json", "", "", "", "expected {\"pictures\": [...], \"clips\": [...]}"});
+        report.problems.push_back(
+            {"assets.json", "", "", "", "expected {\"pictures\": [...], \"clips\": [...], \"materials\": [...]}"});
       } else {
         for (auto it = assets.begin(); it != assets.end(); ++it)
-          if (it.key() != "pictures" && it.key() != "clips")
-            report.problems.push_back({"assets.json", "", "", it.key(), "unknown key (expected pictures, clips)"});
+          if (it.key() != "pictures" && it.key() != "clips" && it.key() != "materials")
+            report.problems.push_back({"assets.json", "", "", it.key(), "unknown key (expected pictures, clips, materials)"});
         readNameList(assets, "pictures", "assets.json", pics, report);
         readNameList(assets, "clips", "assets.json", clips, report);
+        readNameList(assets, "materials", "assets.json", mats, report);
       }
       c->pictures_.insert(pics.begin(), pics.end());
       c->clips_.insert(clips.begin(), clips.end());
+      c->materials_.insert(mats.begin(), mats.end());
     }
   }
   return c;
@@ -183,6 +188,7 @@ void Content::addTemplate(const std::string& name, std::shared_ptr<const ObjectS
 }
 void Content::addPictures(const std::vector<std::string>& names) { pictures_.insert(names.begin(), names.end()); }
 void Content::addClips(const std::vector<std::string>& names) { clips_.insert(names.begin(), names.end()); }
+void Content::addMaterials(const std::vector<std::string>& names) { materials_.insert(names.begin(), names.end()); }
 
 void Content::validateAll(LoadReport& report) const {
   for (const auto& s : scenes_) loadScene(s, report);
@@ -194,6 +200,59 @@ void Content::validateAll(LoadReport& report) const {
     report.problems.insert(report.problems.end(), r.problems.begin(), r.problems.end());
   }
   for (const auto& t : resources_) loadResource(t, report);
+  warnSelfCopies(report);
+}
+
+namespace {
+// "@Name" texts anywhere in a component's settings: the templates it can copy.
+void namedTemplates(const Json& v, std::set<std::string>& out) {
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    if (s.size() > 1 && s[0] == '@') out.insert(s.substr(1));
+  } else if (v.is_array() || v.is_object()) {
+    for (const auto& x : v) namedTemplates(x, out);  // nesting is bounded by the reader
+  }
+}
+void namedTemplates(const ObjectSpec& o, std::set<std::string>& out) {
+  for (const auto& c : o.components) namedTemplates(c.data, out);
+  for (const auto& ch : o.children) namedTemplates(ch, out);
+}
+}  // namespace
+
+// A template that can copy itself (directly, or through others it copies) is allowed: the
+// engine stops copies at its bound of live objects. Said once per template.
+void Content::warnSelfCopies(LoadReport& report) const {
+  std::map<std::string, std::set<std::string>> copies;
+  for (const auto& t : templates_) {
+    LoadReport ignored;
+    if (Template tt = loadTemplate(t, ignored); !tt.empty()) namedTemplates(*tt.spec, copies[t]);
+  }
+  for (const auto& [start, direct] : copies) {
+    // Breadth-first from the template's own copies; the chain found first is the shortest.
+    std::map<std::string, std::string> cameFrom;
+    std::vector<std::string> queue(direct.begin(), direct.end());
+    for (const auto& d : direct) cameFrom.emplace(d, start);
+    bool found = false;
+    for (std::size_t i = 0; i < queue.size() && !found; ++i) {
+      if (queue[i] == start) {
+        found = true;
+        break;
+      }
+      auto next = copies.find(queue[i]);
+      if (next == copies.end()) continue;
+      for (const auto& n : next->second)
+        if (cameFrom.emplace(n, queue[i]).second) queue.push_back(n);
+    }
+    if (!found) continue;
+    std::vector<std::string> chain{start};
+    for (std::string at = cameFrom[start]; at != start; at = cameFrom[at]) chain.push_back(at);
+    std::string text;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) text += "@" + *it + " -> ";
+    text += "@" + start;
+    report.warnings.push_back({"templates/" + start + ".json", start, "", "",
+                               "can copy itself through a spawner (" + text +
+                                   "); copies stop at the engine's bound of live objects"});
+  }
 }
 
 }  // namespace kalkan

@@ -9,11 +9,12 @@
 #include <unordered_map>
 
 #include "platform/scene/Fields.h"
+#include "platform/scene/Module.h"
 #include "platform/scene/Types.h"
 
 namespace kalkan {
 
-enum FieldFlags : unsigned { kOptional = 0, kRequired = 1 };
+enum FieldFlags : unsigned { kOptional = 0, kRequired = 1, kSceneName = 2 };
 
 // Binds a component type's names once, next to the class: its settings (read from
 // scene data), its runtime state (read-only, for scenarios) and its operations.
@@ -44,10 +45,16 @@ class Describer {
     info_.statics.push_back(std::move(s));
     return *this;
   }
+  // The operation added last takes a scene name (or one of `words`), checked at load.
+  Describer& sceneArgument(std::initializer_list<const char*> words = {}) {
+    info_.ops.back().sceneArg = true;
+    for (const char* w : words) info_.ops.back().argWords.emplace_back(w);
+    return *this;
+  }
   template <class C, class R>
   Describer& op(const char* name, R (C::*fn)()) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.ops.push_back({name, ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }});
+    info_.ops.push_back({name, ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }, false, {}});
     return *this;
   }
   template <class C, class R, class A>
@@ -55,7 +62,7 @@ class Describer {
     static_assert(std::is_base_of_v<C, T>);
     info_.ops.push_back({name, argKindOf<A>(), [fn](Component& c, const Arg& a) {
                            (static_cast<T&>(c).*fn)(argAs<A>(a));
-                         }});
+                         }, false, {}});
     return *this;
   }
 
@@ -69,6 +76,7 @@ class Describer {
     f.kind = Tr::kind;
     f.writable = writable;
     f.required = (flags & kRequired) != 0;
+    f.sceneName = (flags & kSceneName) != 0;
     f.read = [member](Component* c, const Json& v, FieldReader& r, std::string& err) {
       return Tr::read(v, c ? &(static_cast<T*>(c)->*member) : nullptr, r, err);
     };
@@ -136,7 +144,17 @@ class TypeRegistry {
     for (const auto& h : resetHooks_) h();
   }
 
+  // A module of the layer that registers it, made as make(engine) when an engine starts
+  // with this registry (in registration order, before any object); it may add frame
+  // stages there. engine.module<T>() reaches it.
+  template <class T>
+  void addModule(std::function<std::shared_ptr<T>(Engine&)> make) {
+    modules_.push_back({moduleId<T>(), [make = std::move(make)](Engine& e) -> std::shared_ptr<void> { return make(e); }});
+  }
+  const std::vector<ModuleMaker>& modules() const { return modules_; }
+
  private:
+  std::vector<ModuleMaker> modules_;
   std::vector<std::function<void()>> resetHooks_;
   std::vector<std::unique_ptr<TypeInfo>> infos_;
   std::map<std::string, const TypeInfo*, std::less<>> byName_;

@@ -12,7 +12,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/scene/Assets.h"
-#include "platform/scene/Ref.h"
+#include "platform/core/Ref.h"
 
 namespace kalkan {
 
@@ -58,6 +58,9 @@ class FieldReader {
   virtual bool templ(std::string_view name, Template& out, std::string& err) = 0;
   virtual bool picture(std::string_view name, std::string& err) = 0;
   virtual bool clip(std::string_view name, std::string& err) = 0;
+  virtual bool material(std::string_view name, std::string& err) = 0;
+  // A scene name a setting or an argument will load; checked against the content's list.
+  virtual bool scene(std::string_view, std::string&) { return true; }
   const TypeRegistry& registry;
 };
 
@@ -66,6 +69,7 @@ struct FieldInfo {
   std::string kind;       // what the scene data must hold, for messages
   bool writable = true;   // settings are; runtime state is read-only
   bool required = false;  // an empty reference is reported at load
+  bool sceneName = false; // names a scene of the content's list
   // target is null while validating.
   std::function<bool(Component* target, const Json& value, FieldReader& r, std::string& err)> read;
   std::function<Json(const Component&)> get;
@@ -83,6 +87,9 @@ struct OpInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
   std::function<void(Component&, const Arg&)> call;
+  // The text argument names a scene of the content's list, or is one of `argWords`.
+  bool sceneArg = false;
+  std::vector<std::string> argWords;
 };
 
 class TypeInfo {

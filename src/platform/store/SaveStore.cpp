@@ -20,6 +20,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/Log.h"
 
@@ -96,27 +97,47 @@ fs::path freshName(const fs::path& file, const char* suffix) {
   return target;
 }
 
-// Renames `file` (and any SQLite sidecar files, which belong to it) to a fresh
-// "<name>.damaged-<time>" name. Returns the new name, or nothing when the rename failed:
-// then the file stays where it is and must not be overwritten.
-std::optional<fs::path> moveAside(const fs::path& file) {
-  const fs::path target = freshName(file, ".damaged-");
-  // Sidecars first: a journal left next to a fresh database would be replayed into it.
-  static constexpr std::string_view kSidecars[] = {"-journal", "-wal", "-shm"};
-  for (std::string_view suffix : kSidecars) {
-    const fs::path side = file.string() + std::string(suffix);
-    if (isThere(side) && std::rename(side.c_str(), (target.string() + std::string(suffix)).c_str()) != 0)
-      return std::nullopt;
-  }
-  if (std::rename(file.c_str(), target.c_str()) != 0) return std::nullopt;
-  return target;
-}
-
 void syncFolder(const fs::path& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// Renames `file` and its SQLite sidecars (they belong to it: the write-ahead log holds
+// committed saves) to a fresh "<name>.damaged-<time>" name. Returns the new name, or nothing
+// when a rename failed: then every file is back where it was and must not be overwritten.
+std::optional<fs::path> moveAside(const fs::path& file) {
+  const std::string base = file.string() + ".damaged-" + timestamp();
+  fs::path target = base;
+  static constexpr std::string_view kSidecars[] = {"-journal", "-wal", "-shm"};
+  const auto anyTaken = [&](const fs::path& t) {
+    if (isThere(t)) return true;
+    for (std::string_view suffix : kSidecars)
+      if (isThere(t.string() + std::string(suffix))) return true;
+    return false;
+  };
+  for (int n = 2; anyTaken(target); ++n) target = base + "-" + std::to_string(n);
+  // Sidecars first: a log left next to a fresh database would be replayed into it.
+  std::vector<std::pair<fs::path, fs::path>> moved;
+  bool ok = true;
+  for (std::string_view suffix : kSidecars) {
+    const fs::path side = file.string() + std::string(suffix);
+    const fs::path to = target.string() + std::string(suffix);
+    if (!isThere(side)) continue;
+    if (std::rename(side.c_str(), to.c_str()) != 0) {
+      ok = false;
+      break;
+    }
+    moved.emplace_back(side, to);
+  }
+  if (ok && std::rename(file.c_str(), target.c_str()) == 0) {
+    syncFolder(file.parent_path());
+    return target;
+  }
+  // Put the sidecars back with their database, so nothing is split from what it belongs to.
+  for (auto it = moved.rbegin(); it != moved.rend(); ++it) std::rename(it->second.c_str(), it->first.c_str());
+  return std::nullopt;
 }
 
 bool readKey(const fs::path& path, std::array<unsigned char, 32>& key, bool fixMode = true) {
@@ -164,6 +185,22 @@ bool writeKey(const fs::path& path, const std::array<unsigned char, 32>& key) {
   return true;
 }
 
+// False only for a file that cannot be a database: too short for a page, or a wrong header.
+bool hasDatabaseHeader(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // missing, or unreadable: SQLite says which
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && st.st_size > 0) {
+    static constexpr char kMagic[16] = "SQLite format 3";
+    char head[sizeof kMagic] = {};
+    ok = st.st_size >= 512 && ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
+         std::memcmp(head, kMagic, sizeof kMagic) == 0;
+  }
+  ::close(fd);
+  return ok;
+}
+
 class Statement {
  public:
   Statement() = default;
@@ -206,6 +243,10 @@ struct SaveStore::Database {
 
   ~Database() { close(); }
 
+  // Copies the whole log into the database and empties it, so the database file alone holds
+  // the save. A reader holding the log (a save tool) only postpones this to the next quit.
+  void checkpoint() { sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr); }
+
   void close() {
     putPlain = Statement();
     putProtected = Statement();
@@ -238,6 +279,13 @@ struct SaveStore::Database {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
   }
 
+  // Closes without copying the log into the database or removing it: for a damaged save,
+  // whose files are moved aside as they are.
+  void closeUntouched() {
+    if (db != nullptr) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    close();
+  }
+
   // Every row of the check, on one line and of a readable length.
   int integrityText(std::string& out) {
     out.clear();
@@ -257,6 +305,9 @@ struct SaveStore::Database {
 
   Open open(const fs::path& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
     close();
+    // SQLite drops the log of a database shorter than a page, so such a file is judged here,
+    // before SQLite sees it.
+    if (!hasDatabaseHeader(path)) return damaged("file is not a database");
     // Never through a symbolic link: the save is the file in the folder, nothing it points at.
     int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
@@ -269,15 +320,19 @@ struct SaveStore::Database {
     if (text != "ok") return damaged("it failed its integrity check: " + text);
     if ((flags & SQLITE_OPEN_READONLY) != 0) return checkLayout();
 
-    // Rollback journal with synchronous=EXTRA: the journal is fsynced before the database is
-    // touched, and the folder is fsynced after the journal is deleted (the commit point), so a
-    // finished save survives a power cut and a broken one is rolled back on the next open.
-    if ((rc = queryText("PRAGMA journal_mode=DELETE", text)) != SQLITE_OK) return fail(rc);
-    if (text != "delete") return fail(SQLITE_BUSY);
-    for (std::string_view pragma : {"PRAGMA synchronous=EXTRA", "PRAGMA trusted_schema=OFF", "PRAGMA cell_size_check=ON"})
+    for (std::string_view pragma : {"PRAGMA synchronous=FULL", "PRAGMA trusted_schema=OFF", "PRAGMA cell_size_check=ON"})
       if ((rc = exec(pragma)) != SQLITE_OK) return fail(rc);
-
+    // Checked before anything is written: a file that is not ours is moved aside byte for byte.
     if (Open o = checkLayout(); o != Open::Ok) return o;
+
+    // Write-ahead log with synchronous=FULL: a commit appends its pages to the log and flushes
+    // it once (the log's first flush also flushes the folder), so a finished save survives a
+    // power cut and a torn one fails its frame checksums and is ignored on the next open. The
+    // log is copied back into the database once it passes the bound below, and at a normal quit.
+    if ((rc = queryText("PRAGMA journal_mode=WAL", text)) != SQLITE_OK) return fail(rc);
+    if (text != "wal") return fail(SQLITE_BUSY);
+    for (std::string_view pragma : {"PRAGMA wal_autocheckpoint=256", "PRAGMA journal_size_limit=1048576"})
+      if ((rc = exec(pragma)) != SQLITE_OK) return fail(rc);
 
     putPlain = Statement(db, "INSERT OR REPLACE INTO plain(key, type, value) VALUES(?1, ?2, ?3)");
     if (!putPlain) return fail(putPlain.prepareResult());
@@ -321,7 +376,10 @@ struct SaveStore::Database {
 SaveStore::SaveStore(Log& log) : log_(log), prefs_(*this), protected_(*this) {}
 
 SaveStore::~SaveStore() {
-  if (!closed_) save();
+  if (!closed_) {
+    save();
+    if (db_) db_->checkpoint();
+  }
   detach();
   sodium_memzero(secret_.data(), secret_.size());
 }
@@ -460,7 +518,7 @@ bool SaveStore::attach(const fs::path& dir, double waitSeconds) {
 
   if (result == Database::Open::Damaged) {
     const std::string why = db->problem;
-    db->close();
+    db->closeUntouched();
     const auto moved = moveAside(dbPath);
     if (!moved) {
       log_.error("The saved progress " + dbPath.string() + " cannot be read (" + why +
@@ -515,6 +573,12 @@ int SaveStore::load(Database& db, std::vector<std::string>& failed) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+SaveStore::Batch::~Batch() {
+  if (--store_->batchDepth_ > 0 || !store_->batchedSave_) return;
+  store_->batchedSave_ = false;
+  store_->save();
+}
+
 bool SaveStore::keepUnverifiedAside() {
   if (!db_ || keptAside_ || unverified_ == 0) return true;
   const fs::path target = freshName(dbPath_, ".unverified-");
@@ -542,6 +606,10 @@ bool SaveStore::keepUnverifiedAside() {
 
 bool SaveStore::save() {
   if (closed_) return false;
+  if (batchDepth_ > 0) {
+    batchedSave_ = true;
+    return true;
+  }
   if (prefs_.dirty_ == 0 && protected_.dirty_ == 0) return true;
   if (db_) {
     sqlite3* db = db_->db;

@@ -75,6 +75,21 @@ class SaveStore {
   // Ends as a crash would: pending writes are dropped, nothing more is written.
   void abandon();
 
+  // Saves asked for while a batch is held (by any code, through either store) wait for the
+  // outermost batch to end and then happen as one: the writes of one player action reach
+  // disk together or not at all.
+  class Batch {
+   public:
+    explicit Batch(SaveStore& s) : store_(&s) { ++s.batchDepth_; }
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    SaveStore* store_;
+  };
+  Batch batch() { return Batch(*this); }
+
   // Every key of both stores, sorted by key (plain before protected on equal names).
   std::vector<Entry> entries() const;
   // Every key as committed in the database in `dir` right now, read afresh (no lock taken,
@@ -127,6 +142,8 @@ class SaveStore {
   std::size_t unverified_ = 0;
   bool keptAside_ = false;
   std::string saveProblem_;
+  int batchDepth_ = 0;
+  bool batchedSave_ = false;
 };
 
 // $XDG_DATA_HOME/kalkan when that is an absolute path, else $HOME/.local/share/kalkan.

@@ -1,0 +1,12 @@
+# What the engine core links; shared by the build and the installed package.
+find_package(nlohmann_json 3 REQUIRED)
+find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::SQLITE3)
+  pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+endif()
+if(NOT TARGET PkgConfig::SODIUM)
+  pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+endif()
+if(NOT KALKAN_ENGINE_ONLY)
+  find_package(CLI11 REQUIRED)
+endif()
