@@ -11,6 +11,7 @@
 #include "flow/LoadingScreen.h"
 #include "platform/kit/ItemList.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/store/SaveStore.h"
 
@@ -28,6 +29,7 @@ void playLevel(GameSession& s, LevelWatch& watch, double seconds) {
   pilot.setGoal(levelGoal(e));
   pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
   double end = s.gameTime() + seconds;
+  watch.afterFrame();  // the level as it stands before the first input: what fires then is seen
   while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
     pilot.update();
     s.step();
@@ -45,11 +47,12 @@ bool usesType(const std::vector<ObjectSpec>& objects, std::string_view type) {
   return false;
 }
 
-// A level of the content that can be played through: one with a capture zone.
+// A level of the content that can be played through: one with a capture zone, or a
+// story level whose guide the autopilot can follow to its end.
 bool isFullLevel(const Content& c, const std::string& scene) {
   LoadReport r;
   auto spec = c.loadScene(scene, r);
-  return spec && usesType(spec->objects, "CaptureSystem");
+  return spec && (usesType(spec->objects, "CaptureSystem") || usesType(spec->objects, "FollowSteahlt"));
 }
 
 }  // namespace
@@ -72,7 +75,10 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
     err << "kalkan: the splash never reached the menu\n";
     return s->finish(kExitFailed);
   }
-  s->runFor(1.0);
+  s->runFor(1.0, [&watch] {
+    watch.afterFrame();
+    return false;
+  });
 
   // The first level not yet completed is the highest one unlocked.
   int level = watch.highestUnlocked();
@@ -132,6 +138,15 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
   return s->finish(kExitOk);
 }
 
+// The string tables, complete in every language, and every term the content names.
+static void validateLocalization(const std::filesystem::path& dir, const Content& content, LoadReport& report,
+                          std::vector<std::string>& errors) {
+  if (!std::filesystem::exists(dir / "localization")) return;
+  StringTables tables = StringTables::load(dir / "localization", errors);
+  tables.checkComplete(errors);
+  checkLocalizedTerms(content, tables, report);
+}
+
 int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
   TypeRegistry types;
   registerAllTypes(types);
@@ -150,13 +165,14 @@ int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostrea
         report.problems.push_back({"scenes.json", "", "LoadScene", "ChangeToScene",
                                    "the level routing loads \"" + name + "\", which is not in the list"});
   // The kit's item list is content too.
-  std::vector<std::string> itemErrors;
-  if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", itemErrors);
+  std::vector<std::string> fileErrors;
+  if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", fileErrors);
+  validateLocalization(dir, *content, report, fileErrors);
   for (const auto& w : report.warnings) err << "warning: " << printable(w.str()) << "\n";
-  if (!report.ok() || !itemErrors.empty()) {
+  if (!report.ok() || !fileErrors.empty()) {
     err << printable(report.str());
-    for (const auto& e : itemErrors) err << printable(e) << "\n";  // each names the file already
-    err << report.problems.size() + itemErrors.size() << " problem(s) in " << printable(dir.string()) << "\n";
+    for (const auto& e : fileErrors) err << printable(e) << "\n";  // each names the file already
+    err << report.problems.size() + fileErrors.size() << " problem(s) in " << printable(dir.string()) << "\n";
     return kExitFailed;
   }
   out << "content ok in " << printable(dir.string()) << ": " << content->sceneNames().size() << " scenes, "

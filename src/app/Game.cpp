@@ -19,6 +19,10 @@ namespace kalkan {
 
 void registerAllTypes(TypeRegistry& r) {
   registerPlatformTypes(r);
+  registerGameTypes(r);
+}
+
+void registerGameTypes(TypeRegistry& r) {
   registerFlowTypes(r);
   registerProgressionTypes(r);
   registerEncounterTypes(r);

@@ -130,15 +130,7 @@ class Checker {
     auto slash = path.find('/');
     if (roots_.count(path.substr(0, slash))) return;
     // A run may move on to other scenes of the content: their objects count too.
-    if (!allScenes_) {
-      allScenes_ = true;
-      for (const auto& name : content_.sceneNames()) {
-        LoadReport r;
-        if (auto spec = content_.loadScene(name, r))
-          for (const auto& o : spec->objects) index(o, "");
-      }
-      if (paths_.count(path)) return;
-    }
+    if (content_.scenePaths().count(path)) return;
     error(where, "no object at path \"" + shown(path) + "\"");
   }
   const TypeInfo* checkType(const std::string& where, const std::string& name) {
@@ -195,7 +187,6 @@ class Checker {
   std::set<std::string> paths_;
   std::set<std::string> roots_;
   bool checkPaths_ = false;
-  bool allScenes_ = false;
 };
 
 // Refuses every reference: what is left are plain values (statics are numbers, flags, texts).

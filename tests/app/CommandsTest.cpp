@@ -161,7 +161,7 @@ TEST(Scenario, UnknownKeysPathsAndFieldsAreReportedBeforeTheRun) {
   EXPECT_EQ(out.find("scenario "), std::string::npos) << out;  // nothing ran
 }
 
-TEST(DefaultSession, PlaysLevelOneThroughToTheMenuAndThenPlaysItAgain) {
+TEST(DefaultSession, PlaysLevelOneThroughToTheMenuAndThenTheStoryLevelAfterIt) {
   TempDir d;
   SessionOptions o;
   o.saveDir = d.path;
@@ -188,9 +188,15 @@ TEST(DefaultSession, PlaysLevelOneThroughToTheMenuAndThenPlaysItAgain) {
   }
   std::ostringstream again, err2;
   ASSERT_EQ(runDefaultSession(o, again, err2), 0) << err2.str();
-  EXPECT_NE(again.str().find("Level2 is not built as a full level yet: playing Level1 again"), std::string::npos)
-      << again.str();
-  EXPECT_NE(again.str().find("gold 1 -> 2"), std::string::npos) << again.str();
+  t = again.str();
+  at = 0;
+  for (const char* milestone : {"scene Level2", "first move MoveHint fired", "door GateTouch opens",
+                                "catapult Catapult shoots", "path: Guide reached waypoint 4 of 4", "level menu opens",
+                                "gold 1 -> 2", "unlocked Level3", "scene Menu"}) {
+    std::size_t found = t.find(milestone, at);
+    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << milestone << "\n" << t;
+    at = found;
+  }
 }
 
 TEST(DefaultSession, WithSixtyGoldBuysAndEquipsSwordTwoAndCarriesItIntoTheLevel) {

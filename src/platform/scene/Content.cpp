@@ -190,6 +190,22 @@ void Content::addPictures(const std::vector<std::string>& names) { pictures_.ins
 void Content::addClips(const std::vector<std::string>& names) { clips_.insert(names.begin(), names.end()); }
 void Content::addMaterials(const std::vector<std::string>& names) { materials_.insert(names.begin(), names.end()); }
 
+const std::set<std::string>& Content::scenePaths() const {
+  if (scenePaths_) return *scenePaths_;
+  scenePaths_.emplace();
+  auto index = [this](auto&& self, const ObjectSpec& o, const std::string& parent) -> void {
+    const std::string p = parent.empty() ? o.name : parent + "/" + o.name;
+    scenePaths_->insert(p);
+    for (const auto& c : o.children) self(self, c, p);  // nesting is bounded by the reader
+  };
+  for (const auto& name : scenes_) {
+    LoadReport ignored;
+    if (auto spec = loadScene(name, ignored))
+      for (const auto& o : spec->objects) index(index, o, "");
+  }
+  return *scenePaths_;
+}
+
 void Content::validateAll(LoadReport& report) const {
   for (const auto& s : scenes_) loadScene(s, report);
   // A template with problems is reported once, by its own load.
