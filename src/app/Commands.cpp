@@ -170,7 +170,7 @@ int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostrea
   validateLocalization(dir, *content, report, fileErrors);
   for (const auto& w : report.warnings) err << "warning: " << printable(w.str()) << "\n";
   if (!report.ok() || !fileErrors.empty()) {
-    err << printable(report.str());
+    for (const auto& p : report.problems) err << printable(p.str()) << "\n";
     for (const auto& e : fileErrors) err << printable(e) << "\n";  // each names the file already
     err << report.problems.size() + fileErrors.size() << " problem(s) in " << printable(dir.string()) << "\n";
     return kExitFailed;

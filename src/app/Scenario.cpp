@@ -265,7 +265,7 @@ void checkExpect(const Json& e, const std::string& where, Checker& c, bool after
     else if (k == "tolerance") { if (!isFloat32(v) || v.get<double>() < 0) c.error(w, "expected a non-negative number"); }
     else if (k == "active" || k == "exists") {
       eachKey("{path: true or false}", [&](const std::string& pw, const std::string& path, const Json& x) {
-        c.checkPath(pw, path);
+        if (k == "active") c.checkPath(pw, path);  // what may not exist is not checked
         checkValue(c, pw, x, [](const Json& y) { return y.is_boolean(); }, "true or false");
       });
     } else if (k == "text") {

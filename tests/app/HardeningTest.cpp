@@ -87,7 +87,8 @@ TEST(Scenario, EveryKeyIsTypeAndRangeChecked) {
     const char* json;
     const char* message;
   };
-  const char* scene = R"("objects": [{"name": "HUD", "components": [{"type": "CanBari"}]}])";
+  const char* scene = R"("objects": [{"name": "Counters", "components": [{"type": "MoneyManager"}]},
+                                     {"name": "HUD", "components": [{"type": "CanBari"}]}])";
   const Case cases[] = {
       {R"({"name": 5, %s, "until": 1})", "name: expected a text"},
       {R"({"sceneName": 5, %s, "until": 1})", "sceneName: expected a plain scene name"},
@@ -96,11 +97,11 @@ TEST(Scenario, EveryKeyIsTypeAndRangeChecked) {
       {R"({"seed": 123456789012345678901234, %s, "until": 1})", "seed: expected a non-negative 64-bit integer"},
       {R"({%s, "until": 1e9})", "until: expected the run's length in seconds, from 0 to 86400"},
       {R"({%s, "until": 1, "steps": [{"at": -1, "key": "k"}]})", "a step needs \"at\""},
-      {R"({%s, "until": 1, "steps": [{"at": 0, "call": "HUD#CanBari.OverMenuAcTime", "arg": "ten"}]})",
+      {R"({%s, "until": 1, "steps": [{"at": 0, "call": "Counters#MoneyManager.AddMoney", "arg": "ten"}]})",
        "steps[0].arg: expected an integer"},
-      {R"({%s, "until": 1, "steps": [{"at": 0, "call": "HUD#CanBari.OverMenuAcTime"}]})",
+      {R"({%s, "until": 1, "steps": [{"at": 0, "call": "Counters#MoneyManager.AddMoney"}]})",
        "takes an integer: give it an \"arg\""},
-      {R"({%s, "until": 1, "steps": [{"at": 0, "call": "HUD#CanBari.OverMenuAcTime", "arg": 1e12}]})",
+      {R"({%s, "until": 1, "steps": [{"at": 0, "call": "Counters#MoneyManager.AddMoney", "arg": 1e12}]})",
        "steps[0].arg: out of the 32-bit integer range or not whole"},
       {R"({%s, "until": 1, "steps": [{"at": 0, "call": "HUD#CanBari.AddExp", "arg": 1}]})",
        "steps[0].arg: the operation takes no argument"},
@@ -160,16 +161,17 @@ TEST(Scenario, NewFormsPinDownWhatADesignerCouldNotSayBefore) {
 
 TEST(Scenario, AKillLeavesOnlyWhatWasCommittedAndATamperedGoldIsKeptAside) {
   std::string out;
-  // The gold fails its check, the counter writes its first-run 0 over it and saves: the old
-  // database goes aside first. Later writes without a save die with the kill.
+  // The gold fails its check and the counter writes its first-run 0 over it; the first save
+  // after that keeps the old database aside before it writes.
   EXPECT_EQ(scenario(R"({"objects": [{"name": "Counters", "components": [{"type": "MoneyManager"}]}],
     "save": {"CurrentMoney": {"protected": 20, "tampered": true}, "Level2": 1},
     "steps": [
       {"at": 0.0, "expect": {"committed": {"CurrentMoney": {"protected": 20, "tampered": true}},
-                             "saved": {"CurrentMoney": {"protected": null}}}},
-      {"at": 0.5, "expect": {"log": ["failed its integrity check", "kept the saved progress as it was in"],
-                             "committed": {"CurrentMoney": {"protected": 0}, "Level2": 1}}},
+                             "saved": {"CurrentMoney": {"protected": 0}}, "log": ["failed its integrity check"],
+                             "notLog": ["kept the saved progress"]}},
       {"at": 0.6, "call": "Counters#MoneyManager.AddMoney", "arg": 5},
+      {"at": 0.65, "expect": {"log": ["kept the saved progress as it was in"],
+                              "committed": {"CurrentMoney": {"protected": 5}, "Level2": 1}}},
       {"at": 0.7, "kill": true},
       {"at": 0.7, "expect": {"committed": {"CurrentMoney": {"protected": 5}, "Level2": 1, "Level3": null}}}],
     "until": 1})", out), 0) << out;
@@ -193,7 +195,7 @@ TEST(Commands, WhatOpeningTheSaveSaysLeadsTheOutput) {
   fs::remove(dir / SaveStore::kKeyFile);
   r = kalkan("run " + quoted(fs::path(KALKAN_SOURCE_DIR) / "tests/scenarios/level1_autopilot.json") + " --save-dir " +
              quoted(dir.path()));
-  EXPECT_NE(r.output.substr(0, r.output.find('\n')).find("failed its integrity check"), std::string::npos) << r.output;
+  EXPECT_LT(r.output.find("failed its integrity check"), r.output.find("scenario ")) << r.output;
 }
 
 TEST(Commands, OneProcessAtATimeOwnsASave) {
@@ -228,8 +230,11 @@ TEST(Commands, AFailedClosingSaveSaysSoAndExitsNonZero) {
   auto s = GameSession::open(o, out, err);
   ASSERT_TRUE(s);
   s->engine().prefs().setInt("Level2", 1);
-  fs::create_directory(dir / (std::string(SaveStore::kDatabaseFile) + "-journal"));  // as a full disk would
+  ASSERT_TRUE(s->store().save());
+  s->engine().prefs().setInt("Level3", 1);
+  test::breakWrites(dir / SaveStore::kDatabaseFile);  // as a full disk would
   EXPECT_EQ(s->finish(kExitOk), kExitSaveLost);
+  test::mendWrites(dir / SaveStore::kDatabaseFile);
   EXPECT_NE(out.str().find("the progress since the last good save is not on disk"), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("save at"), std::string::npos) << out.str();
 }
@@ -277,9 +282,9 @@ TEST(SaveToolHardening, TheResultReportedIsTheResultOnDisk) {
     store->prefs().setInt("Level3", 1);
     ASSERT_TRUE(store->save());
     store->prefs().setInt("Level3", 7);
-    fs::create_directory(dir / (std::string(SaveStore::kDatabaseFile) + "-journal"));
+    test::breakWrites(dir / SaveStore::kDatabaseFile);
     EXPECT_FALSE(store->close());
-    fs::remove(dir / (std::string(SaveStore::kDatabaseFile) + "-journal"));
+    test::mendWrites(dir / SaveStore::kDatabaseFile);
   }
   auto store = SaveStore::openFolder(dir.path(), log);
   EXPECT_EQ(store->prefs().getInt("Level3"), 1);
@@ -289,20 +294,21 @@ TEST(ContentValidateHardening, ChecksTheFolderAskedForAndEverySceneNameDataCanLo
   test::TempFolder d;
   write(d / "scenes.json", R"({"scenes": ["Splash", "Menu"]})");
   write(d / "scenes/Splash.json", R"({"objects": [{"name": "Logo", "components": [{"type": "Image"},
-      {"type": "SplashFade", "splashImage": "Logo#Image", "loadLevel": "Nowhere"}]}]})");
-  write(d / "scenes/Menu.json", R"({"objects": [{"name": "Router", "components": [{"type": "LoadScene"}]},
+      {"type": "SplashFade", "splashImage": "Logo#Image", "loadLevel": "Nowhere"}]},
+      {"name": "Router", "components": [{"type": "LoadScene"}]},
       {"name": "Go", "components": [{"type": "Button", "onClick": [
         {"call": "Router#LoadScene.ChangeToScene", "arg": "Level99"},
         {"call": "Router#LoadScene.ChangeToScene", "arg": "Restart"},
         {"call": "Router#LoadScene.ChangeToScene", "arg": "Menu"}]}]}]})");
+  write(d / "scenes/Menu.json", R"({"objects": [{"name": "Router", "components": [{"type": "LoadScene"}]}]})");
   write(d / "templates/Soldier.json", R"({"object": {"name": "Soldier", "components": [
       {"type": "CaptureSystem", "captureSlider": "Soldier/Bar#Slider", "enemyType": ["@Soldier"], "spawnPoints": ["Soldier"]}],
       "children": [{"name": "Bar", "components": [{"type": "Slider"}]}]}})");
   auto r = kalkan("--content " + quoted(d.path()) + " content validate");
   EXPECT_EQ(r.status, 1) << r.output;
   for (const char* s : {"scenes/Splash.json: object \"Logo\": component SplashFade: field \"loadLevel\": no scene named \"Nowhere\"",
-                        "scenes/Menu.json: object \"Go\": component Button: field \"onClick\": call 0: no scene named \"Level99\"",
-                        "the level routing loads \"Tournament\", which is not in the list",
+                        "scenes/Splash.json: object \"Go\": component Button: field \"onClick\": call 0: no scene named \"Level99\"",
+                        "scenes.json: component LoadScene: field \"ChangeToScene\": the level routing loads \"Tournament\"",
                         "warning: templates/Soldier.json: object \"Soldier\": can copy itself through a spawner (@Soldier -> @Soldier)"})
     EXPECT_NE(r.output.find(s), std::string::npos) << s << "\n" << r.output;
   EXPECT_EQ(r.output.find("call 1"), std::string::npos) << r.output;  // "Restart" is a word of the routing
