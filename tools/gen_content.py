@@ -52,7 +52,7 @@ def menu():
     grid = [button(f"Level{n}", str(n), "Router#LoadScene.ChangeToScene", f"Level{n}", "LevelOpen")
             for n in range(1, LEVELS + 1)]
     paths = [f"Canvas/Grid/Level{n}" for n in range(1, LEVELS + 1)]
-    stage_objects, stage_widgets = menu_extras()
+    stage_objects, stage_widgets, stage_settings = menu_extras()
     return {"objects": [
         stage_camera(),
         router(True, paths),
@@ -61,7 +61,7 @@ def menu():
             button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament",
                    term="Menu/Tournament"),
             shop_panel(),
-            *menu_settings(),
+            *menu_settings(stage_settings),
             *stage_widgets]},
         language_manager(),
         *stage_objects,
@@ -80,7 +80,7 @@ LANGUAGE_BUTTONS = [("Turkce", "Turkce", "TR"), ("English", "ingilizce", "EN"), 
 SETTINGS = "Canvas/Settings"
 
 
-def menu_settings():
+def menu_settings(extra=()):
     """The settings button, the hint under the grid, and the settings panel (hidden until
     the button opens it): six language buttons, each with its marker, the two arrows
     "Sol" and "Sag", the joystick "Toggle" and its switch button, and the dropdown of the
@@ -107,6 +107,7 @@ def menu_settings():
         toggle,
         button("SwitchJoystick", "Switch joystick mode", dil + "DinamikJoystikKapali", None,
                term="Settings/SwitchJoystick"),
+        *extra,
         close_button("Close", [{"call": SETTINGS + ".SetActive", "arg": False}])], active=False)
     return [button("SettingsButton", "Settings", SETTINGS + ".SetActive", True, term="Menu/Settings"),
             talk("Hint", "MenuHint"),
@@ -654,11 +655,11 @@ def stage_ui():
     return ui("StageUi", children=[
         clicking(button("Left", "<", "Stage#Choosen.ButtonSol", None)),
         clicking(button("Right", ">", "Stage#Choosen.ButtonSag", None)),
-        dict(clicking(button("Select", "Select", "Stage#Choosen.Secim", None)), active=False),
-        clicking(button("Play", "Play", "Stage#Choosen.GoScene", None)),
-        *[label(f"{n}Text", caption) for n, caption in HEROES],
-        ui("KorselLock", [{"type": "Image", "sprite": "Kilit"}], [label("Text", "Open level 20 to choose Korsel")],
-           active=False)])
+        dict(clicking(button("Select", "Select", "Stage#Choosen.Secim", None, term="Stage/Select")), active=False),
+        clicking(button("Play", "Play", "Stage#Choosen.GoScene", None, term="Stage/Play")),
+        *[label(f"{n}Text", caption, term="Stage/" + n) for n, caption in HEROES],
+        ui("KorselLock", [{"type": "Image", "sprite": "Kilit"}],
+           [label("Text", "Open level 20 to choose Korsel", term="Stage/KorselLock")], active=False)])
 
 
 def stage_camera():
@@ -701,10 +702,11 @@ def camera_states(name="CameraStates"):
 
 
 def menu_extras():
-    """What the menu adds to the grid and the shop: the hero stage and the settings."""
-    holder, panel = settings("Canvas/SettingsPanel", "CameraStates#CameraStateList", panel_active=False)
-    opener = clicking(button("SettingsButton", "Settings", "Canvas/SettingsPanel.SetActive", True))
-    return [hero_stage(), camera_states(), holder], [stage_ui(), opener, panel]
+    """What the menu adds to the grid and the shop: the hero stage, and the graphics,
+    volume and camera settings, which join the language settings in one panel."""
+    holder, panel = settings(SETTINGS, "CameraStates#CameraStateList", panel_active=False)
+    extra = [c for c in panel["children"] if c["name"] != "Close"]
+    return [hero_stage(), camera_states(), holder], [stage_ui()], extra
 
 
 # ---- Level2: the village road (a story level of scripted pieces) ------------------
