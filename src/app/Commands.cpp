@@ -38,22 +38,21 @@ void playLevel(GameSession& s, LevelWatch& watch, double seconds) {
   pilot.release();
 }
 
+bool usesType(const std::vector<ObjectSpec>& objects, std::string_view type) {
+  for (const auto& o : objects) {
+    for (const auto& comp : o.components)
+      if (comp.type->name == type) return true;
+    if (usesType(o.children, type)) return true;  // nesting is bounded by the reader
+  }
+  return false;
+}
+
 // A level of the content that can be played through: one with a capture zone, or a
 // story level whose guide the autopilot can follow to its end.
 bool isFullLevel(const Content& c, const std::string& scene) {
   LoadReport r;
   auto spec = c.loadScene(scene, r);
-  if (!spec) return false;
-  auto has = [](auto&& self, const ObjectSpec& o) -> bool {
-    for (const auto& comp : o.components)
-      if (comp.type->name == "CaptureSystem" || comp.type->name == "FollowSteahlt") return true;
-    for (const auto& ch : o.children)
-      if (self(self, ch)) return true;
-    return false;
-  };
-  for (const auto& o : spec->objects)
-    if (has(has, o)) return true;
-  return false;
+  return spec && (usesType(spec->objects, "CaptureSystem") || usesType(spec->objects, "FollowSteahlt"));
 }
 
 }  // namespace
@@ -154,19 +153,31 @@ int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostrea
   LoadReport report;
   auto content = Content::open(dir, types, report);
   content->validateAll(report);
+  // The routing table's scenes must be there wherever a scene routes through it.
+  bool routes = false;
+  for (const auto& name : content->sceneNames()) {
+    LoadReport ignored;
+    if (auto spec = content->loadScene(name, ignored)) routes = routes || usesType(spec->objects, "LoadScene");
+  }
+  if (routes)
+    for (const auto& name : LoadScene::routedScenes())
+      if (!content->hasScene(name))
+        report.problems.push_back({"scenes.json", "", "LoadScene", "ChangeToScene",
+                                   "the level routing loads \"" + name + "\", which is not in the list"});
   // The kit's item list is content too.
   std::vector<std::string> fileErrors;
   if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", fileErrors);
   validateLocalization(dir, *content, report, fileErrors);
+  for (const auto& w : report.warnings) err << "warning: " << printable(w.str()) << "\n";
   if (!report.ok() || !fileErrors.empty()) {
-    err << report.str();
-    for (const auto& e : fileErrors) err << e << "\n";  // each names the file already
-    err << report.problems.size() + fileErrors.size() << " problem(s) in " << dir.string() << "\n";
-    return 1;
+    for (const auto& p : report.problems) err << printable(p.str()) << "\n";
+    for (const auto& e : fileErrors) err << printable(e) << "\n";  // each names the file already
+    err << report.problems.size() + fileErrors.size() << " problem(s) in " << printable(dir.string()) << "\n";
+    return kExitFailed;
   }
-  out << "content ok: " << content->sceneNames().size() << " scenes, " << content->templateNames().size()
-      << " templates, " << content->resourceNames().size() << " resources\n";
-  return 0;
+  out << "content ok in " << printable(dir.string()) << ": " << content->sceneNames().size() << " scenes, "
+      << content->templateNames().size() << " templates, " << content->resourceNames().size() << " resources\n";
+  return kExitOk;
 }
 
 }  // namespace kalkan

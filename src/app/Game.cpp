@@ -35,21 +35,6 @@ std::filesystem::path defaultContentDir() {
   return std::filesystem::path(KALKAN_SOURCE_DIR) / "content";
 }
 
-std::string printable(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ostream& out, std::ostream& err,
                                                int* status) {
   int ignored = 0;

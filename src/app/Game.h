@@ -47,8 +47,6 @@ struct SessionOptions {
   double waitSeconds = 0;  // for a save folder held by another process
 };
 
-// Names and texts from files, made safe to print: control characters become escapes.
-std::string printable(std::string_view text);
 
 // One headless game: the types, the content, the engine on its save. Prints a
 // timeline of scene changes and log lines with game time stamps.

@@ -127,15 +127,7 @@ class Checker {
     auto slash = path.find('/');
     if (roots_.count(path.substr(0, slash))) return;
     // A run may move on to other scenes of the content: their objects count too.
-    if (!allScenes_) {
-      allScenes_ = true;
-      for (const auto& name : content_.sceneNames()) {
-        LoadReport r;
-        if (auto spec = content_.loadScene(name, r))
-          for (const auto& o : spec->objects) index(o, "");
-      }
-      if (paths_.count(path)) return;
-    }
+    if (content_.scenePaths().count(path)) return;
     error(where, "no object at path \"" + shown(path) + "\"");
   }
   const TypeInfo* checkType(const std::string& where, const std::string& name) {
@@ -192,7 +184,6 @@ class Checker {
   std::set<std::string> paths_;
   std::set<std::string> roots_;
   bool checkPaths_ = false;
-  bool allScenes_ = false;
 };
 
 // Refuses every reference: what is left are plain values (statics are numbers, flags, texts).
@@ -271,7 +262,7 @@ void checkExpect(const Json& e, const std::string& where, Checker& c, bool after
     else if (k == "tolerance") { if (!isFloat32(v) || v.get<double>() < 0) c.error(w, "expected a non-negative number"); }
     else if (k == "active" || k == "exists") {
       eachKey("{path: true or false}", [&](const std::string& pw, const std::string& path, const Json& x) {
-        c.checkPath(pw, path);
+        if (k == "active") c.checkPath(pw, path);  // what may not exist is not checked
         checkValue(c, pw, x, [](const Json& y) { return y.is_boolean(); }, "true or false");
       });
     } else if (k == "text") {

@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -11,16 +12,57 @@
 
 using namespace kalkan;
 
+namespace {
+
+// NaN passes a range check; refuse anything that does not read as a finite number.
+CLI::Validator finiteSeconds() {
+  return CLI::Validator(
+      [](std::string& v) {
+        char* end = nullptr;
+        double d = std::strtod(v.c_str(), &end);
+        return end && *end == '\0' && std::isfinite(d) ? std::string() : "not a finite number of seconds: " + v;
+      },
+      "SECONDS");
+}
+
+CLI::Validator notEmpty() {
+  return CLI::Validator([](std::string& v) { return v.empty() ? std::string("must not be empty") : std::string(); },
+                        "DIR");
+}
+
+// Digits only, within 64 bits: "-1" and a 23-digit number are refused, not wrapped.
+CLI::Validator seedValue() {
+  return CLI::Validator(
+      [](std::string& v) {
+        std::uint64_t n = 0;
+        auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+        if (v.empty() || v[0] == '-' || v[0] == '+' || ec != std::errc() || ptr != v.data() + v.size())
+          return "a seed is a whole number from 0 to 18446744073709551615, not " + v;
+        return std::string();
+      },
+      "N");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CLI::App app{"Kalkan: the medieval action game, played headless"};
   app.require_subcommand(0, 1);
 
   SessionOptions o;
   std::string saveDir, contentDir;
+  double waitSeconds = 0;
+  auto saveOptions = [&](CLI::App* a) {
+    a->add_option("--save-dir", saveDir, "Folder of the saved progress (default: $XDG_DATA_HOME/kalkan)")
+        ->check(notEmpty());
+    a->add_option("--wait", waitSeconds, "Seconds to wait for a save folder another process holds (default 0)")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->check(finiteSeconds());
+  };
   auto common = [&](CLI::App* a) {
-    a->add_option("--save-dir", saveDir, "Folder of the saved progress (default: $XDG_DATA_HOME/kalkan)");
+    saveOptions(a);
     a->add_option("--content", contentDir, "Content folder (default: the game's own)")->check(CLI::ExistingDirectory);
-    a->add_option("--seed", o.seed, "Seed of the game's random source");
+    a->add_option("--seed", o.seed, "Seed of the game's random source")->check(seedValue());
     a->add_option("--language", o.language, "Device language: a code (tr, en, ar, ru, es; de, ur and the rest start in English) or unknown (starts in Urdu)");
     a->add_option("--memory-mb", o.memoryMb, "Device memory in MB")->check(CLI::Range(0, 1 << 30));
     a->add_flag("--offline", o.offline, "Start with the network unreachable");
@@ -35,14 +77,7 @@ int main(int argc, char** argv) {
   play->add_option("--scene", scene, "Scene name from the content's list")->required();
   play->add_option("--for", seconds, "Game seconds to run (the autopilot stops earlier when it leaves the scene)")
       ->check(CLI::Range(0.0, 86400.0))
-      ->check(CLI::Validator(
-          [](std::string& v) {
-            // NaN passes a range check; refuse anything that does not read as a finite number.
-            char* end = nullptr;
-            double d = std::strtod(v.c_str(), &end);
-            return end && *end == '\0' && std::isfinite(d) ? std::string() : "not a finite number of seconds: " + v;
-          },
-          "SECONDS"));
+      ->check(finiteSeconds());
   play->add_flag("--autopilot", autopilot, "Let the autopilot play");
   common(play);
 
@@ -64,26 +99,41 @@ int main(int argc, char** argv) {
   auto* reset = save->add_subcommand("reset", "Clear the saved progress");
   std::string key, value;
   bool asFloat = false, asProtected = false, yes = false;
-  for (auto* a : {show, set, reset}) a->add_option("--save-dir", saveDir, "Folder of the saved progress");
+  for (auto* a : {show, set, reset}) saveOptions(a);
   set->add_option("key", key, "Key name")->required();
   set->add_option("value", value, "Value")->required();
   set->add_flag("--float", asFloat, "Store a float in the preference store");
   set->add_flag("--protected", asProtected, "Store an integer in the protected store");
   reset->add_flag("--yes", yes, "Really clear everything");
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help asked for is a success; every usage error is status 2.
+    return app.exit(e) == 0 ? kExitOk : kExitUsage;
+  }
 
   o.saveDir = saveDir.empty() ? defaultSaveDir() : std::filesystem::path(saveDir);
+  o.waitSeconds = waitSeconds;
   if (!contentDir.empty()) o.contentDir = contentDir;
 
   if (*save) {
     Log log;
     log.setEcho(true);
-    if (*show) return saveShow(o.saveDir, std::cout, log);
-    if (*set) return saveSet(o.saveDir, key, value, asFloat, asProtected, std::cout, std::cerr, log);
-    return saveReset(o.saveDir, yes, std::cout, std::cerr, log);
+    if (*show) return saveShow(o.saveDir, std::cout, log, waitSeconds);
+    if (*set) return saveSet(o.saveDir, key, value, asFloat, asProtected, std::cout, std::cerr, log, waitSeconds);
+    return saveReset(o.saveDir, yes, std::cout, std::cerr, log, waitSeconds);
   }
-  if (*content) return runValidate(validateDir.empty() ? defaultContentDir() : std::filesystem::path(validateDir), std::cout, std::cerr);
+  if (*content) {
+    if (!validateDir.empty() && !contentDir.empty() && std::filesystem::path(validateDir) != o.contentDir) {
+      std::cerr << "kalkan: two content folders given (--content and DIR); give one\n";
+      return kExitUsage;
+    }
+    const std::filesystem::path dir = !validateDir.empty() ? std::filesystem::path(validateDir)
+                                      : !contentDir.empty() ? o.contentDir
+                                                            : defaultContentDir();
+    return runValidate(dir, std::cout, std::cerr);
+  }
   if (*run) {
     // A scenario brings its own starting save: the player's is only touched when asked for.
     if (saveDir.empty()) o.saveDir.clear();

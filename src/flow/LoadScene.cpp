@@ -19,6 +19,12 @@ void LoadScene::onStart() {
   }
 }
 
+std::vector<std::string> LoadScene::routedScenes() {
+  std::vector<std::string> names = {"Menu", "Tournament"};
+  for (int n = 1; n <= kLevels; ++n) names.push_back(levelKey(n));
+  return names;
+}
+
 void LoadScene::ChangeToScene(std::string sceneName) {
   Engine& e = engine();
   e.services().ads().hideBanner();

@@ -22,8 +22,11 @@ class LoadScene : public Component {
     d.field("UseLevelSystem", &LoadScene::UseLevelSystem)
         .field("kilittexture", &LoadScene::kilittexture)
         .field("Leveller", &LoadScene::Leveller)
-        .op("ChangeToScene", &LoadScene::ChangeToScene);
+        .op("ChangeToScene", &LoadScene::ChangeToScene)
+        .sceneArgument({"Restart"});
   }
+  // Every scene ChangeToScene can route to (besides "Restart", the active one).
+  static std::vector<std::string> routedScenes();
 
   void onStart() override;
   void ChangeToScene(std::string sceneName);

@@ -15,6 +15,30 @@ int levelNumber(std::string_view name) {
   return n;
 }
 
+std::optional<SavedKind> savedKindOf(std::string_view key) {
+  if (key == "CurrentMoney" || key == "CurrentArrow") return SavedKind::Protected;
+  if (key == "Volume" || key == "CameraSensitivity") return SavedKind::PlainFloat;
+  // The level keys the promotion code writes run from 0 to 99.
+  if (key == "Level0" || (levelNumber(key) >= 1 && levelNumber(key) <= 99)) return SavedKind::PlainInt;
+  auto numbered = [&](std::string_view stem, int last, std::string_view tail) {
+    if (key.size() != stem.size() + 1 + tail.size() || key.substr(0, stem.size()) != stem ||
+        key.substr(stem.size() + 1) != tail)
+      return false;
+    const char d = key[stem.size()];
+    return d >= '1' && d <= '0' + last;
+  };
+  if (numbered("Kilic", 8, "") || numbered("Kilic", 8, "Acik") || numbered("Kalkan", 7, "") ||
+      numbered("Kalkan", 7, "Acik") || numbered("Yay", 3, "") || numbered("Armor", 3, ""))
+    return SavedKind::PlainInt;
+  static constexpr std::string_view kInts[] = {
+      "Yay2Acik", "Yay3Acik", "Armor2Acik", "Armor3Acik", "BozkurtAcik", "Bozkurt", "Velkor", "Harvek", "Korsel",
+      "CurrentHeal", "DahaOnceAcildi", "SensitivityOpened", "10GoldEarned", "Turkce", "English", "Arapca", "Rusca",
+      "Spanish", "Urduca", "DinamikJoystikAcik", "QualityLevel", "PlayCount", "Rate"};
+  for (auto k : kInts)
+    if (key == k) return SavedKind::PlainInt;
+  return std::nullopt;
+}
+
 void writeSelection(Prefs& prefs, std::initializer_list<std::string_view> group, std::string_view chosen) {
   for (auto key : group) prefs.setInt(key, key == chosen ? 1 : 0);
 }

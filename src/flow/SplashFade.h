@@ -15,7 +15,7 @@ class SplashFade : public Component {
   std::string loadLevel;
 
   static void describe(Describer<SplashFade>& d) {
-    d.field("splashImage", &SplashFade::splashImage, kRequired).field("loadLevel", &SplashFade::loadLevel);
+    d.field("splashImage", &SplashFade::splashImage, kRequired).field("loadLevel", &SplashFade::loadLevel, kSceneName);
   }
 
   void onStart() override { startRoutine(Sequence()); }

@@ -38,10 +38,10 @@ TEST_F(SaveTools, ShowListsEveryKeySortedWithStoreTypeAndValue) {
   ASSERT_EQ(set("Level2", "1"), 0);
   ASSERT_EQ(set("CameraSensitivity", "4", true), 0);
   EXPECT_EQ(show(),
-            "CameraSensitivity  plain      float  4\n"
-            "CurrentMoney       protected  int    20\n"
-            "Level2             plain      int    1\n"
-            "Volume             plain      float  0.25\n");
+            "CameraSensitivity     plain      float  4\n"
+            "CurrentMoney          protected  int    20\n"
+            "Level2                plain      int    1\n"
+            "Volume                plain      float  0.25\n");
 }
 
 TEST_F(SaveTools, ShowMarksTamperedValuesInvalidWithoutTheirNumber) {
@@ -115,9 +115,9 @@ TEST_F(SaveTools, ResetNeedsYes) {
 TEST_F(SaveTools, UnusableFolderFails) {
   const fs::path notAFolder = folder / "file";
   test::writeBytes(notAFolder, "x");
-  EXPECT_EQ(saveSet(notAFolder, "Level2", "1", false, false, out, err, log), 1);
+  EXPECT_EQ(saveSet(notAFolder, "Level2", "1", false, false, out, err, log), 3);
   EXPECT_NE(err.str().find("cannot open"), std::string::npos);
-  EXPECT_EQ(saveReset(notAFolder, true, out, err, log), 1);
+  EXPECT_EQ(saveReset(notAFolder, true, out, err, log), 3);
 }
 
 }  // namespace

@@ -65,32 +65,16 @@ TEST_F(StoreGuard, AWaitingStoreGetsTheFolderOnceItIsFree) {
   EXPECT_EQ(tool->trouble(), SaveStore::Trouble::None);
 }
 
-// No file may grow past the size of the save's log, as on a full disk: the next commit fails.
-void breakWrites(const fs::path& db) {
-  std::signal(SIGXFSZ, SIG_IGN);
-  const auto size = static_cast<rlim_t>(fs::file_size(db.string() + "-wal"));
-  rlimit limit{};
-  ::getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = size;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-void mendWrites(const fs::path&) {
-  rlimit limit{};
-  ::getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-
 TEST_F(StoreGuard, AFailedClosingSaveIsTheLastWordOnDisk) {
   {
     auto store = open();
     store->prefs().setInt("Level2", 1);
     ASSERT_TRUE(store->save());
     store->prefs().setInt("Level3", 1);
-    breakWrites(db());
+    test::breakWrites(db());
     EXPECT_FALSE(store->close());
     EXPECT_TRUE(log.contains("the progress since the last good save is not on disk"));
-    mendWrites(db());
+    test::mendWrites(db());
   }  // no retry at destruction
   auto store = open();
   EXPECT_EQ(store->prefs().getInt("Level2"), 1);

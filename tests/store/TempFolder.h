@@ -6,6 +6,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 namespace kalkan::test {
 
@@ -39,6 +42,22 @@ inline std::string readBytes(const std::filesystem::path& p) {
 inline void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// No file may grow past the size of the save's log, as on a full disk: the next commit fails.
+inline void breakWrites(const std::filesystem::path& db) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const auto size = static_cast<rlim_t>(std::filesystem::file_size(db.string() + "-wal"));
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = size;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+inline void mendWrites(const std::filesystem::path&) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 // Runs an SQL statement on a save with the sqlite3 command-line tool, as a player editing the file would.

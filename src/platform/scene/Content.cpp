@@ -61,6 +61,8 @@ std::shared_ptr<Content> Content::open(const fs::path& dir, const TypeRegistry& 
     std::vector<std::string> names;
     if (!index.is_object() || !index.contains("scenes")) {
       report.problems.push_back({"scenes.json", "", "", "scenes", "expected {\"scenes\": [names]}"});
+    } else if (index["scenes"].is_array() && index["scenes"].empty()) {
+      report.problems.push_back({"scenes.json", "", "", "scenes", "the list is empty: its first scene is the one that boots"});
     } else if (readNameList(index, "scenes", "scenes.json", names, report)) {
       for (auto& n : names) {
         if (!isPlainContentName(n)) {
@@ -188,6 +190,22 @@ void Content::addPictures(const std::vector<std::string>& names) { pictures_.ins
 void Content::addClips(const std::vector<std::string>& names) { clips_.insert(names.begin(), names.end()); }
 void Content::addMaterials(const std::vector<std::string>& names) { materials_.insert(names.begin(), names.end()); }
 
+const std::set<std::string>& Content::scenePaths() const {
+  if (scenePaths_) return *scenePaths_;
+  scenePaths_.emplace();
+  auto index = [this](auto&& self, const ObjectSpec& o, const std::string& parent) -> void {
+    const std::string p = parent.empty() ? o.name : parent + "/" + o.name;
+    scenePaths_->insert(p);
+    for (const auto& c : o.children) self(self, c, p);  // nesting is bounded by the reader
+  };
+  for (const auto& name : scenes_) {
+    LoadReport ignored;
+    if (auto spec = loadScene(name, ignored))
+      for (const auto& o : spec->objects) index(index, o, "");
+  }
+  return *scenePaths_;
+}
+
 void Content::validateAll(LoadReport& report) const {
   for (const auto& s : scenes_) loadScene(s, report);
   // A template with problems is reported once, by its own load.
@@ -198,6 +216,59 @@ void Content::validateAll(LoadReport& report) const {
     report.problems.insert(report.problems.end(), r.problems.begin(), r.problems.end());
   }
   for (const auto& t : resources_) loadResource(t, report);
+  warnSelfCopies(report);
+}
+
+namespace {
+// "@Name" texts anywhere in a component's settings: the templates it can copy.
+void namedTemplates(const Json& v, std::set<std::string>& out) {
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    if (s.size() > 1 && s[0] == '@') out.insert(s.substr(1));
+  } else if (v.is_array() || v.is_object()) {
+    for (const auto& x : v) namedTemplates(x, out);  // nesting is bounded by the reader
+  }
+}
+void namedTemplates(const ObjectSpec& o, std::set<std::string>& out) {
+  for (const auto& c : o.components) namedTemplates(c.data, out);
+  for (const auto& ch : o.children) namedTemplates(ch, out);
+}
+}  // namespace
+
+// A template that can copy itself (directly, or through others it copies) is allowed: the
+// engine stops copies at its bound of live objects. Said once per template.
+void Content::warnSelfCopies(LoadReport& report) const {
+  std::map<std::string, std::set<std::string>> copies;
+  for (const auto& t : templates_) {
+    LoadReport ignored;
+    if (Template tt = loadTemplate(t, ignored); !tt.empty()) namedTemplates(*tt.spec, copies[t]);
+  }
+  for (const auto& [start, direct] : copies) {
+    // Breadth-first from the template's own copies; the chain found first is the shortest.
+    std::map<std::string, std::string> cameFrom;
+    std::vector<std::string> queue(direct.begin(), direct.end());
+    for (const auto& d : direct) cameFrom.emplace(d, start);
+    bool found = false;
+    for (std::size_t i = 0; i < queue.size() && !found; ++i) {
+      if (queue[i] == start) {
+        found = true;
+        break;
+      }
+      auto next = copies.find(queue[i]);
+      if (next == copies.end()) continue;
+      for (const auto& n : next->second)
+        if (cameFrom.emplace(n, queue[i]).second) queue.push_back(n);
+    }
+    if (!found) continue;
+    std::vector<std::string> chain{start};
+    for (std::string at = cameFrom[start]; at != start; at = cameFrom[at]) chain.push_back(at);
+    std::string text;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) text += "@" + *it + " -> ";
+    text += "@" + start;
+    report.warnings.push_back({"templates/" + start + ".json", start, "", "",
+                               "can copy itself through a spawner (" + text +
+                                   "); copies stop at the engine's bound of live objects"});
+  }
 }
 
 }  // namespace kalkan

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,8 +54,13 @@ class Content {
   void addClips(const std::vector<std::string>& names);
   void addMaterials(const std::vector<std::string>& names);
 
+  // The path of every object of every scene of the list that loads, read once.
+  const std::set<std::string>& scenePaths() const;
+
   // Checks every scene, template and resource; every problem goes to the report.
   void validateAll(LoadReport& report) const;
+  // Warns about every template that can copy itself through the templates it names.
+  void warnSelfCopies(LoadReport& report) const;
 
  private:
   Content(const std::filesystem::path& dir, const TypeRegistry& types) : dir_(dir), types_(types) {}
@@ -73,6 +79,7 @@ class Content {
   mutable std::map<std::string, Template, std::less<>> cache_;
   mutable std::map<std::string, LoadReport, std::less<>> failed_;
   mutable std::set<std::string, std::less<>> loading_;
+  mutable std::optional<std::set<std::string>> scenePaths_;
 };
 
 }  // namespace kalkan

@@ -98,7 +98,16 @@ SceneObject* Engine::createObject(std::string name, SceneObject* parent) {
 void Engine::adopt(std::unique_ptr<SceneObject> o) {
   o->slot_ = objects_.size();
   objects_.push_back(std::move(o));
+  ++liveObjects_;
 }
+
+namespace {
+std::size_t objectCount(const ObjectSpec& s) {
+  std::size_t n = 1;
+  for (const auto& c : s.children) n += objectCount(c);  // nesting is bounded by the reader
+  return n;
+}
+}  // namespace
 
 void Engine::compactObjects() {
   std::size_t n = objects_.size();
@@ -120,6 +129,15 @@ SceneObject* Engine::spawn(const Template& t, const Vec3& position, const Quat& 
     log_.error("spawn: empty template");
     return nullptr;
   }
+  const std::size_t size = objectCount(*t.spec);
+  if (liveObjects_ + size > options_.maxObjects) {
+    if (!copiesRefused_)
+      log_.error("spawn: " + std::to_string(options_.maxObjects) + " live objects reached; copies of \"" + t.name +
+                 "\" and any other template are refused while the world is this full");
+    copiesRefused_ = true;
+    return nullptr;
+  }
+  copiesRefused_ = false;
   // The copy stands where it was asked for (in world space) before any of its
   // components hears of it, and what their hooks then do to it stays.
   SceneBuilder::Placement place{position, rotation};
@@ -182,6 +200,7 @@ void Engine::destroyNow(SceneObject* o) {
   o->children_.clear();
   o->parent_ = nullptr;
   objects_[o->slot_].reset();  // frees now; the list is compacted at the end of the frame
+  --liveObjects_;
 }
 
 void Engine::destroyComponentNow(Component* c) {

@@ -43,6 +43,9 @@ struct EngineOptions {
   bool echoLog = true;
   // Where the saved progress lives; empty keeps it in memory (unless a store is given).
   std::filesystem::path saveDir;
+  // Live objects at most: copies that would pass it are refused (one log line says so), so a
+  // template that copies itself cannot eat the machine. Far above any level.
+  std::size_t maxObjects = 200000;
 };
 
 // One frame, in this order. The engine runs its own stages; the layers above add theirs
@@ -209,6 +212,8 @@ class Engine {
   std::unique_ptr<SceneManager> scenes_;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::size_t liveObjects_ = 0;
+  bool copiesRefused_ = false;  // said once per stretch of refusals
   std::uint64_t nextCreation_ = 0;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Component*> updaters_;

@@ -14,7 +14,7 @@
 
 namespace kalkan {
 
-enum FieldFlags : unsigned { kOptional = 0, kRequired = 1 };
+enum FieldFlags : unsigned { kOptional = 0, kRequired = 1, kSceneName = 2 };
 
 // Binds a component type's names once, next to the class: its settings (read from
 // scene data), its runtime state (read-only, for scenarios) and its operations.
@@ -43,6 +43,12 @@ class Describer {
         return Tr::read(v, apply ? ptr : nullptr, r, err);
       };
     info_.statics.push_back(std::move(s));
+    return *this;
+  }
+  // The operation added last takes a scene name (or one of `words`), checked at load.
+  Describer& sceneArgument(std::initializer_list<const char*> words = {}) {
+    info_.ops.back().sceneArg = true;
+    for (const char* w : words) info_.ops.back().argWords.emplace_back(w);
     return *this;
   }
   template <class C, class R>
@@ -75,6 +81,7 @@ class Describer {
     f.kind = Tr::kind;
     f.writable = writable;
     f.required = (flags & kRequired) != 0;
+    f.sceneName = (flags & kSceneName) != 0;
     f.read = [member](Component* c, const Json& v, FieldReader& r, std::string& err) {
       return Tr::read(v, c ? &(static_cast<T*>(c)->*member) : nullptr, r, err);
     };

@@ -292,6 +292,12 @@ class SpecReader : public FieldReader {
     err = "no material named \"" + std::string(name) + "\"";
     return false;
   }
+  // Content made in code (tests) has no list to check against.
+  bool scene(std::string_view name, std::string& err) override {
+    if (content_.dir().empty() || content_.hasScene(name)) return true;
+    err = "no scene named \"" + std::string(name) + "\" in scenes.json";
+    return false;
+  }
 
  private:
   const ObjectSpec* findSpec(std::string_view path) const { return index_.find(path); }
@@ -323,6 +329,9 @@ void validateFields(const ObjectSpec& o, const std::string& parent, SpecReader& 
       if (!f->read(nullptr, *v, reader, err)) p.problem(here, c.type->name, f->name, err);
       else if (f->required && isEmptySetting(*v))
         p.problem(here, c.type->name, f->name, "required setting is empty");
+      else if (f->sceneName && v->is_string() && !v->get<std::string>().empty() &&
+               !reader.scene(v->get<std::string>(), err))
+        p.problem(here, c.type->name, f->name, err);
     }
   }
   for (const auto& ch : o.children) validateFields(ch, here, reader, p);

@@ -48,6 +48,7 @@ struct LoadProblem {
 
 struct LoadReport {
   std::vector<LoadProblem> problems;
+  std::vector<LoadProblem> warnings;  // allowed, but likely not meant
   bool ok() const { return problems.empty(); }
   std::string str() const;  // one problem per line
 };

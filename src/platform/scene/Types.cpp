@@ -278,6 +278,14 @@ bool readEventCalls(const Json& v, std::vector<PersistentCall>* out, ArgKind dyn
         fail(i, e);
         continue;
       }
+      if (pc.op && pc.op->sceneArg) {
+        const auto& words = pc.op->argWords;
+        const std::string& name = std::get<std::string>(pc.arg);
+        if (std::find(words.begin(), words.end(), name) == words.end() && !r.scene(name, e)) {
+          fail(i, e);
+          continue;
+        }
+      }
       pc.hasArg = true;
     } else if (opKind != ArgKind::None && !kindsFit(opKind, dynamicKind)) {
       fail(i, "\"" + label + "\" takes " + argKindName(opKind) + ": give it an \"arg\"");

@@ -60,6 +60,8 @@ class FieldReader {
   virtual bool picture(std::string_view name, std::string& err) = 0;
   virtual bool clip(std::string_view name, std::string& err) = 0;
   virtual bool material(std::string_view name, std::string& err) = 0;
+  // A scene name a setting or an argument will load; checked against the content's list.
+  virtual bool scene(std::string_view, std::string&) { return true; }
   const TypeRegistry& registry;
 };
 
@@ -68,6 +70,7 @@ struct FieldInfo {
   std::string kind;       // what the scene data must hold, for messages
   bool writable = true;   // settings are; runtime state is read-only
   bool required = false;  // an empty reference is reported at load
+  bool sceneName = false; // names a scene of the content's list
   // target is null while validating.
   std::function<bool(Component* target, const Json& value, FieldReader& r, std::string& err)> read;
   std::function<Json(const Component&)> get;
@@ -88,6 +91,9 @@ struct OpInfo {
   // The member function bound, so C++ callers can name an operation by it.
   const std::type_info* memberType = nullptr;
   std::function<bool(const void* member)> isMember;  // given a pointer to a memberType
+  // The text argument names a scene of the content's list, or is one of `argWords`.
+  bool sceneArg = false;
+  std::vector<std::string> argWords;
 };
 
 class TypeInfo {

@@ -675,6 +675,7 @@ bool SaveStore::save() {
 bool SaveStore::close() {
   if (closed_) return saveProblem_.empty();
   const bool ok = save();
+  if (ok && db_) db_->checkpoint();
   closed_ = true;
   if (!ok) log_.error("The last save failed (" + saveProblem_ + "): the progress since the last good save is not on disk.");
   detach();
