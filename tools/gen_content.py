@@ -46,11 +46,13 @@ def menu():
     return {"objects": [
         stage_camera(),
         router(True, paths),
+        # Before the canvas: the settings start (the sensitivity's first save among them)
+        # ahead of the shop.
+        *stage_objects,
         {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
             {"name": "Grid", "components": [{"type": "RectTransform"}], "children": grid},
             button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament"),
-            shop_panel(), *stage_widgets]},
-        *stage_objects,
+            add_item_info(shop_panel()), *stage_widgets]},
         # The counters show in the menu too; no hero here, so no health bonus is scheduled.
         ui("Counters", [{"type": "MoneyManager", "moneyText": "Counters/Gold#Text",
                          "moneyText2": SHOP + "/Gold#Text"},
@@ -406,11 +408,13 @@ def armour_pieces():
             for n in (1, 2, 3) for part in ("Upper", "Lower")]
 
 
-def hero_model(name, position=(0, 0, 0), tag="Player"):
-    """A hero's model: its body, the armour sets and a collider for picking on the stage."""
-    return {"name": name, "tag": tag, "position": list(position), "components": [
+def hero_model(name, parent, tag="Player"):
+    """A hero's model under `parent`: its body, the armour sets showing the chosen one, and
+    a collider for picking it on the stage."""
+    return {"name": name, "tag": tag, "components": [
         {"type": "SkinnedMeshRenderer", "materials": [f"{name}Body"], "size": [0.8, 1.9, 0.5], "center": [0, 0.95, 0]},
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 2}],
+        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 2},
+        armour_system(f"{parent}/{name}")],
         "children": armour_pieces()}
 
 
@@ -438,7 +442,7 @@ def hero_stage():
                                    "Canvas/StageUi", "Level1")],
             "children": [
                 {"name": "Stand", "components": [{"type": "RotatePlayer"}],
-                 "children": [hero_model(n) for n, _ in HEROES]},
+                 "children": [hero_model(n, "Stage/Stand") for n, _ in HEROES]},
                 {"name": "Bows", "position": [0.6, 1, 0], "children": bow_models()},
                 {"name": "CamMount", "position": [0, 1.6, -4]}]}
 
@@ -472,6 +476,7 @@ def stage_camera():
 QUALITY_NAMES = ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"]
 
 
+
 def settings(panel, camera_states, panel_active=True):
     """The settings: `Settings` (always active, so each setting applies as the scene
     starts) drives the widgets of the panel at `panel` (a path under the canvas or HUD),
@@ -502,9 +507,9 @@ def camera_states(name="CameraStates"):
 
 def menu_extras():
     """What the menu adds to the grid and the shop: the hero stage and the settings."""
-    holder, panel = settings("Canvas/SettingsPanel", "CameraStates#CameraStateList", panel_active=False)
-    opener = clicking(button("SettingsButton", "Settings", "Canvas/SettingsPanel.SetActive", True))
-    return [hero_stage(), camera_states(), holder], [stage_ui(), opener, panel]
+    holder, panel = settings("Canvas/Options", "CameraStates#CameraStateList", panel_active=False)
+    opener = clicking(button("OptionsButton", "Options", "Canvas/Options.SetActive", True))
+    return [holder, hero_stage(), camera_states()], [stage_ui(), opener, panel]
 
 
 # ---- Level2: the village road (a story level of scripted pieces) ------------------
@@ -591,7 +596,7 @@ def chosen_hero(position):
         if c["type"] == "PlayerInputController":
             c["tpCamera"] = "Main Camera#ThirdPersonCamera"
     h["children"] = [
-        {"name": "Stand", "children": [hero_model(n, tag="Untagged") for n, _ in HEROES]},
+        {"name": "Stand", "children": [hero_model(n, "Player/Stand", tag="Untagged") for n, _ in HEROES]},
         {"name": "Bows", "position": [0.3, 1.2, 0], "children": bow_models()},
         {"name": "Choice", "children": [{"name": "Select", "active": False}, {"name": "Lock", "active": False}]}]
     return h
@@ -713,6 +718,96 @@ def level2():
          "children": [{"name": f"Piece{n}", "position": [x, 1, 0], "rotation": [0, 0, r], "components": [
              {"type": "RigidBody", "mass": 5}, {"type": "MeshRenderer", "materials": ["Stone"], "size": [2, 2, 1]}]}
              for n, x, r in [(1, -3, -30), (2, -1, -10), (3, 1, 10), (4, 3, 30)]]}]}
+
+
+# ---- item texts (shop) and armour (hero models) -------------------------------------
+
+LANGS = ["Tr", "Eng", "Rus", "Esp", "Arb", "Urdu"]
+# Per kind: the name in each language (a number follows) and a description.
+ITEM_WORDS = {
+    "Kilic": (["Kılıç", "Sword", "Меч", "Espada", "سيف", "تلوار"],
+              ["Keskin, dengeli bir kılıç.", "A keen, well-balanced sword.", "Острый, хорошо сбалансированный меч.",
+               "Una espada afilada y bien equilibrada.", "سيف حاد ومتوازن.", "ایک تیز اور متوازن تلوار۔"]),
+    "Kalkan": (["Kalkan", "Shield", "Щит", "Escudo", "درع", "ڈھال"],
+               ["Darbeleri karşılayan sağlam bir kalkan.", "A sturdy shield that takes the blows.",
+                "Прочный щит, держащий удары.", "Un escudo robusto que aguanta los golpes.",
+                "درع متين يصد الضربات.", "ایک مضبوط ڈھال جو وار روکتی ہے۔"]),
+    "Yay": (["Yay", "Bow", "Лук", "Arco", "قوس", "کمان"],
+            ["Uzaktan vuran bir yay.", "A bow that strikes from afar.", "Лук, бьющий издалека.",
+             "Un arco que golpea desde lejos.", "قوس يصيب من بعيد.", "دور سے وار کرنے والی کمان۔"]),
+    "Armor": (["Zırh", "Armour", "Доспех", "Armadura", "درع واقٍ", "زرہ"],
+              ["Savaşçıyı koruyan bir zırh.", "Armour that guards its wearer.", "Доспех, защищающий воина.",
+               "Una armadura que protege a quien la lleva.", "درع يحمي من يرتديه.", "زرہ جو پہننے والے کی حفاظت کرتی ہے۔"]),
+}
+ITEM_SINGLES = {
+    "Bozkurt": (["Bozkurt", "Grey Wolf", "Серый волк", "Lobo gris", "الذئب الرمادي", "سرمئی بھیڑیا"],
+                ["Yanında savaşan sadık bir kurt.", "A loyal wolf that fights at your side.",
+                 "Верный волк, сражающийся рядом с вами.", "Un lobo leal que lucha a tu lado.",
+                 "ذئب وفي يقاتل إلى جانبك.", "ایک وفادار بھیڑیا جو آپ کے ساتھ لڑتا ہے۔"]),
+    "Sifa": (["Şifa iksiri", "Healing draught", "Лечебное зелье", "Poción curativa", "جرعة شفاء", "شفا کا مشروب"],
+             ["Canını tamamen doldurur.", "Fills your health to the full.", "Полностью восстанавливает здоровье.",
+              "Restaura toda tu salud.", "يملأ صحتك بالكامل.", "آپ کی صحت پوری بحال کرتا ہے۔"]),
+    "Ok": (["50 ok", "50 arrows", "50 стрел", "50 flechas", "50 سهمًا", "50 تیر"],
+           ["Yayın için elli ok.", "Fifty arrows for your bow.", "Пятьдесят стрел для лука.",
+            "Cincuenta flechas para tu arco.", "خمسون سهمًا لقوسك.", "آپ کی کمان کے لیے پچاس تیر۔"]),
+}
+
+
+def item_numbers(name):
+    """Damage and defence shown for a shop item."""
+    kind = name.rstrip("0123456789")
+    n = int(name[len(kind):] or 0)
+    return {"Kilic": (20 + 10 * n, 0), "Kalkan": (0, 10 * n), "Yay": (30 + 15 * n, 0), "Armor": (0, 25 * n),
+            "Bozkurt": (15, 0)}.get(kind, (0, 0))
+
+
+def item_texts(name):
+    kind = name.rstrip("0123456789")
+    if kind in ITEM_WORDS:
+        names, infos = ITEM_WORDS[kind]
+        names = [f"{w} {name[len(kind):]}" for w in names]
+    else:
+        names, infos = ITEM_SINGLES[name]
+    return names, infos
+
+
+def add_item_info(shop, heroes_path="Stage/Stand"):
+    """Puts the item texts on every item of the shop and the information panel they share;
+    the armour items also preview their set on the stage's heroes, and the panel's back
+    button puts the chosen set back."""
+    info = f"{SHOP}/Info"
+    for item in next(c for c in shop["children"] if c["name"] == "Items")["children"]:
+        name = item["name"]
+        names, infos = item_texts(name)
+        damage, defence = item_numbers(name)
+        comp = {"type": "WeaponsInfoGet", "ItemNameText": f"{SHOP}/Items/{name}/Text#Text",
+                "ItemNameHeaderText": f"{info}/Heading#Text", "InfoText": f"{info}/Description#Text",
+                "DamageText": f"{info}/Damage#Text", "DefenceText": f"{info}/Defence#Text",
+                "DamageValue": damage, "DefenceValue": defence}
+        for lang, n, d in zip(LANGS, names, infos):
+            comp["itemName" + lang] = n
+            comp[lang] = d
+        item["components"].append(comp)
+        clicks = next(c for c in item["components"] if c["type"] == "Button")["onClick"]
+        clicks.append({"call": f"{SHOP}/Items/{name}#WeaponsInfoGet.ChangeTextDisplay"})
+        if name.startswith("Armor"):
+            clicks += [{"call": f"{heroes_path}/{h}#ArmorSystem.ShowArmor{name[-1]}"} for h, _ in HEROES]
+    shop["children"].append(ui("Info", children=[
+        label("Heading", ""), label("Description", ""), label("Damage", "0"), label("Defence", "0"),
+        {"name": "Back", "components": [
+            {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
+            {"type": "Button", "onClick": [{"call": f"{heroes_path}/{h}#ArmorSystem.SetDefaultArmor"}
+                                           for h, _ in HEROES]}],
+         "children": [label("Text", "Back")]}]))
+    return shop
+
+
+def armour_system(model_path):
+    comp = {"type": "ArmorSystem"}
+    for n in (1, 2, 3):
+        for part in ("Upper", "Lower"):
+            comp[f"Armor{n}_{part}"] = f"{model_path}/Armor{n}_{part}"
+    return comp
 
 def main():
     scenes = ["Splash", "Menu"] + [f"Level{n}" for n in range(1, LEVELS + 1)] + ["Tournament"]

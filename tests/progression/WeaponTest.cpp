@@ -4,7 +4,7 @@
 #include "platform/kit/Horse.h"
 #include "platform/kit/ItemManager.h"
 #include "platform/kit/SwimmingAction.h"
-#include "platform/physics/Layers.h"
+#include "platform/scene/Layers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "progression/ArrowManager.h"
