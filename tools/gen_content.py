@@ -5,6 +5,8 @@ left alone. Run from anywhere: python3 tools/gen_content.py"""
 import json
 import os
 
+import translations as tx
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 LEVELS = 62
 
@@ -17,13 +19,21 @@ def write(rel, data):
         f.write("\n")
 
 
-def button(name, label, call, arg, picture="Button"):
+def text_of(text, term=None):
+    """A text label; bound to a term of the string tables when one is given (the text
+    is then the English one until the package fills it)."""
+    if term is None:
+        return [{"type": "Text", "text": text}]
+    return [{"type": "Text", "text": tx.TERMS[term][tx.DEFAULT]}, {"type": "LocalizedText", "term": term}]
+
+
+def button(name, label, call, arg, picture="Button", term=None):
     click = {"call": call} if arg is None else {"call": call, "arg": arg}
     return {"name": name, "components": [
         {"type": "RectTransform"},
         {"type": "Image", "sprite": picture},
         {"type": "Button", "onClick": [click]}],
-        "children": [{"name": "Text", "components": [{"type": "Text", "text": label}]}]}
+        "children": [{"name": "Text", "components": text_of(label, term)}]}
 
 
 def router(use_levels, grid_paths=()):
@@ -49,10 +59,15 @@ def menu():
         # Before the canvas: the settings start (the sensitivity's first save among them)
         # ahead of the shop.
         *stage_objects,
+        # The language is set before the shop's texts fill themselves.
+        language_manager(),
         {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
             {"name": "Grid", "components": [{"type": "RectTransform"}], "children": grid},
-            button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament"),
-            add_item_info(shop_panel()), *stage_widgets]},
+            button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament",
+                   term="Menu/Tournament"),
+            add_item_info(shop_panel()),
+            *with_game_settings(menu_settings()),
+            *stage_widgets]},
         # The counters show in the menu too; no hero here, so no health bonus is scheduled.
         ui("Counters", [{"type": "MoneyManager", "moneyText": "Counters/Gold#Text",
                          "moneyText2": SHOP + "/Gold#Text"},
@@ -60,6 +75,60 @@ def menu():
                         {"type": "ArrowManager", "ArrowText": "Counters/Arrows#Text",
                          "ArrowText2": SHOP + "/Arrows#Text"}],
            [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0")])]}
+
+
+# Dil's languages: the flag's operation, the marker field, and the button's name.
+LANGUAGE_BUTTONS = [("Turkce", "Turkce", "TR"), ("English", "ingilizce", "EN"), ("Arapca", "Arapca", "AR"),
+                    ("Rusca", "Rusca", "RU"), ("Spanish", "ispanyolca", "SP"), ("Urduca", "Urduca", "UR")]
+SETTINGS = "Canvas/Settings"
+
+
+def menu_settings():
+    """The settings button, the hint under the grid, and the settings panel (hidden until
+    the button opens it): six language buttons, each with its marker, the two arrows
+    "Sol" and "Sag", the joystick "Toggle" and its switch button, and the dropdown of the
+    localization package's languages."""
+    dil = "Language#Dil."
+    languages = []
+    for flag, op, _ in LANGUAGE_BUTTONS:
+        b = button(flag, flag, dil + op, None, term="Language/" + flag)
+        b["children"].append(ui("Marker", [{"type": "Image", "sprite": "Check"}], active=False))
+        languages.append(b)
+    toggle = ui("Toggle", [{"type": "Toggle", "isOn": True,
+                            "onValueChanged": [{"call": dil + "DinamikJoystikAcik"}]}],
+                [label("Label", "Dynamic joystick", term="Settings/DynamicJoystick")])
+    dropdown = ui("LanguageList", [
+        {"type": "Dropdown", "captionText": SETTINGS + "/LanguageList/Caption#Text"},
+        {"type": "LocalizationDropdown", "m_Languages": "LanguageName"}], [label("Caption", "")])
+    panel = ui("Settings", children=[
+        label("Title", "Settings", term="Menu/Settings"),
+        label("LanguageTitle", "Language", term="Settings/Language"),
+        ui("Languages", children=languages),
+        button("Sol", "<", dil + "Sol", None),
+        button("Sag", ">", dil + "Sag", None),
+        dropdown,
+        toggle,
+        button("SwitchJoystick", "Switch joystick mode", dil + "DinamikJoystikKapali", None,
+               term="Settings/SwitchJoystick"),
+        close_button("Close", [{"call": SETTINGS + ".SetActive", "arg": False}])], active=False)
+    return [button("SettingsButton", "Settings", SETTINGS + ".SetActive", True, term="Menu/Settings"),
+            talk("Hint", "MenuHint"),
+            panel]
+
+
+def language_manager():
+    """Dil, on an object of its own so it starts with the menu while the panel is hidden."""
+    markers = {field: f"{SETTINGS}/Languages/{flag}/Marker" for flag, _, field in LANGUAGE_BUTTONS}
+    return {"name": "Language", "components": [dict({"type": "Dil", "MyToggle": SETTINGS + "/Toggle#Toggle"},
+                                                    **markers)]}
+
+
+def write_localization():
+    """The string tables: languages.json for the order, one CODE.json per language."""
+    write("localization/languages.json", {"languages": [c for c, _ in tx.LANGUAGES], "default": tx.DEFAULT})
+    for code, system in tx.LANGUAGES:
+        write(f"localization/{code}.json",
+              {"language": system, "strings": {term: texts[code] for term, texts in sorted(tx.TERMS.items())}})
 
 
 # ---- the shop (menu) -------------------------------------------------------------
@@ -95,7 +164,9 @@ SHOP_ITEMS = [
 
 
 def shop_item(name, op, caption, price, lock):
-    children = [label("Text", caption if not price else f"{caption}: {price} gold")]
+    term = "Shop/" + name
+    tx.TERMS[term] = tx.shop_caption(caption, price)
+    children = [label("Text", caption, term=term)]
     if lock:
         children.append(ui("Lock", [{"type": "Image", "sprite": "Kilit"}]))
     return {"name": name, "components": [
@@ -107,8 +178,8 @@ def shop_item(name, op, caption, price, lock):
 def shop_pair(n):
     """Button pair n: equip ("Secim") and buy ("SatınAl"); hidden until an item of the pair is tapped."""
     return ui(f"Pair{n}", children=[
-        dict(button("Secim", "Equip", SHOP + "#EnvanterSecim.Secim", None), active=False),
-        dict(button("SatinAl", "Buy", SHOP + "#EnvanterSecim.SatınAl", None), active=False)])
+        dict(button("Secim", "Equip", SHOP + "#EnvanterSecim.Secim", None, term="Shop/Equip"), active=False),
+        dict(button("SatinAl", "Buy", SHOP + "#EnvanterSecim.SatınAl", None, term="Shop/Buy"), active=False)])
 
 
 def shop_panel():
@@ -131,8 +202,8 @@ def shop_panel():
 def play_buttons():
     """The in-play menu and restart buttons every level carries."""
     return {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
-        button("MenuButton", "Menu", "Router#LoadScene.ChangeToScene", "Menu"),
-        button("RestartButton", "Restart", "Router#LoadScene.ChangeToScene", "Restart")]}
+        button("MenuButton", "Menu", "Router#LoadScene.ChangeToScene", "Menu", term="Common/Menu"),
+        button("RestartButton", "Restart", "Router#LoadScene.ChangeToScene", "Restart", term="Common/Restart")]}
 
 
 def level(name):
@@ -149,11 +220,11 @@ def ui(name, components=(), children=(), active=True, **extra):
     return obj
 
 
-def label(name, text, active=True):
-    return ui(name, [{"type": "Text", "text": text}], active=active)
+def label(name, text, active=True, term=None):
+    return ui(name, text_of(text, term), active=active)
 
 
-def menu_button(name, text, scene_arg):
+def menu_button(name, text, scene_arg, term=None):
     """A closing-menu button: restore the game speed, then leave for the scene."""
     return {"name": name, "components": [
         {"type": "RectTransform"},
@@ -161,7 +232,7 @@ def menu_button(name, text, scene_arg):
         {"type": "Button", "onClick": [
             {"call": "HUD#Over.GameOver"},
             {"call": "Router#LoadScene.ChangeToScene", "arg": scene_arg}]}],
-        "children": [{"name": "Text", "components": [{"type": "Text", "text": text}]}]}
+        "children": [{"name": "Text", "components": text_of(text, term)}]}
 
 
 def floor(size):
@@ -173,7 +244,10 @@ def hero(position, on_dead=()):
     handling hands it the shop's sword, shield and bow once its inventory is ready."""
     character = {"type": "PlayerCharacter", "maxHealth": 100,
                  "onChangeHealth": [{"call": "HUD#CanBari.BarUpdate"}],
-                 "onShoot": [{"call": SWITCH + "#ArrowManager.ReduceArrow", "arg": 1}]}
+                 # Each strike locks onto (and turns to) the nearest soldier; a shot only locks.
+                 "onAttack": [{"call": "Player#DusmanaBak.DusmanaBaksin"}],
+                 "onShoot": [{"call": SWITCH + "#ArrowManager.ReduceArrow", "arg": 1},
+                             {"call": "Player#DusmanaBak.HorseEnemyHealthShow"}]}
     if on_dead:
         character["onDead"] = list(on_dead)
     return {"name": "Player", "tag": "Player", "position": position, "components": [
@@ -182,6 +256,7 @@ def hero(position, on_dead=()):
         {"type": "ItemManager", "onReady": [{"call": SWITCH + "#Silah.Started"},
                                             {"call": SWITCH + "#Silah.AddArrow"}]},
         {"type": "SwimmingAction", "theAM": SWITCH + "#ArrowManager"},
+        {"type": "DusmanaBak", "range": 5},
         {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]}
 
 
@@ -194,15 +269,17 @@ def weapon_controls():
     """The on-foot panel (with the sword and bow controls and the mount button), the
     horseback panel (its action buttons hide in bow-aim mode), the weapon-switch button
     carrying the weapon handling and the arrow counter, and the panel swapper."""
-    on_foot = ui("Controls", children=[
-        ui("Sword"), ui("Attack"),
+    # The on-screen controls panel: it rearranges itself on nearly square screens, and
+    # the cutscene hides it.
+    on_foot = ui("Controls", [{"type": "RectTrans", "Enemy": "HUD/EnemyBar/Panel"}], children=[
+        joystick(), ui("Sword"), ui("Attack"),
         ui("SwordUi"),
-        ui("BowUi", children=[button("Aim", "Aim", SWITCH + "#ArrowManager.AimBut", None)], active=False),
-        button("Mount", "Mount", "Horse#Horse.Mount", None)])
+        ui("BowUi", children=[button("Aim", "Aim", SWITCH + "#ArrowManager.AimBut", None, term="HUD/Aim")], active=False),
+        button("Mount", "Mount", "Horse#Horse.Mount", None, term="HUD/Mount")])
     horseback = ui("HorseControls", children=[
-        ui("Actions", children=[button("Dismount", "Dismount", "Horse#Horse.Dismount", None), ui("Attack")]),
+        ui("Actions", children=[button("Dismount", "Dismount", "Horse#Horse.Dismount", None, term="HUD/Dismount"), ui("Attack")]),
         ui("Sword"),
-        button("Aim", "Aim", SWITCH + "#ArrowManager.AimChanger", None)], active=False)
+        button("Aim", "Aim", SWITCH + "#ArrowManager.AimChanger", None, term="HUD/Aim")], active=False)
     switch = ui("Switch", [
         {"type": "Image", "sprite": "BowIcon"},
         # Usable 2.5 s into the level, once the hero holds the chosen weapons.
@@ -288,7 +365,7 @@ def spawn_points(points):
 def capture_bar():
     """The capture bar, hidden until the hero steps in; child 0 is the captured marker."""
     return ui("CaptureBar", [{"type": "Slider", "minValue": 0, "maxValue": 100}],
-              [label("Captured", "Captured!", active=False)], active=False)
+              [label("Captured", "Captured!", active=False, term="HUD/Captured")], active=False)
 
 
 def zone(position, size, capture):
@@ -304,6 +381,7 @@ def referee(use_level_system, experience_base):
             "OverMenu": "HUD/OverMenu", "experienceBase": experience_base, "UseLevelSystem": use_level_system}
     if use_level_system:
         bari["LevelMenu"] = "HUD/LevelMenu"
+    bari["EnemyHealth"] = "HUD/EnemyBar/Panel"
     return [bari,
             {"type": "Over", "OverMenu": "HUD/OverMenu"},
             {"type": "MoneyManager", "moneyText": "HUD/Gold#Text"},
@@ -314,15 +392,31 @@ def counters():
     drink = {"name": "Drink", "components": [
         {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": [{"call": "HUD#CanManager.CanFulle"}]}],
-        "children": [label("Text", "Drink")]}
-    return [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0"), *weapon_controls(), drink]
+        "children": [label("Text", "Drink", term="HUD/Drink")]}
+    return [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0"),
+            *weapon_controls(), drink, enemy_bar()]
+
+
+def joystick():
+    """The on-screen joystick; in the dynamic mode its stick shows where a touch begins."""
+    return ui("Analog", [{"type": "VirtualJoystick", "handle": "HUD/Controls/Analog/Stick"}],
+              [ui("Stick", [{"type": "Image", "sprite": "Stick"}])])
+
+
+def enemy_bar():
+    """The locked foe's health: the panel shows while a foe is in range, Fill's width is
+    its health."""
+    return ui("EnemyBar", [{"type": "EnemyCan", "canbar": "HUD/EnemyBar/Panel/Fill#Image",
+                            "Enemmi": "HUD/EnemyBar/Panel"}],
+              [ui("Panel", [{"type": "Image", "sprite": "EnemyBar"}],
+                  [ui("Fill", [{"type": "Image", "sprite": "EnemyBar"}])], active=False)])
 
 
 def over_menu():
     return ui("OverMenu", children=[
-        label("Title", "Game over"),
-        menu_button("Restart", "Restart", "Restart"),
-        menu_button("Menu", "Menu", "Menu")], active=False)
+        label("Title", "Game over", term="HUD/GameOver"),
+        menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
+        menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False)
 
 
 def level1():
@@ -336,11 +430,15 @@ def level1():
         *counters(),
         capture_bar(),
         ui("LevelMenu", children=[
-            label("Title", "Level complete"),
-            menu_button("NextLevel", "Next level", "Level2"),
-            menu_button("Restart", "Restart", "Restart"),
-            menu_button("Menu", "Menu", "Menu")], active=False),
-        over_menu()])
+            label("Title", "Level complete", term="HUD/LevelComplete"),
+            menu_button("NextLevel", "Next level", "Level2", term="HUD/NextLevel"),
+            menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
+            menu_button("Menu", "Menu", "Menu", term="Common/Menu"),
+            victory_mission()], active=False),
+        over_menu(),
+        *mission_hud("Level1")])
+    # The last survivor calls for the next mission.
+    hud["components"][1]["ExperienceNearlyFull"] = [NEXT_MISSION]
     return {"objects": [
         camera(),
         router(False),
@@ -354,7 +452,110 @@ def level1():
             "captureTime": 20, "spawnTime": 4,
             "enemyType": ["@Soldier", "@Soldier", "@HeavySoldier"],
             "spawnPoints": [f"Spawn/{n}" for n, _ in points],
-            "finalEvent": [{"call": "Zone#CaptureSystem.Survivors"}]})]}
+            "finalEvent": [{"call": "Zone#CaptureSystem.Survivors"}, NEXT_MISSION]}),
+        *level1_missions(),
+        opening_cutscene()]}
+
+
+NEXT_MISSION = {"call": "Missions#Mission.GelecekGorev"}
+
+
+def mission_texts(missions):
+    """Mission's sixty settings: the ten Turkish texts, then ten for each further language."""
+    fields = {}
+    for code, suffix in zip(tx.PICK_ORDER, ["", "Eng", "Rus", "Esp", "Arb", "Urdu"]):
+        for k, m in enumerate(missions, start=1):
+            fields[f"Gorev{k}{suffix}"] = m[code]
+    return fields
+
+
+def talk(name, key):
+    """A text that carries its six strings and fills itself by the language pick rule."""
+    t = tx.TALK[key]
+    return ui(name, [{"type": "Text", "text": t["tr"]},
+                     {"type": "TalkTextLocal", "Tr": t["tr"], "Eng": t["en"], "Rus": t["ru"],
+                      "Esp": t["es"], "Arb": t["ar"], "Urdu": t["ur"]}])
+
+
+def close_button(name, calls):
+    return {"name": name, "components": [
+        {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
+        {"type": "Button", "onClick": calls}],
+        "children": [{"name": "Text", "components": text_of("Close", "Common/Close")}]}
+
+
+def mission_hud(level):
+    """The mission panel, the mission menu with its map and inventory panels, the button
+    that toggles the menu, and the black screen of the cutscene."""
+    gorev = "Missions#Gorev."
+    menu = ui("MissionMenu", children=[
+        label("Title", "Missions", term="HUD/Missions"),
+        talk("Objective", level + "Objective"),
+        button("MapButton", "Map", gorev + "HaritaAc", None, term="HUD/Map"),
+        button("InventoryButton", "Inventory", gorev + "EnvanterAc", None, term="HUD/Inventory"),
+        close_button("Close", [{"call": gorev + "GorevKapat"}])], active=False)
+    # The map and inventory buttons also show their panels; the flags are the menu's.
+    menu["children"][2]["components"][2]["onClick"].append({"call": "HUD/Map.SetActive", "arg": True})
+    menu["children"][3]["components"][2]["onClick"].append({"call": "HUD/Inventory.SetActive", "arg": True})
+    panels = [ui(name, children=[label("Title", title, term="HUD/" + name), talk("Text", level + name),
+                                 close_button("Close", [{"call": gorev + closer},
+                                                        {"call": f"HUD/{name}.SetActive", "arg": False}])],
+                 active=False)
+              for name, title, closer in [("Map", "Map", "HaritaKapat"),
+                                          ("Inventory", "Inventory", "EnvanterKapat")]]
+    return [ui("MissionPanel", children=[label("Text", "")], active=False),
+            menu, *panels,
+            button("MissionButton", "Missions", gorev + "GorevAc", None, term="HUD/Missions"),
+            ui("Black", [{"type": "Image", "sprite": "Black", "color": [0, 0, 0, 0]}], active=False,
+               )]
+
+
+def level1_missions():
+    """Mission and Gorev, and the level's events that advance the missions, in the order
+    they can happen: the cutscene's end (Cutscene's finalEvent), the first push of the
+    joystick, the road, the zone, two hints while holding it, the capture (the zone's
+    finalEvent), the last survivor (the referee) and the victory (the level menu)."""
+    mission = dict({"type": "Mission", "BozkurtAcik": True, "Bozkurt": "Wolf",
+                    "Gorev": "HUD/MissionPanel", "GorevText": "HUD/MissionPanel/Text#Text"},
+                   **mission_texts(tx.LEVEL1_MISSIONS))
+    zone_entry = [NEXT_MISSION, {"call": "Hints.SetActive", "arg": True}]
+    return [
+        {"name": "Missions", "components": [mission, {"type": "Gorev", "GorevMenu": "HUD/MissionMenu"}]},
+        {"name": "FirstStep", "active": False, "components": [{"type": "MovementDetect", "OnEnter": [NEXT_MISSION]}]},
+        {"name": "Road", "position": [0, 0, 8], "components": [
+            {"type": "BoxCollider", "size": [14, 8, 2], "isTrigger": True},
+            {"type": "ColEnt", "OnEnter": [NEXT_MISSION]}]},
+        # Tall enough for a rider in the saddle.
+        {"name": "ZoneEntry", "position": [0, 0, 20], "components": [
+            {"type": "BoxCollider", "size": [10, 8, 10], "isTrigger": True},
+            {"type": "ColEnt", "OnEnter": zone_entry}]},
+        # Both hints come before the capture, which takes 20 s in the zone.
+        {"name": "Hints", "active": False, "components": [
+            {"type": "RunOnStart", "time": 8, "OnStart": [NEXT_MISSION]},
+            {"type": "RunOnStart", "time": 16, "OnStart": [NEXT_MISSION]}]}]
+
+
+def victory_mission():
+    """Inside the level menu: the last mission shows as the menu opens."""
+    return {"name": "Victory", "components": [{"type": "RunOnStart", "time": 0, "OnStart": [NEXT_MISSION]}]}
+
+
+def opening_cutscene():
+    """A short flight over the road to the hill, started half a second into the level:
+    two flights, then a turn towards the banner that ends it."""
+    marks = [("Road", [4, 6, 2], [20, -20, 0]), ("Hill", [-6, 8, 14], [30, 45, 0]),
+             ("Banner", [0, 0, 0], [15, 0, 0])]
+    moves = [{"camMoveTransform": "Cutscene/Marks/Road", "moveTime": 1.2, "rotationTime": 1.0, "stopTime": 0.3},
+             {"camMoveTransform": "Cutscene/Marks/Hill", "moveTime": 1.2, "rotationTime": 1.5, "stopTime": 0.3},
+             {"camMoveTransform": "Cutscene/Marks/Banner", "onlyRotationAnim": True, "rotationTime": 1.0,
+              "stopTime": 0.5}]
+    return {"name": "Cutscene", "components": [
+        {"type": "MissionCamera", "camMovements": moves, "blackScreen": "HUD/Black#Image",
+         "finalEvent": [NEXT_MISSION, {"call": "FirstStep.SetActive", "arg": True}]},
+        {"type": "RunOnStart", "time": 0.5, "OnStart": [{"call": "Cutscene#MissionCamera.StartCamAction"}]}],
+        "children": [
+            {"name": "CutsceneCamera", "active": False, "position": [0, 4, -6], "components": [{"type": "Camera"}]},
+            {"name": "Marks", "children": [{"name": n, "position": p, "rotation": r} for n, p, r in marks]}]}
 
 
 def tournament():
@@ -369,12 +570,12 @@ def tournament():
         label("Kills", "0"),
         label("Time", "0"),
         capture_bar(),
-        label("WaveInfo", "A new wave!", active=False),
+        label("WaveInfo", "A new wave!", active=False, term="HUD/NewWave"),
         ui("ResultPanel", children=[
-            label("Title", "Tournament over"),
+            label("Title", "Tournament over", term="HUD/TournamentOver"),
             label("Kills", "0"),
             label("Time", "0"),
-            menu_button("Menu", "Menu", "Menu")], active=False),
+            menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False),
         over_menu()])
     return {"objects": [
         camera(),
@@ -400,6 +601,20 @@ def tournament():
 # ---- the hero stage (menu) --------------------------------------------------------
 
 HEROES = [("Velkor", "Velkor the Bold"), ("Harvek", "Harvek the Swift"), ("Korsel", "Korsel the Wise")]
+tx.TERMS.update({
+    "Stage/Velkor": {"tr": "Cesur Velkor", "en": "Velkor the Bold", "ar": "فيلكور الجسور", "ru": "Велкор Смелый",
+                     "es": "Velkor el Audaz", "ur": "بہادر ویلکور"},
+    "Stage/Harvek": {"tr": "Çevik Harvek", "en": "Harvek the Swift", "ar": "هارفيك السريع", "ru": "Харвек Быстрый",
+                     "es": "Harvek el Veloz", "ur": "تیز ہارویک"},
+    "Stage/Korsel": {"tr": "Bilge Korsel", "en": "Korsel the Wise", "ar": "كورسيل الحكيم", "ru": "Корсель Мудрый",
+                     "es": "Korsel el Sabio", "ur": "دانا کورسل"},
+    "Stage/Select": {"tr": "Seç", "en": "Select", "ar": "اختر", "ru": "Выбрать", "es": "Elegir", "ur": "منتخب کریں"},
+    "Stage/Play": {"tr": "Oyna", "en": "Play", "ar": "العب", "ru": "Играть", "es": "Jugar", "ur": "کھیلیں"},
+    "Stage/KorselLock": {"tr": "Korsel'i seçmek için 20. bölümü aç", "en": "Open level 20 to choose Korsel",
+                         "ar": "افتح المستوى 20 لاختيار كورسيل", "ru": "Откройте уровень 20, чтобы выбрать Корселя",
+                         "es": "Abre el nivel 20 para elegir a Korsel", "ur": "کورسل کو چننے کے لیے لیول 20 کھولیں"},
+    "Common/Back": {"tr": "Geri", "en": "Back", "ar": "رجوع", "ru": "Назад", "es": "Atrás", "ur": "واپس"},
+})
 
 
 def armour_pieces():
@@ -458,11 +673,11 @@ def stage_ui():
     return ui("StageUi", children=[
         clicking(button("Left", "<", "Stage#Choosen.ButtonSol", None)),
         clicking(button("Right", ">", "Stage#Choosen.ButtonSag", None)),
-        dict(clicking(button("Select", "Select", "Stage#Choosen.Secim", None)), active=False),
-        clicking(button("Play", "Play", "Stage#Choosen.GoScene", None)),
-        *[label(f"{n}Text", caption) for n, caption in HEROES],
-        ui("KorselLock", [{"type": "Image", "sprite": "Kilit"}], [label("Text", "Open level 20 to choose Korsel")],
-           active=False)])
+        dict(clicking(button("Select", "Select", "Stage#Choosen.Secim", None, term="Stage/Select")), active=False),
+        clicking(button("Play", "Play", "Stage#Choosen.GoScene", None, term="Stage/Play")),
+        *[label(f"{n}Text", caption, term="Stage/" + n) for n, caption in HEROES],
+        ui("KorselLock", [{"type": "Image", "sprite": "Kilit"}],
+           [label("Text", "Open level 20 to choose Korsel", term="Stage/KorselLock")], active=False)])
 
 
 def stage_camera():
@@ -477,11 +692,11 @@ QUALITY_NAMES = ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"]
 
 
 
-def settings(panel, camera_states, panel_active=True):
-    """The settings: `Settings` (always active, so each setting applies as the scene
-    starts) drives the widgets of the panel at `panel` (a path under the canvas or HUD),
-    the music's volume and the camera states at `camera_states`. Returns the root object
-    and the panel."""
+def settings(panel, camera_states):
+    """The game's settings: `Settings` (always active, so each setting applies as the
+    scene starts) drives the widgets that go into the panel at `panel`, the music's
+    volume and the camera states at `camera_states`. Returns the root object and the
+    widgets."""
     holder = {"name": "Settings", "components": [
         {"type": "Quality", "qualityDropdown": f"{panel}/Quality#Dropdown"},
         {"type": "Volume", "sd": f"{panel}/Volume#Slider", "As": "Settings/Music#AudioSource"},
@@ -489,16 +704,30 @@ def settings(panel, camera_states, panel_active=True):
          "cameraState": camera_states, "currentSensivityText": f"{panel}/SensitivityValue#Text"},
         {"type": "SS"}],
         "children": [{"name": "Music", "components": [{"type": "AudioSource", "clip": "Music", "loop": True}]}]}
-    widgets = ui(panel.rsplit("/", 1)[1], children=[
+    widgets = [
         ui("Quality", [{"type": "Dropdown", "options": QUALITY_NAMES, "value": 2,
                         "onValueChanged": [{"call": "Settings#Quality.SetQualityLevel"}]}]),
         ui("Volume", [{"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.25,
                       "onValueChanged": [{"call": "Settings#Volume.VolumeControl"}]}]),
         ui("Sensitivity", [{"type": "Slider", "minValue": 0.5, "maxValue": 8, "value": 4,
                            "onValueChanged": [{"call": "Settings#CameraSensivity.CameraSensivityControl"}]}]),
-        label("SensitivityValue", "4"),
-        clicking(button("Close", "Close", panel + ".SetActive", False))], active=panel_active)
+        label("SensitivityValue", "4")]
     return holder, widgets
+
+
+def with_game_settings(menu_parts):
+    """The menu's settings panel (the language one) gets the game's settings too, and
+    every button in it clicks."""
+    _, widgets = settings(SETTINGS, "CameraStates#CameraStateList")
+    for part in menu_parts:
+        if part["name"] == SETTINGS.rsplit("/", 1)[1]:
+            part["children"] += widgets
+            for child in part["children"]:
+                if any(c["type"] == "Button" for c in child["components"]):
+                    clicking(child)
+        elif any(c["type"] == "Button" for c in part["components"]):
+            clicking(part)
+    return menu_parts
 
 
 def camera_states(name="CameraStates"):
@@ -507,9 +736,8 @@ def camera_states(name="CameraStates"):
 
 def menu_extras():
     """What the menu adds to the grid and the shop: the hero stage and the settings."""
-    holder, panel = settings("Canvas/Options", "CameraStates#CameraStateList", panel_active=False)
-    opener = clicking(button("OptionsButton", "Options", "Canvas/Options.SetActive", True))
-    return [holder, hero_stage(), camera_states()], [stage_ui(), opener, panel]
+    holder, _ = settings(SETTINGS, "CameraStates#CameraStateList")
+    return [holder, hero_stage(), camera_states()], [stage_ui()]
 
 
 # ---- Level2: the village road (a story level of scripted pieces) ------------------
@@ -619,7 +847,9 @@ def level2():
                                  {"call": "HUD/TooClose.SetActive", "arg": False},
                                  {"call": "HUD#CanBari.AddExp"}]
         legs.append(leg)
-    holder, panel = settings("HUD/SettingsPanel", "Main Camera#CameraStateList", panel_active=False)
+    holder, widgets = settings("HUD/SettingsPanel", "Main Camera#CameraStateList")
+    panel = ui("SettingsPanel", children=[
+        *widgets, clicking(button("Close", "Close", "HUD/SettingsPanel.SetActive", False))], active=False)
     hud = ui("HUD", referee(True, 1), [
         ui("HealthBar", [{"type": "Image"}]),
         ui("ExpBar", [{"type": "Image"}]),
@@ -780,7 +1010,9 @@ def add_item_info(shop, heroes_path="Stage/Stand"):
         name = item["name"]
         names, infos = item_texts(name)
         damage, defence = item_numbers(name)
-        comp = {"type": "WeaponsInfoGet", "ItemNameText": f"{SHOP}/Items/{name}/Text#Text",
+        # A name label of its own: the caption beside it (with the price) is the string tables'.
+        item["children"].append(label("Name", ""))
+        comp = {"type": "WeaponsInfoGet", "ItemNameText": f"{SHOP}/Items/{name}/Name#Text",
                 "ItemNameHeaderText": f"{info}/Heading#Text", "InfoText": f"{info}/Description#Text",
                 "DamageText": f"{info}/Damage#Text", "DefenceText": f"{info}/Defence#Text",
                 "DamageValue": damage, "DefenceValue": defence}
@@ -798,7 +1030,7 @@ def add_item_info(shop, heroes_path="Stage/Stand"):
             {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
             {"type": "Button", "onClick": [{"call": f"{heroes_path}/{h}#ArmorSystem.SetDefaultArmor"}
                                            for h, _ in HEROES]}],
-         "children": [label("Text", "Back")]}]))
+         "children": [label("Text", "Back", term="Common/Back")]}]))
     return shop
 
 
@@ -818,6 +1050,7 @@ def main():
     for n in range(3, LEVELS + 1):
         write(f"scenes/Level{n}.json", level(f"Level{n}"))
     write("scenes/Tournament.json", tournament())
+    write_localization()
 
 
 if __name__ == "__main__":

@@ -17,9 +17,9 @@ void registerPlatformTypes(TypeRegistry& r) {
   registerNavTypes(r);
   registerAnimTypes(r);
   registerUiTypes(r);
+  registerInputTypes(r);
   registerPhysicsTypes(r);
   registerRendererTypes(r);
-  registerInputTypes(r);
   registerKitTypes(r);
 }
 

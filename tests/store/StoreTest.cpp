@@ -319,10 +319,12 @@ TEST(SaveBatch, SavesInsideWaitForTheOutermostBatch) {
   log.setEcho(false);
   auto store = SaveStore::openFolder(folder.path(), log);
   auto onDisk = [&](const char* key) {
-    Log l;
-    l.setEcho(false);
-    auto other = SaveStore::openFolder(folder.path(), l);
-    return other->prefs().getInt(key) + other->protectedPrefs().getInt(key);
+    std::string error;
+    int value = 0;
+    for (const auto& e : SaveStore::readCommitted(folder.path(), error))
+      if (e.key == key) value = e.intValue;
+    EXPECT_EQ(error, "");
+    return value;
   };
   {
     SaveStore::Batch outer = store->batch();

@@ -8,6 +8,9 @@ namespace kalkan {
 // flips `alive` when it is freed; references check it before touching the pointer.
 struct LifeToken {
   bool alive = true;
+  // A destroy without delay was asked: the owner lives to the end of the frame, but
+  // none of its scheduled calls, routines or tween steps run again.
+  bool retiring = false;
 };
 
 class Trackable {
@@ -17,6 +20,7 @@ class Trackable {
   Trackable& operator=(const Trackable&) = delete;
   virtual ~Trackable() { life_->alive = false; }
   const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
+  bool retiring() const { return life_->retiring; }
 
  private:
   std::shared_ptr<LifeToken> life_;

@@ -1,5 +1,8 @@
 #include "platform/scene/Component.h"
 
+#include <cmath>
+#include <string>
+
 #include "platform/scene/Engine.h"
 #include "platform/scene/Registry.h"
 
@@ -30,23 +33,32 @@ const OpInfo* findOp(const Component& c, std::string_view op, const char* what) 
   }
   return info;
 }
-void runOp(void* owner, const void* op) { static_cast<const OpInfo*>(op)->call(*static_cast<Component*>(owner), Arg{}); }
+// An infinite or NaN wait would fire at once if taken as 0: refused, loudly.
+bool finiteSeconds(const Component& c, std::string_view op, const char* what, float a, float b = 0.0f) {
+  if (std::isfinite(a) && std::isfinite(b)) return true;
+  c.engine().log().warning(std::string(what) + ": " + c.typeInfo().name + "." + std::string(op) +
+                           ": delay or period is not a finite number of seconds; not scheduled");
+  return false;
+}
+void runOp(Trackable& owner, const void* op) { static_cast<const OpInfo*>(op)->call(static_cast<Component&>(owner), Arg{}); }
 }  // namespace
 
 void Component::schedule(std::string_view op, float delay) {
   if (destroying_) return;
-  if (const OpInfo* info = findOp(*this, op, "schedule")) {
+  const OpInfo* info = findOp(*this, op, "schedule");
+  if (info && finiteSeconds(*this, op, "schedule", delay)) {
     Engine& e = engine();
-    e.scheduler().schedule(this, info->name, runOp, info, e.clock().time() + std::max(0.0f, finiteOr(delay)));
+    e.scheduler().schedule(*this, info->name, runOp, info, e.clock().time() + std::max(0.0f, delay));
   }
 }
 
 void Component::scheduleRepeating(std::string_view op, float firstDelay, float period) {
   if (destroying_) return;
-  if (const OpInfo* info = findOp(*this, op, "scheduleRepeating")) {
+  const OpInfo* info = findOp(*this, op, "scheduleRepeating");
+  if (info && finiteSeconds(*this, op, "scheduleRepeating", firstDelay, period)) {
     Engine& e = engine();
-    e.scheduler().schedule(this, info->name, runOp, info, e.clock().time() + std::max(0.0f, finiteOr(firstDelay)),
-                           std::max(0.0f, finiteOr(period)));
+    e.scheduler().schedule(*this, info->name, runOp, info, e.clock().time() + std::max(0.0f, firstDelay),
+                           std::max(0.0f, period));
   }
 }
 
@@ -59,7 +71,7 @@ RoutineId Component::startRoutine(Routine r) {
   // A routine cannot start on an inactive object or a dying component.
   if (destroying_ || !object_->activeInHierarchy()) return {};
   Engine& e = engine();
-  return e.routines().start(this, std::move(r), e.clock().time(), e.clock().frameCount());
+  return e.routines().start(*this, std::move(r), e.clock().time(), e.clock().frameCount());
 }
 void Component::stopRoutine(RoutineId id) { engine().routines().stop(id); }
 void Component::stopAllRoutines() { engine().routines().stopAll(this); }

@@ -259,12 +259,20 @@ void Engine::destroy(SceneObject* o, float delay) {
     return;
   }
   o->destroyPending_ = true;
+  retire(*o);
   destroyQueue_.emplace_back(o);
 }
 
 void Engine::destroy(Component* c) {
   if (!c || c->destroying_) return;
+  c->lifeToken()->retiring = true;
   componentDestroyQueue_.emplace_back(c);
+}
+
+void Engine::retire(SceneObject& o) {
+  o.lifeToken()->retiring = true;
+  for (auto& c : o.components_) c->lifeToken()->retiring = true;
+  for (auto* k : o.children_) retire(*k);
 }
 
 void Engine::keepAcrossLoads(SceneObject* o) {

@@ -174,6 +174,8 @@ class Engine {
  private:
   void runStarts();
   void destroyNow(SceneObject* o);
+  // A destroy without delay was asked: the subtree's timed calls and steps stop now.
+  void retire(SceneObject& o);
   // Destroys every root (but survivors when asked) and what their hooks leave behind.
   void destroyRoots(bool keepSurvivors);
   void destroyComponentNow(Component* c);

@@ -43,14 +43,14 @@ void RoutineRunner::resume(std::size_t idx, double now, std::uint64_t frame) {
   s.wakeAt = (p.frameWait || p.delay <= 0.0) ? now : now + p.delay;
 }
 
-RoutineId RoutineRunner::start(const void* owner, Routine r, double now, std::uint64_t frame) {
+RoutineId RoutineRunner::start(const Trackable& owner, Routine r, double now, std::uint64_t frame) {
   Routine::Handle h = r.release();
   if (!h) return {};
   std::size_t idx = slots_.size();
   for (std::size_t i = 0; i < slots_.size(); ++i)
     if (!slots_[i].h) { idx = i; break; }
   if (idx == slots_.size()) slots_.push_back({});
-  slots_[idx] = Slot{h, owner, now, frame, ++nextId_, false, false};
+  slots_[idx] = Slot{h, &owner, now, frame, ++nextId_, false, false};
   ++live_;
   std::uint64_t id = nextId_;
   resume(idx, now, frame);  // up to the first wait, as the caller expects
@@ -62,7 +62,7 @@ void RoutineRunner::stop(RoutineId id) {
     if (s.h && s.id == id.value) destroy(s);
 }
 
-void RoutineRunner::stopAll(const void* owner) {
+void RoutineRunner::stopAll(const Trackable* owner) {
   for (auto& s : slots_)
     if (s.h && s.owner == owner) destroy(s);
 }
@@ -75,7 +75,7 @@ void RoutineRunner::run(double now, std::uint64_t frame) {
   // Routines started during this run wait for the next one.
   const std::uint64_t lastId = nextId_;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    if (!slots_[i].h || slots_[i].id > lastId) continue;
+    if (!slots_[i].h || slots_[i].id > lastId || slots_[i].owner->retiring()) continue;
     if (slots_[i].wakeFrame > frame || slots_[i].wakeAt > now + kTimeEpsilon) continue;
     if (const auto& until = slots_[i].h.promise().until; until && !until()) continue;
     resume(i, now, frame);

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Ref.h"
+
 namespace kalkan {
 
 // A stepwise routine: a C++20 coroutine that suspends on `co_await wait(seconds)`
@@ -87,13 +89,15 @@ struct RoutineId {
 };
 
 // Runs every live routine. A routine waiting for time resumes at the first run whose
-// scaled time has reached its wake time; a frame wait resumes on the next frame.
+// scaled time has reached its wake time; a frame wait resumes on the next frame (also at
+// time scale 0). A routine whose owner is retiring (a destroy without delay was asked)
+// is never resumed again; it is destroyed with its owner.
 class RoutineRunner {
  public:
   ~RoutineRunner();
-  RoutineId start(const void* owner, Routine r, double now, std::uint64_t frame);
+  RoutineId start(const Trackable& owner, Routine r, double now, std::uint64_t frame);
   void stop(RoutineId id);
-  void stopAll(const void* owner);
+  void stopAll(const Trackable* owner);
   void run(double now, std::uint64_t frame);
   std::size_t count() const { return live_; }
   bool isRunning(RoutineId id) const;
@@ -101,7 +105,7 @@ class RoutineRunner {
  private:
   struct Slot {
     Routine::Handle h;
-    const void* owner = nullptr;  // what the routine belongs to (a component, to the scene layer)
+    const Trackable* owner = nullptr;  // what the routine belongs to (a component, to the scene layer)
     double wakeAt = 0.0;
     std::uint64_t wakeFrame = 0;
     std::uint64_t id = 0;

@@ -11,7 +11,7 @@ void Scheduler::push(double due, std::uint32_t slot, std::uint64_t seq) {
   std::push_heap(heap_.begin(), heap_.end(), Later{});
 }
 
-void Scheduler::schedule(void* owner, std::string_view name, Call call, const void* data, double due, double period) {
+void Scheduler::schedule(Trackable& owner, std::string_view name, Call call, const void* data, double due, double period) {
   std::uint32_t slot;
   if (!free_.empty()) {
     slot = free_.back();
@@ -21,14 +21,14 @@ void Scheduler::schedule(void* owner, std::string_view name, Call call, const vo
     slots_.push_back({});
   }
   Entry& e = slots_[slot];
-  e.owner = owner;
+  e.owner = &owner;
   e.name = name;
   e.call = call;
   e.data = data;
   e.period = period;
   e.live = true;
   ++live_;
-  byOwner_[owner].push_back(slot);
+  byOwner_[&owner].push_back(slot);
   push(due, slot, seq_++);
 }
 
@@ -54,7 +54,7 @@ void Scheduler::release(std::uint32_t slot) {
   --live_;
 }
 
-void Scheduler::cancel(const void* owner, std::string_view name) {
+void Scheduler::cancel(const Trackable* owner, std::string_view name) {
   auto it = byOwner_.find(owner);
   if (it == byOwner_.end()) return;
   std::vector<std::uint32_t> doomed;
@@ -64,7 +64,7 @@ void Scheduler::cancel(const void* owner, std::string_view name) {
   compactIfSparse();
 }
 
-void Scheduler::cancelAll(const void* owner) {
+void Scheduler::cancelAll(const Trackable* owner) {
   auto it = byOwner_.find(owner);
   if (it == byOwner_.end()) return;
   std::vector<std::uint32_t> doomed = it->second;
@@ -72,7 +72,7 @@ void Scheduler::cancelAll(const void* owner) {
   compactIfSparse();
 }
 
-bool Scheduler::isScheduled(const void* owner, std::string_view name) const {
+bool Scheduler::isScheduled(const Trackable* owner, std::string_view name) const {
   auto it = byOwner_.find(owner);
   if (it == byOwner_.end()) return false;
   for (auto s : it->second)
@@ -80,7 +80,7 @@ bool Scheduler::isScheduled(const void* owner, std::string_view name) const {
   return false;
 }
 
-bool Scheduler::isScheduled(const void* owner) const { return byOwner_.count(owner) != 0; }
+bool Scheduler::isScheduled(const Trackable* owner) const { return byOwner_.count(owner) != 0; }
 
 void Scheduler::compactIfSparse() {
   // Stale heap items are skipped when they surface; rebuild only when they dominate.
@@ -102,7 +102,11 @@ void Scheduler::run(double now) {
       continue;
     }
     Entry& e = slots_[item.slot];
-    void* owner = e.owner;
+    if (e.owner->retiring()) {
+      release(item.slot);
+      continue;
+    }
+    Trackable* owner = e.owner;
     const Call call = e.call;
     const void* data = e.data;
     if (e.period >= 0.0) {
@@ -115,7 +119,7 @@ void Scheduler::run(double now) {
     } else {
       release(item.slot);
     }
-    call(owner, data);
+    call(*owner, data);
   }
   for (const Item& i : deferred) {
     heap_.push_back(i);

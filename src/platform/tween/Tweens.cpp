@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/Log.h"
 #include "platform/time/Clock.h"
 
 namespace kalkan {
@@ -19,8 +20,14 @@ TweenRef& TweenRef::setEase(Ease e) {
   return *this;
 }
 TweenRef& TweenRef::setDelay(float secs) {
-  if (auto* s = owner_ ? owner_->live(*this) : nullptr)
-    if (!s->started) s->delay = seconds(secs);
+  auto* s = owner_ ? owner_->live(*this) : nullptr;
+  if (!s || s->started) return *this;
+  if (!std::isfinite(secs)) {
+    owner_->log_.warning("tween: delay is not a finite number of seconds; the tween is dropped");
+    kill();
+    return *this;
+  }
+  s->delay = seconds(secs);
   return *this;
 }
 TweenRef& TweenRef::setSnapping(bool on) {
@@ -57,6 +64,12 @@ Tweens::~Tweens() {
     if (s.running && s.status) s.status->state = TweenState::Killed;
 }
 
+bool Tweens::finiteDuration(float duration) {
+  if (std::isfinite(duration)) return true;
+  log_.warning("tween: duration is not a finite number of seconds; no tween");
+  return false;
+}
+
 Tweens::Slot* Tweens::live(const TweenRef& r) {
   if (!r.alive() || r.owner_ != this) return nullptr;
   return &slots_[r.status_->slot];
@@ -91,6 +104,7 @@ TweenRef Tweens::add(const TweenKind* kind, const Trackable* key, float duration
 
 TweenRef Tweens::value(float from, float to, float duration, std::function<void(float)> onValue,
                        const Trackable* target) {
+  if (!finiteDuration(duration)) return {};
   TweenRef r = add(nullptr, target, duration);
   Slot& s = slots_[r.status_->slot];
   s.track.from.x = finiteOr(from);
@@ -100,6 +114,7 @@ TweenRef Tweens::value(float from, float to, float duration, std::function<void(
 }
 
 TweenRef Tweens::start(const TweenKind& kind, const Trackable& key, const TweenTrack& track, float duration) {
+  if (!finiteDuration(duration)) return {};
   TweenRef r = add(&kind, &key, duration);
   slots_[r.status_->slot].track = track;
   return r;
@@ -166,7 +181,7 @@ void Tweens::begin(Slot& s) {
 
 bool Tweens::apply(std::uint32_t i, float e) {
   Slot& s = slots_[i];
-  if (s.life && !s.life->alive) {
+  if (gone(s)) {
     finish(i, false);
     return false;
   }
@@ -182,7 +197,7 @@ bool Tweens::apply(std::uint32_t i, float e) {
 
 void Tweens::advance(std::uint32_t i, float dt) {
   Slot& s = slots_[i];
-  if (s.life && !s.life->alive) {
+  if (gone(s)) {
     finish(i, false);
     return;
   }
@@ -191,15 +206,16 @@ void Tweens::advance(std::uint32_t i, float dt) {
   const double into = std::max(0.0, s.elapsed - s.delay);
   const bool done = into + kTimeEpsilon >= s.duration;
   const float t = done ? 1.0f : static_cast<float>(into / s.duration);
+  s.ending = done;
   if (!apply(i, done ? 1.0f : ease(s.ease, t))) return;
   if (done) finish(i, true);
 }
 
 void Tweens::end(std::uint32_t i, bool complete) {
   Slot& s = slots_[i];
-  if (!s.running) return;
-  const bool targetGone = s.life && !s.life->alive;
-  if (complete && !targetGone) {
+  if (!s.running || s.ending) return;
+  if (complete && !gone(s)) {
+    s.ending = true;
     if (apply(i, 1.0f)) finish(i, true);
   } else {
     finish(i, false);

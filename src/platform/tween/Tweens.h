@@ -51,7 +51,8 @@ class TweenRef {
   bool killed() const { return !status_ || status_->state == TweenState::Killed; }
 
   TweenRef& setEase(Ease e);
-  // Seconds before the tween starts; its start value is read when the delay ends.
+  // Seconds before the tween starts; its start value is read when the delay ends. An
+  // infinite or NaN delay is refused with a warning, and the tween with it (killed).
   TweenRef& setDelay(float seconds);
   // Rounds moved positions to whole units.
   TweenRef& setSnapping(bool on);
@@ -64,7 +65,8 @@ class TweenRef {
   TweenRef& onUpdate(std::function<void()> fn);
   // When the tween ends without completing (killed, or its target destroyed).
   TweenRef& onKill(std::function<void()> fn);
-  // Ends the tween. With complete, it jumps to its end and runs its completion.
+  // Ends the tween. With complete, it jumps to its end and runs its completion. Asked
+  // again while the tween is ending (from its own last step's callbacks), it does nothing.
   void kill(bool complete = false);
   WaitTween awaitDone() const { return {status_}; }
 
@@ -101,9 +103,16 @@ inline Vec3 tweenMix(const Vec3& a, const Vec3& b, float e) { return e >= 1.0f ?
 // Rules:
 // - A tween starts advancing on the frame after the one that created it, so a tween of
 //   D seconds made at time T completes on the first frame at or after T + D.
+// - An infinite or NaN duration or delay is refused with one warning: no tween (a dead
+//   handle). A negative one counts as 0.
 // - Time scale 0 freezes every tween but those set to ignore the time scale.
+// - Tweens run while their target's object is inactive.
 // - A tween dies with its target: killed, without completion, the frame the target is
-//   destroyed (or the first update that finds it gone). Nothing freed is touched.
+//   destroyed (or the first update that finds it gone). Nothing freed is touched. Once a
+//   destroy without delay is asked for the target, the tween takes no further step.
+// - A tween is ending from the moment its last value is about to be applied: a kill
+//   asked then (by an onValue, onUpdate or slider listener of that last step, or through
+//   kill(target) or killAll) does nothing, and the tween completes.
 // - A killed tween never runs its completion; its onKill runs and its waiters resume
 //   with "not completed", so nothing hangs.
 // - Callbacks may start and kill tweens freely. Tweens started inside an update wait
@@ -147,6 +156,7 @@ class Tweens {
     bool running = false;
     bool started = false;  // delay over, start value read
     bool unscaled = false;
+    bool ending = false;   // its last value is being applied; kills do nothing now
     float duration = 0;
     float delay = 0;
     double elapsed = 0;
@@ -168,7 +178,9 @@ class Tweens {
   };
 
   TweenRef add(const TweenKind* kind, const Trackable* key, float duration);
+  static bool gone(const Slot& s) { return s.life && (!s.life->alive || s.life->retiring); }
   Slot* live(const TweenRef& r);
+  bool finiteDuration(float duration);
   void begin(Slot& s);
   // Applies eased progress e; false if the tween ended meanwhile (a callback killed it).
   bool apply(std::uint32_t i, float e);

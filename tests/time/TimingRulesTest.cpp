@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "platform/scene/Registry.h"
+#include "support/TestWorld.h"
+
+using namespace kalkan;
+using kalkan::test::TestWorld;
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Counts its calls and, at a chosen call, does one thing to itself.
+class Ticker : public Component {
+ public:
+  enum class At { Nothing, Cancel, DestroyObject, DestroySelf, DestroyLater };
+  int calls = 0;
+  int routineSteps = 0;
+  int tweenSteps = 0;
+  int actAt = 0;
+  At act = At::Nothing;
+  float laterDelay = 0;
+  int* tally = nullptr;  // outlives the ticker
+
+  static void describe(Describer<Ticker>& d) { d.op("Tick", &Ticker::Tick); }
+  void Tick() {
+    if (tally) ++*tally;
+    if (++calls != actAt) return;
+    switch (act) {
+      case At::Nothing: break;
+      case At::Cancel: cancelScheduled("Tick"); break;
+      case At::DestroyObject: engine().destroy(&object()); break;
+      case At::DestroySelf: engine().destroy(this); break;
+      case At::DestroyLater: engine().destroy(&object(), laterDelay); break;
+    }
+  }
+  Routine EveryFrame() {
+    for (;;) {
+      co_await nextFrame();
+      ++routineSteps;
+    }
+  }
+};
+
+// Destroys its target object (or only the target's Ticker) in its update of a chosen frame.
+class Reaper : public Component {
+ public:
+  Ref<SceneObject> target;
+  bool componentOnly = false;
+  int frame = -1;
+  int updates = 0;
+  static void describe(Describer<Reaper>& d) { d.field("target", &Reaper::target); }
+  void onUpdate() override {
+    if (++updates != frame || !target) return;
+    if (componentOnly) engine().destroy(target->getComponent<Ticker>());
+    else engine().destroy(target.get());
+  }
+};
+
+struct Timing : ::testing::Test {
+  TestWorld w{[](TypeRegistry& r) {
+    r.add<Ticker>("Ticker");
+    r.add<Reaper>("Reaper");
+  }};
+  Ticker* t = nullptr;
+  void SetUp() override {
+    // The reaper comes first, so its update runs before anything of the ticker's.
+    w.loadScene(R"([
+      {"name": "Reaper", "components": [{"type": "Reaper", "target": "Box"}]},
+      {"name": "Box", "components": [{"type": "Ticker"}]}
+    ])");
+    t = w.comp<Ticker>("Box");
+  }
+  Ref<Ticker> ref() { return Ref<Ticker>(t); }
+};
+
+// The scheduler's rules, one row each: what is scheduled, how the clock runs, how many
+// calls it gets.
+TEST_F(Timing, ScheduledCallRules) {
+  struct Case {
+    const char* name;
+    float delay;
+    float period;  // < 0: a one-off call
+    int times;     // how many times it is scheduled
+    Ticker::At act;
+    int actAt;
+    float frame;   // one step of this many seconds...
+    int steps;     // ...this many times
+    int expected;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"just before the delay: not yet", 0.2f, -1, 1, Ticker::At::Nothing, 0, 0.15f, 1, 0, false},
+      {"just after the delay: fired", 0.2f, -1, 1, Ticker::At::Nothing, 0, 0.25f, 1, 1, false},
+      {"a pending name scheduled again adds a call", 0.5f, -1, 2, Ticker::At::Nothing, 0, 1.0f, 1, 2, false},
+      {"a negative delay fires at the next run", -3.0f, -1, 1, Ticker::At::Nothing, 0, 1 / 60.0f, 1, 1, false},
+      {"a long frame fires every owed period", 0.1f, 0.1f, 1, Ticker::At::Nothing, 0, 1.0f, 1, 10, false},
+      {"cancelled inside its own call: no owed period", 0.1f, 0.1f, 1, Ticker::At::Cancel, 3, 1.0f, 1, 3, false},
+      {"object destroyed inside a call: no more calls", 0.1f, 0.1f, 1, Ticker::At::DestroyObject, 3, 1.0f, 1, 3,
+       false},
+      {"component destroyed inside a call: no more calls", 0.1f, 0.1f, 1, Ticker::At::DestroySelf, 3, 1.0f, 1, 3,
+       false},
+      {"a delayed destroy lets calls run until its time", 0.1f, 0.1f, 1, Ticker::At::DestroyLater, 1, 0.05f, 20, 3,
+       false},
+      {"an infinite delay is refused", kInf, -1, 1, Ticker::At::Nothing, 0, 1.0f, 5, 0, true},
+      {"a NaN delay is refused", kNaN, -1, 1, Ticker::At::Nothing, 0, 1.0f, 5, 0, true},
+      {"an infinite period is refused", 0.5f, kInf, 1, Ticker::At::Nothing, 0, 1.0f, 5, 0, true},
+      {"a NaN first delay of a repeat is refused", kNaN, 0.5f, 1, Ticker::At::Nothing, 0, 1.0f, 5, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    t->act = c.act;
+    t->actAt = c.actAt;
+    t->laterDelay = 0.25f;
+    const std::size_t warningsBefore = w.log().count("not a finite number of seconds");
+    for (int i = 0; i < c.times; ++i) {
+      if (c.period < 0) {
+        t->schedule("Tick", c.delay);
+      } else {
+        t->scheduleRepeating("Tick", c.delay, c.period);
+      }
+    }
+    int seen = 0;
+    t->tally = &seen;
+    for (int i = 0; i < c.steps; ++i) w.engine->step(c.frame);
+    EXPECT_EQ(seen, c.expected);
+    EXPECT_EQ(w.log().count("not a finite number of seconds") - warningsBefore, c.warned ? 1u : 0u);
+    if (c.act == Ticker::At::DestroyLater) {
+      EXPECT_FALSE(w.obj("Box"));
+    }
+  }
+}
+
+TEST_F(Timing, TimeScaleZeroFreezesWaitsButNotNextFrameSteps) {
+  w.engine->clock().setTimeScale(0.0f);
+  t->schedule("Tick", 0.1f);
+  t->startRoutine(t->EveryFrame());
+  w.frames(30);
+  EXPECT_EQ(t->calls, 0);
+  EXPECT_EQ(t->routineSteps, 30);
+  t->schedule("Tick", 0.0f);
+  w.frames(3);
+  EXPECT_EQ(t->calls, 1);
+  w.engine->clock().setTimeScale(1.0f);
+  w.run(0.2f);
+  EXPECT_EQ(t->calls, 2);
+}
+
+// A destroy asked earlier in the frame (here by another component's update) stops the
+// target's calls, routines and tween steps of that same frame; without it they would
+// all run once more before the end-of-frame teardown.
+TEST_F(Timing, NothingTimedRunsAfterADestroyWithoutDelayWasAsked) {
+  for (bool componentOnly : {false, true}) {
+    SCOPED_TRACE(componentOnly ? "component destroyed" : "object destroyed");
+    SetUp();
+    auto* reaper = w.comp<Reaper>("Reaper");
+    reaper->componentOnly = componentOnly;
+    reaper->frame = reaper->updates + 3;  // the third frame from here
+    t->scheduleRepeating("Tick", 0.0f, 0.0f);
+    t->startRoutine(t->EveryFrame());
+    Ticker* self = t;
+    w.engine->tweens().value(0, 1, 100.0f, [self](float) { ++self->tweenSteps; }, t);
+    Ref<Ticker> keep = ref();
+    int calls = 0, steps = 0, tweens = 0;
+    for (int i = 0; i < 6; ++i) {
+      w.engine->step();
+      if (!keep) break;
+      calls = keep->calls;
+      steps = keep->routineSteps;
+      tweens = keep->tweenSteps;
+    }
+    EXPECT_FALSE(keep);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(tweens, 2);
+    EXPECT_EQ(w.engine->scheduler().pending(), 0u);
+    EXPECT_EQ(w.engine->routines().count(), 0u);
+  }
+}
+
+}  // namespace
