@@ -83,7 +83,7 @@ LANGUAGE_BUTTONS = [("Turkce", "Turkce", "TR"), ("English", "ingilizce", "EN"), 
 SETTINGS = "Canvas/Settings"
 
 
-def menu_settings():
+def menu_settings(extra=()):
     """The settings button, the hint under the grid, and the settings panel (hidden until
     the button opens it): six language buttons, each with its marker, the two arrows
     "Sol" and "Sag", the joystick "Toggle" and its switch button, and the dropdown of the
@@ -110,6 +110,7 @@ def menu_settings():
         toggle,
         button("SwitchJoystick", "Switch joystick mode", dil + "DinamikJoystikKapali", None,
                term="Settings/SwitchJoystick"),
+        *extra,
         close_button("Close", [{"call": SETTINGS + ".SetActive", "arg": False}])], active=False)
     return [button("SettingsButton", "Settings", SETTINGS + ".SetActive", True, term="Menu/Settings"),
             talk("Hint", "MenuHint"),
@@ -602,17 +603,6 @@ def tournament():
 
 HEROES = [("Velkor", "Velkor the Bold"), ("Harvek", "Harvek the Swift"), ("Korsel", "Korsel the Wise")]
 tx.TERMS.update({
-    "Stage/Velkor": {"tr": "Cesur Velkor", "en": "Velkor the Bold", "ar": "فيلكور الجسور", "ru": "Велкор Смелый",
-                     "es": "Velkor el Audaz", "ur": "بہادر ویلکور"},
-    "Stage/Harvek": {"tr": "Çevik Harvek", "en": "Harvek the Swift", "ar": "هارفيك السريع", "ru": "Харвек Быстрый",
-                     "es": "Harvek el Veloz", "ur": "تیز ہارویک"},
-    "Stage/Korsel": {"tr": "Bilge Korsel", "en": "Korsel the Wise", "ar": "كورسيل الحكيم", "ru": "Корсель Мудрый",
-                     "es": "Korsel el Sabio", "ur": "دانا کورسل"},
-    "Stage/Select": {"tr": "Seç", "en": "Select", "ar": "اختر", "ru": "Выбрать", "es": "Elegir", "ur": "منتخب کریں"},
-    "Stage/Play": {"tr": "Oyna", "en": "Play", "ar": "العب", "ru": "Играть", "es": "Jugar", "ur": "کھیلیں"},
-    "Stage/KorselLock": {"tr": "Korsel'i seçmek için 20. bölümü aç", "en": "Open level 20 to choose Korsel",
-                         "ar": "افتح المستوى 20 لاختيار كورسيل", "ru": "Откройте уровень 20, чтобы выбрать Корселя",
-                         "es": "Abre el nivel 20 para elegir a Korsel", "ur": "کورسل کو چننے کے لیے لیول 20 کھولیں"},
     "Common/Back": {"tr": "Geri", "en": "Back", "ar": "رجوع", "ru": "Назад", "es": "Atrás", "ur": "واپس"},
 })
 

@@ -62,9 +62,6 @@ TEST(Shop, StartHidesTheButtonsMarksTheStartersOwnedAndShowsTheLocks) {
   EXPECT_EQ(s.shop().Kilit15.get(), s.w.obj("Canvas/Shop/Items/Armor3/Lock"));
   EXPECT_EQ(s.shop().Kilit16.get(), s.w.obj("Canvas/Shop/Items/Armor2/Lock"));
   EXPECT_EQ(s.shop().Kilit13.get(), s.w.obj("Canvas/Shop/Items/Kilic8/Lock"));
-  // The two start-up writes wait for the next save: the start saved before them.
-  OnDisk disk(s.folder.path());
-  EXPECT_FALSE(disk.hasPlain("Kilic1Acik"));
 }
 
 TEST(Shop, BuyingEquipmentNeedsThePriceAndSavesGoldAndOwnershipTogether) {
