@@ -52,19 +52,22 @@ def menu():
     grid = [button(f"Level{n}", str(n), "Router#LoadScene.ChangeToScene", f"Level{n}", "LevelOpen")
             for n in range(1, LEVELS + 1)]
     paths = [f"Canvas/Grid/Level{n}" for n in range(1, LEVELS + 1)]
-    stage_objects, stage_widgets, stage_settings = menu_extras()
+    stage_objects, stage_widgets = menu_extras()
     return {"objects": [
         stage_camera(),
         router(True, paths),
+        # Before the canvas: the settings start (the sensitivity's first save among them)
+        # ahead of the shop.
+        *stage_objects,
+        # The language is set before the shop's texts fill themselves.
+        language_manager(),
         {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
             {"name": "Grid", "components": [{"type": "RectTransform"}], "children": grid},
             button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament",
                    term="Menu/Tournament"),
-            shop_panel(),
-            *menu_settings(stage_settings),
+            add_item_info(shop_panel()),
+            *with_game_settings(menu_settings()),
             *stage_widgets]},
-        language_manager(),
-        *stage_objects,
         # The counters show in the menu too; no hero here, so no health bonus is scheduled.
         ui("Counters", [{"type": "MoneyManager", "moneyText": "Counters/Gold#Text",
                          "moneyText2": SHOP + "/Gold#Text"},
@@ -599,6 +602,9 @@ def tournament():
 # ---- the hero stage (menu) --------------------------------------------------------
 
 HEROES = [("Velkor", "Velkor the Bold"), ("Harvek", "Harvek the Swift"), ("Korsel", "Korsel the Wise")]
+tx.TERMS.update({
+    "Common/Back": {"tr": "Geri", "en": "Back", "ar": "رجوع", "ru": "Назад", "es": "Atrás", "ur": "واپس"},
+})
 
 
 def armour_pieces():
@@ -607,11 +613,13 @@ def armour_pieces():
             for n in (1, 2, 3) for part in ("Upper", "Lower")]
 
 
-def hero_model(name, position=(0, 0, 0), tag="Player"):
-    """A hero's model: its body, the armour sets and a collider for picking on the stage."""
-    return {"name": name, "tag": tag, "position": list(position), "components": [
+def hero_model(name, parent, tag="Player"):
+    """A hero's model under `parent`: its body, the armour sets showing the chosen one, and
+    a collider for picking it on the stage."""
+    return {"name": name, "tag": tag, "components": [
         {"type": "SkinnedMeshRenderer", "materials": [f"{name}Body"], "size": [0.8, 1.9, 0.5], "center": [0, 0.95, 0]},
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 2}],
+        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 2},
+        armour_system(f"{parent}/{name}")],
         "children": armour_pieces()}
 
 
@@ -639,7 +647,7 @@ def hero_stage():
                                    "Canvas/StageUi", "Level1")],
             "children": [
                 {"name": "Stand", "components": [{"type": "RotatePlayer"}],
-                 "children": [hero_model(n) for n, _ in HEROES]},
+                 "children": [hero_model(n, "Stage/Stand") for n, _ in HEROES]},
                 {"name": "Bows", "position": [0.6, 1, 0], "children": bow_models()},
                 {"name": "CamMount", "position": [0, 1.6, -4]}]}
 
@@ -673,11 +681,12 @@ def stage_camera():
 QUALITY_NAMES = ["Very Low", "Low", "Medium", "High", "Very High", "Ultra"]
 
 
-def settings(panel, camera_states, panel_active=True):
-    """The settings: `Settings` (always active, so each setting applies as the scene
-    starts) drives the widgets of the panel at `panel` (a path under the canvas or HUD),
-    the music's volume and the camera states at `camera_states`. Returns the root object
-    and the panel."""
+
+def settings(panel, camera_states):
+    """The game's settings: `Settings` (always active, so each setting applies as the
+    scene starts) drives the widgets that go into the panel at `panel`, the music's
+    volume and the camera states at `camera_states`. Returns the root object and the
+    widgets."""
     holder = {"name": "Settings", "components": [
         {"type": "Quality", "qualityDropdown": f"{panel}/Quality#Dropdown"},
         {"type": "Volume", "sd": f"{panel}/Volume#Slider", "As": "Settings/Music#AudioSource"},
@@ -685,16 +694,30 @@ def settings(panel, camera_states, panel_active=True):
          "cameraState": camera_states, "currentSensivityText": f"{panel}/SensitivityValue#Text"},
         {"type": "SS"}],
         "children": [{"name": "Music", "components": [{"type": "AudioSource", "clip": "Music", "loop": True}]}]}
-    widgets = ui(panel.rsplit("/", 1)[1], children=[
+    widgets = [
         ui("Quality", [{"type": "Dropdown", "options": QUALITY_NAMES, "value": 2,
                         "onValueChanged": [{"call": "Settings#Quality.SetQualityLevel"}]}]),
         ui("Volume", [{"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.25,
                       "onValueChanged": [{"call": "Settings#Volume.VolumeControl"}]}]),
         ui("Sensitivity", [{"type": "Slider", "minValue": 0.5, "maxValue": 8, "value": 4,
                            "onValueChanged": [{"call": "Settings#CameraSensivity.CameraSensivityControl"}]}]),
-        label("SensitivityValue", "4"),
-        clicking(button("Close", "Close", panel + ".SetActive", False))], active=panel_active)
+        label("SensitivityValue", "4")]
     return holder, widgets
+
+
+def with_game_settings(menu_parts):
+    """The menu's settings panel (the language one) gets the game's settings too, and
+    every button in it clicks."""
+    _, widgets = settings(SETTINGS, "CameraStates#CameraStateList")
+    for part in menu_parts:
+        if part["name"] == SETTINGS.rsplit("/", 1)[1]:
+            part["children"] += widgets
+            for child in part["children"]:
+                if any(c["type"] == "Button" for c in child["components"]):
+                    clicking(child)
+        elif any(c["type"] == "Button" for c in part["components"]):
+            clicking(part)
+    return menu_parts
 
 
 def camera_states(name="CameraStates"):
@@ -702,11 +725,9 @@ def camera_states(name="CameraStates"):
 
 
 def menu_extras():
-    """What the menu adds to the grid and the shop: the hero stage, and the graphics,
-    volume and camera settings, which join the language settings in one panel."""
-    holder, panel = settings(SETTINGS, "CameraStates#CameraStateList", panel_active=False)
-    extra = [c for c in panel["children"] if c["name"] != "Close"]
-    return [hero_stage(), camera_states(), holder], [stage_ui()], extra
+    """What the menu adds to the grid and the shop: the hero stage and the settings."""
+    holder, _ = settings(SETTINGS, "CameraStates#CameraStateList")
+    return [holder, hero_stage(), camera_states()], [stage_ui()]
 
 
 # ---- Level2: the village road (a story level of scripted pieces) ------------------
@@ -793,7 +814,7 @@ def chosen_hero(position):
         if c["type"] == "PlayerInputController":
             c["tpCamera"] = "Main Camera#ThirdPersonCamera"
     h["children"] = [
-        {"name": "Stand", "children": [hero_model(n, tag="Untagged") for n, _ in HEROES]},
+        {"name": "Stand", "children": [hero_model(n, "Player/Stand", tag="Untagged") for n, _ in HEROES]},
         {"name": "Bows", "position": [0.3, 1.2, 0], "children": bow_models()},
         {"name": "Choice", "children": [{"name": "Select", "active": False}, {"name": "Lock", "active": False}]}]
     return h
@@ -816,7 +837,9 @@ def level2():
                                  {"call": "HUD/TooClose.SetActive", "arg": False},
                                  {"call": "HUD#CanBari.AddExp"}]
         legs.append(leg)
-    holder, panel = settings("HUD/SettingsPanel", "Main Camera#CameraStateList", panel_active=False)
+    holder, widgets = settings("HUD/SettingsPanel", "Main Camera#CameraStateList")
+    panel = ui("SettingsPanel", children=[
+        *widgets, clicking(button("Close", "Close", "HUD/SettingsPanel.SetActive", False))], active=False)
     hud = ui("HUD", referee(True, 1), [
         ui("HealthBar", [{"type": "Image"}]),
         ui("ExpBar", [{"type": "Image"}]),
@@ -915,6 +938,98 @@ def level2():
          "children": [{"name": f"Piece{n}", "position": [x, 1, 0], "rotation": [0, 0, r], "components": [
              {"type": "RigidBody", "mass": 5}, {"type": "MeshRenderer", "materials": ["Stone"], "size": [2, 2, 1]}]}
              for n, x, r in [(1, -3, -30), (2, -1, -10), (3, 1, 10), (4, 3, 30)]]}]}
+
+
+# ---- item texts (shop) and armour (hero models) -------------------------------------
+
+LANGS = ["Tr", "Eng", "Rus", "Esp", "Arb", "Urdu"]
+# Per kind: the name in each language (a number follows) and a description.
+ITEM_WORDS = {
+    "Kilic": (["Kılıç", "Sword", "Меч", "Espada", "سيف", "تلوار"],
+              ["Keskin, dengeli bir kılıç.", "A keen, well-balanced sword.", "Острый, хорошо сбалансированный меч.",
+               "Una espada afilada y bien equilibrada.", "سيف حاد ومتوازن.", "ایک تیز اور متوازن تلوار۔"]),
+    "Kalkan": (["Kalkan", "Shield", "Щит", "Escudo", "درع", "ڈھال"],
+               ["Darbeleri karşılayan sağlam bir kalkan.", "A sturdy shield that takes the blows.",
+                "Прочный щит, держащий удары.", "Un escudo robusto que aguanta los golpes.",
+                "درع متين يصد الضربات.", "ایک مضبوط ڈھال جو وار روکتی ہے۔"]),
+    "Yay": (["Yay", "Bow", "Лук", "Arco", "قوس", "کمان"],
+            ["Uzaktan vuran bir yay.", "A bow that strikes from afar.", "Лук, бьющий издалека.",
+             "Un arco que golpea desde lejos.", "قوس يصيب من بعيد.", "دور سے وار کرنے والی کمان۔"]),
+    "Armor": (["Zırh", "Armour", "Доспех", "Armadura", "درع واقٍ", "زرہ"],
+              ["Savaşçıyı koruyan bir zırh.", "Armour that guards its wearer.", "Доспех, защищающий воина.",
+               "Una armadura que protege a quien la lleva.", "درع يحمي من يرتديه.", "زرہ جو پہننے والے کی حفاظت کرتی ہے۔"]),
+}
+ITEM_SINGLES = {
+    "Bozkurt": (["Bozkurt", "Grey Wolf", "Серый волк", "Lobo gris", "الذئب الرمادي", "سرمئی بھیڑیا"],
+                ["Yanında savaşan sadık bir kurt.", "A loyal wolf that fights at your side.",
+                 "Верный волк, сражающийся рядом с вами.", "Un lobo leal que lucha a tu lado.",
+                 "ذئب وفي يقاتل إلى جانبك.", "ایک وفادار بھیڑیا جو آپ کے ساتھ لڑتا ہے۔"]),
+    "Sifa": (["Şifa iksiri", "Healing draught", "Лечебное зелье", "Poción curativa", "جرعة شفاء", "شفا کا مشروب"],
+             ["Canını tamamen doldurur.", "Fills your health to the full.", "Полностью восстанавливает здоровье.",
+              "Restaura toda tu salud.", "يملأ صحتك بالكامل.", "آپ کی صحت پوری بحال کرتا ہے۔"]),
+    "Ok": (["50 ok", "50 arrows", "50 стрел", "50 flechas", "50 سهمًا", "50 تیر"],
+           ["Yayın için elli ok.", "Fifty arrows for your bow.", "Пятьдесят стрел для лука.",
+            "Cincuenta flechas para tu arco.", "خمسون سهمًا لقوسك.", "آپ کی کمان کے لیے پچاس تیر۔"]),
+}
+
+
+def item_numbers(name):
+    """Damage and defence shown for a shop item."""
+    kind = name.rstrip("0123456789")
+    n = int(name[len(kind):] or 0)
+    return {"Kilic": (20 + 10 * n, 0), "Kalkan": (0, 10 * n), "Yay": (30 + 15 * n, 0), "Armor": (0, 25 * n),
+            "Bozkurt": (15, 0)}.get(kind, (0, 0))
+
+
+def item_texts(name):
+    kind = name.rstrip("0123456789")
+    if kind in ITEM_WORDS:
+        names, infos = ITEM_WORDS[kind]
+        names = [f"{w} {name[len(kind):]}" for w in names]
+    else:
+        names, infos = ITEM_SINGLES[name]
+    return names, infos
+
+
+def add_item_info(shop, heroes_path="Stage/Stand"):
+    """Puts the item texts on every item of the shop and the information panel they share;
+    the armour items also preview their set on the stage's heroes, and the panel's back
+    button puts the chosen set back."""
+    info = f"{SHOP}/Info"
+    for item in next(c for c in shop["children"] if c["name"] == "Items")["children"]:
+        name = item["name"]
+        names, infos = item_texts(name)
+        damage, defence = item_numbers(name)
+        # A name label of its own: the caption beside it (with the price) is the string tables'.
+        item["children"].append(label("Name", ""))
+        comp = {"type": "WeaponsInfoGet", "ItemNameText": f"{SHOP}/Items/{name}/Name#Text",
+                "ItemNameHeaderText": f"{info}/Heading#Text", "InfoText": f"{info}/Description#Text",
+                "DamageText": f"{info}/Damage#Text", "DefenceText": f"{info}/Defence#Text",
+                "DamageValue": damage, "DefenceValue": defence}
+        for lang, n, d in zip(LANGS, names, infos):
+            comp["itemName" + lang] = n
+            comp[lang] = d
+        item["components"].append(comp)
+        clicks = next(c for c in item["components"] if c["type"] == "Button")["onClick"]
+        clicks.append({"call": f"{SHOP}/Items/{name}#WeaponsInfoGet.ChangeTextDisplay"})
+        if name.startswith("Armor"):
+            clicks += [{"call": f"{heroes_path}/{h}#ArmorSystem.ShowArmor{name[-1]}"} for h, _ in HEROES]
+    shop["children"].append(ui("Info", children=[
+        label("Heading", ""), label("Description", ""), label("Damage", "0"), label("Defence", "0"),
+        {"name": "Back", "components": [
+            {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
+            {"type": "Button", "onClick": [{"call": f"{heroes_path}/{h}#ArmorSystem.SetDefaultArmor"}
+                                           for h, _ in HEROES]}],
+         "children": [label("Text", "Back", term="Common/Back")]}]))
+    return shop
+
+
+def armour_system(model_path):
+    comp = {"type": "ArmorSystem"}
+    for n in (1, 2, 3):
+        for part in ("Upper", "Lower"):
+            comp[f"Armor{n}_{part}"] = f"{model_path}/Armor{n}_{part}"
+    return comp
 
 def main():
     scenes = ["Splash", "Menu"] + [f"Level{n}" for n in range(1, LEVELS + 1)] + ["Tournament"]

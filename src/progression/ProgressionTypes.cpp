@@ -1,6 +1,7 @@
 #include "progression/ProgressionTypes.h"
 
 #include "platform/scene/Registry.h"
+#include "progression/ArmorSystem.h"
 #include "progression/ArrowManager.h"
 #include "progression/CanBari.h"
 #include "progression/CanManager.h"
@@ -11,6 +12,7 @@
 #include "progression/MoneyManager.h"
 #include "progression/Over.h"
 #include "progression/Silah.h"
+#include "progression/WeaponsInfoGet.h"
 
 namespace kalkan {
 
@@ -30,6 +32,12 @@ void registerStageTypes(TypeRegistry& r) {
   r.add<RotateObject>("RotateObject");
 }
 
+// What shows the equipment: armour on the heroes, item texts in the shop.
+void registerEquipmentTypes(TypeRegistry& r) {
+  r.add<ArmorSystem>("ArmorSystem");
+  r.add<WeaponsInfoGet>("WeaponsInfoGet");
+}
+
 }  // namespace
 
 void registerProgressionTypes(TypeRegistry& r) {
@@ -41,6 +49,7 @@ void registerProgressionTypes(TypeRegistry& r) {
   r.add<EarnGold>("EarnGold");
   registerShopTypes(r);
   registerStageTypes(r);
+  registerEquipmentTypes(r);
   r.addResetHook([] {
     Silah::Mount = false;
     Silah::Swimmming = false;

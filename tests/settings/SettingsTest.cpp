@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/input/Input.h"
 #include "platform/kit/CameraStateList.h"
@@ -189,4 +190,24 @@ TEST(Screenshots, ThreeInOneRunAndASecondRunKeepsThem) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / SS::fileName(1)));  // the gap is filled
   EXPECT_TRUE(std::filesystem::exists(dir.path() / SS::fileName(3)));  // and 2 skipped
   EXPECT_FALSE(std::filesystem::exists(dir.path() / SS::fileName(4)));
+}
+
+TEST(Screenshots, APainterDrawsTheFileAtTwiceTheScreenSize) {
+  kalkan::test::TempFolder dir;
+  Settings w;
+  HeadlessScreenshots& shots = w.engine->services().screenshots();
+  shots.setFolder(dir.path());
+  std::vector<std::pair<std::string, int>> drawn;
+  shots.setPainter([&](const std::filesystem::path& file, int factor) {
+    drawn.emplace_back(file.filename().string(), factor);
+    std::ofstream(file) << "png";
+    return true;
+  });
+  w.loadScene(R"([{"name": "Dev", "components": [{"type": "SS"}]}])");
+  w.engine->input().pressKey("k");
+  w.frames(1);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].first, "ScreenShoot0.png");
+  EXPECT_EQ(drawn[0].second, SS::kSizeFactor);
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "ScreenShoot0.png"), 3u);
 }

@@ -45,6 +45,14 @@ bool HeadlessScreenshots::capture(std::string_view fileName, int sizeFactor) {
   if (folder_.empty()) return true;
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
+  const int factor = sizeFactor < 1 ? 1 : sizeFactor;
+  if (painter_) {
+    if (!painter_(folder_ / std::string(fileName), factor) && !writeFailed_) {
+      writeFailed_ = true;
+      log_.warning("screenshot: cannot write into " + folder_.string());
+    }
+    return true;
+  }
   std::ofstream out(folder_ / std::string(fileName), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(kPlaceholderPng), sizeof kPlaceholderPng);
   if (!out && !writeFailed_) {

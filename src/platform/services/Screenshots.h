@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,11 @@ class HeadlessScreenshots : public Screenshots {
 
   // An empty folder (the default) records without writing.
   void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+  // Writes the picture of the current frame as a PNG at the path, `sizeFactor` times the
+  // screen's size; false when it could not. Set by whoever can draw the scene (the layers
+  // below the picture cannot); without one, accepted captures write the placeholder.
+  using Painter = std::function<bool(const std::filesystem::path& file, int sizeFactor)>;
+  void setPainter(Painter p) { painter_ = std::move(p); }
   const std::filesystem::path& folder() const { return folder_; }
   const std::vector<Request>& requests() const { return requests_; }
   void clear() { requests_.clear(); }
@@ -52,6 +58,7 @@ class HeadlessScreenshots : public Screenshots {
   const Clock& clock_;
   Log& log_;
   std::filesystem::path folder_;
+  Painter painter_;
   std::vector<Request> requests_;
   bool writeFailed_ = false;
 };
