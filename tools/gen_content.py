@@ -53,6 +53,8 @@ def menu():
             for n in range(1, LEVELS + 1)]
     paths = [f"Canvas/Grid/Level{n}" for n in range(1, LEVELS + 1)]
     stage_objects, stage_widgets = menu_extras()
+    # The settings panel holds the languages too, above its close button.
+    stage_widgets[2]["children"][-1:-1] = language_widgets()
     return {"objects": [
         stage_camera(),
         router(True, paths),
@@ -61,7 +63,7 @@ def menu():
             button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament",
                    term="Menu/Tournament"),
             shop_panel(),
-            *menu_settings(),
+            talk("Hint", "MenuHint"),
             *stage_widgets]},
         language_manager(),
         *stage_objects,
@@ -77,14 +79,13 @@ def menu():
 # Dil's languages: the flag's operation, the marker field, and the button's name.
 LANGUAGE_BUTTONS = [("Turkce", "Turkce", "TR"), ("English", "ingilizce", "EN"), ("Arapca", "Arapca", "AR"),
                     ("Rusca", "Rusca", "RU"), ("Spanish", "ispanyolca", "SP"), ("Urduca", "Urduca", "UR")]
-SETTINGS = "Canvas/Settings"
+SETTINGS = "Canvas/SettingsPanel"
 
 
-def menu_settings():
-    """The settings button, the hint under the grid, and the settings panel (hidden until
-    the button opens it): six language buttons, each with its marker, the two arrows
-    "Sol" and "Sag", the joystick "Toggle" and its switch button, and the dropdown of the
-    localization package's languages."""
+def language_widgets():
+    """The settings panel's language part: six language buttons, each with its marker,
+    the two arrows "Sol" and "Sag", the dropdown of the localization package's languages,
+    and the joystick "Toggle" with its switch button."""
     dil = "Language#Dil."
     languages = []
     for flag, op, _ in LANGUAGE_BUTTONS:
@@ -97,20 +98,14 @@ def menu_settings():
     dropdown = ui("LanguageList", [
         {"type": "Dropdown", "captionText": SETTINGS + "/LanguageList/Caption#Text"},
         {"type": "LocalizationDropdown", "m_Languages": "LanguageName"}], [label("Caption", "")])
-    panel = ui("Settings", children=[
-        label("Title", "Settings", term="Menu/Settings"),
-        label("LanguageTitle", "Language", term="Settings/Language"),
-        ui("Languages", children=languages),
-        button("Sol", "<", dil + "Sol", None),
-        button("Sag", ">", dil + "Sag", None),
-        dropdown,
-        toggle,
-        button("SwitchJoystick", "Switch joystick mode", dil + "DinamikJoystikKapali", None,
-               term="Settings/SwitchJoystick"),
-        close_button("Close", [{"call": SETTINGS + ".SetActive", "arg": False}])], active=False)
-    return [button("SettingsButton", "Settings", SETTINGS + ".SetActive", True, term="Menu/Settings"),
-            talk("Hint", "MenuHint"),
-            panel]
+    return [label("LanguageTitle", "Language", term="Settings/Language"),
+            ui("Languages", children=languages),
+            button("Sol", "<", dil + "Sol", None),
+            button("Sag", ">", dil + "Sag", None),
+            dropdown,
+            toggle,
+            button("SwitchJoystick", "Switch joystick mode", dil + "DinamikJoystikKapali", None,
+                   term="Settings/SwitchJoystick")]
 
 
 def language_manager():
@@ -654,10 +649,11 @@ def stage_ui():
     return ui("StageUi", children=[
         clicking(button("Left", "<", "Stage#Choosen.ButtonSol", None)),
         clicking(button("Right", ">", "Stage#Choosen.ButtonSag", None)),
-        dict(clicking(button("Select", "Select", "Stage#Choosen.Secim", None)), active=False),
-        clicking(button("Play", "Play", "Stage#Choosen.GoScene", None)),
-        *[label(f"{n}Text", caption) for n, caption in HEROES],
-        ui("KorselLock", [{"type": "Image", "sprite": "Kilit"}], [label("Text", "Open level 20 to choose Korsel")],
+        dict(clicking(button("Select", "Select", "Stage#Choosen.Secim", None, term="Stage/Select")), active=False),
+        clicking(button("Play", "Play", "Stage#Choosen.GoScene", None, term="Stage/Play")),
+        *[label(f"{n}Text", caption, term="Stage/" + n) for n, caption in HEROES],
+        ui("KorselLock", [{"type": "Image", "sprite": "Kilit"}],
+           [label("Text", "Open level 20 to choose Korsel", term="Stage/KorselLock")],
            active=False)])
 
 
@@ -692,7 +688,7 @@ def settings(panel, camera_states, panel_active=True):
         ui("Sensitivity", [{"type": "Slider", "minValue": 0.5, "maxValue": 8, "value": 4,
                            "onValueChanged": [{"call": "Settings#CameraSensivity.CameraSensivityControl"}]}]),
         label("SensitivityValue", "4"),
-        clicking(button("Close", "Close", panel + ".SetActive", False))], active=panel_active)
+        clicking(button("Close", "Close", panel + ".SetActive", False, term="Common/Close"))], active=panel_active)
     return holder, widgets
 
 
@@ -703,7 +699,8 @@ def camera_states(name="CameraStates"):
 def menu_extras():
     """What the menu adds to the grid and the shop: the hero stage and the settings."""
     holder, panel = settings("Canvas/SettingsPanel", "CameraStates#CameraStateList", panel_active=False)
-    opener = clicking(button("SettingsButton", "Settings", "Canvas/SettingsPanel.SetActive", True))
+    opener = clicking(button("SettingsButton", "Settings", "Canvas/SettingsPanel.SetActive", True,
+                             term="Menu/Settings"))
     return [hero_stage(), camera_states(), holder], [stage_ui(), opener, panel]
 
 
@@ -824,13 +821,13 @@ def level2():
         label("TooFar", "Do not lose him!", active=False),
         label("TooClose", "Not so close, he must not see you!", active=False),
         label("CartArrived", "The cart reached the market", active=False),
-        clicking(button("SettingsButton", "Settings", "HUD/SettingsPanel.SetActive", True)),
+        clicking(button("SettingsButton", "Settings", "HUD/SettingsPanel.SetActive", True, term="Menu/Settings")),
         panel,
         ui("LevelMenu", children=[
-            label("Title", "Level complete"),
-            menu_button("NextLevel", "Next level", "Level3"),
-            menu_button("Restart", "Restart", "Restart"),
-            menu_button("Menu", "Menu", "Menu")], active=False),
+            label("Title", "Level complete", term="HUD/LevelComplete"),
+            menu_button("NextLevel", "Next level", "Level3", term="HUD/NextLevel"),
+            menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
+            menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False),
         over_menu()])
     cam = camera()
     cam["components"] += [{"type": "CameraStateList"},

@@ -193,3 +193,19 @@ TERMS.update({
     "HUD/Dismount": {"tr": "Attan in", "en": "Dismount", "ar": "انزل", "ru": "Спешиться", "es": "Desmontar",
                      "ur": "گھوڑے سے اتریں"},
 })
+
+# The hero stage of the menu.
+TERMS.update({
+    "Stage/Select": {"tr": "Seç", "en": "Select", "ar": "اختر", "ru": "Выбрать", "es": "Elegir", "ur": "چنیں"},
+    "Stage/Play": {"tr": "Oyna", "en": "Play", "ar": "العب", "ru": "Играть", "es": "Jugar", "ur": "کھیلیں"},
+    "Stage/Velkor": {"tr": "Cesur Velkor", "en": "Velkor the Bold", "ar": "فيلكور الجسور", "ru": "Велкор Смелый",
+                     "es": "Velkor el Audaz", "ur": "بہادر ویلکور"},
+    "Stage/Harvek": {"tr": "Çevik Harvek", "en": "Harvek the Swift", "ar": "هارفيك السريع", "ru": "Харвек Быстрый",
+                     "es": "Harvek el Veloz", "ur": "پھرتیلا ہارویک"},
+    "Stage/Korsel": {"tr": "Bilge Korsel", "en": "Korsel the Wise", "ar": "كورسل الحكيم", "ru": "Корсел Мудрый",
+                     "es": "Korsel el Sabio", "ur": "دانا کورسل"},
+    "Stage/KorselLock": {"tr": "Korsel'i seçmek için 20. bölümü aç", "en": "Open level 20 to choose Korsel",
+                         "ar": "افتح المرحلة 20 لتختار كورسل", "ru": "Откройте уровень 20, чтобы выбрать Корсела",
+                         "es": "Desbloquea el nivel 20 para elegir a Korsel",
+                         "ur": "کورسل کو چننے کے لیے مرحلہ 20 کھولیں"},
+})

@@ -210,6 +210,7 @@ class PlainValues : public FieldReader {
   bool templ(std::string_view, Template&, std::string& err) override { return refuse(err); }
   bool picture(std::string_view, std::string& err) override { return refuse(err); }
   bool clip(std::string_view, std::string& err) override { return refuse(err); }
+  bool material(std::string_view, std::string& err) override { return refuse(err); }
 
  private:
   static bool refuse(std::string& err) {
