@@ -53,19 +53,6 @@ TERMS = {
                     "ru": "Новая волна!", "es": "¡Una nueva oleada!", "ur": "ایک نئی لہر!"},
     "HUD/TournamentOver": {"tr": "Turnuva bitti", "en": "Tournament over", "ar": "انتهت البطولة",
                            "ru": "Турнир окончен", "es": "Torneo terminado", "ur": "ٹورنامنٹ ختم"},
-    "Stage/Select": {"tr": "Seç", "en": "Select", "ar": "اختر", "ru": "Выбрать",
-                     "es": "Elegir", "ur": "منتخب کریں"},
-    "Stage/Play": {"tr": "Oyna", "en": "Play", "ar": "العب", "ru": "Играть",
-                   "es": "Jugar", "ur": "کھیلیں"},
-    "Stage/Velkor": {"tr": "Cesur Velkor", "en": "Velkor the Bold", "ar": "فيلكور الجريء",
-                     "ru": "Велкор Смелый", "es": "Velkor el Audaz", "ur": "بہادر ویلکور"},
-    "Stage/Harvek": {"tr": "Çevik Harvek", "en": "Harvek the Swift", "ar": "هارفيك السريع",
-                     "ru": "Харвек Быстрый", "es": "Harvek el Veloz", "ur": "تیز رفتار ہارویک"},
-    "Stage/Korsel": {"tr": "Bilge Korsel", "en": "Korsel the Wise", "ar": "كورسيل الحكيم",
-                     "ru": "Корсел Мудрый", "es": "Korsel el Sabio", "ur": "دانا کورسل"},
-    "Stage/KorselLock": {"tr": "Korsel'i seçmek için 20. bölümü aç", "en": "Open level 20 to choose Korsel",
-                         "ar": "افتح المرحلة 20 لاختيار كورسيل", "ru": "Откройте уровень 20, чтобы выбрать Корсела",
-                         "es": "Abre el nivel 20 para elegir a Korsel", "ur": "کورسل کو چننے کے لیے مرحلہ 20 کھولیں"},
 }
 
 # The language buttons show each language in its own tongue, whatever the current one.
@@ -205,4 +192,20 @@ TERMS.update({
                   "ur": "گھوڑے پر بیٹھیں"},
     "HUD/Dismount": {"tr": "Attan in", "en": "Dismount", "ar": "انزل", "ru": "Спешиться", "es": "Desmontar",
                      "ur": "گھوڑے سے اتریں"},
+})
+
+# The hero stage of the menu.
+TERMS.update({
+    "Stage/Select": {"tr": "Seç", "en": "Select", "ar": "اختر", "ru": "Выбрать", "es": "Elegir", "ur": "چنیں"},
+    "Stage/Play": {"tr": "Oyna", "en": "Play", "ar": "العب", "ru": "Играть", "es": "Jugar", "ur": "کھیلیں"},
+    "Stage/Velkor": {"tr": "Cesur Velkor", "en": "Velkor the Bold", "ar": "فيلكور الجسور", "ru": "Велкор Смелый",
+                     "es": "Velkor el Audaz", "ur": "بہادر ویلکور"},
+    "Stage/Harvek": {"tr": "Çevik Harvek", "en": "Harvek the Swift", "ar": "هارفيك السريع", "ru": "Харвек Быстрый",
+                     "es": "Harvek el Veloz", "ur": "پھرتیلا ہارویک"},
+    "Stage/Korsel": {"tr": "Bilge Korsel", "en": "Korsel the Wise", "ar": "كورسل الحكيم", "ru": "Корсел Мудрый",
+                     "es": "Korsel el Sabio", "ur": "دانا کورسل"},
+    "Stage/KorselLock": {"tr": "Korsel'i seçmek için 20. bölümü aç", "en": "Open level 20 to choose Korsel",
+                         "ar": "افتح المرحلة 20 لتختار كورسل", "ru": "Откройте уровень 20, чтобы выбрать Корсела",
+                         "es": "Desbloquea el nivel 20 para elegir a Korsel",
+                         "ur": "کورسل کو چننے کے لیے مرحلہ 20 کھولیں"},
 })
