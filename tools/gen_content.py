@@ -17,6 +17,33 @@ def write(rel, data):
         f.write("\n")
 
 
+def place(obj, lo, hi, pivot=None):
+    """Lays a widget out between two anchor corners (fractions of its parent), so the UI
+    follows the screen's size and shape."""
+    rt = next(c for c in obj["components"] if c["type"] == "RectTransform")
+    rt.update({"anchorMin": list(lo), "anchorMax": list(hi), "anchoredPosition": [0, 0], "sizeDelta": [0, 0]})
+    if pivot:
+        rt["pivot"] = list(pivot)
+    return obj
+
+
+def backdrop(obj, alpha=0.65):
+    """A dark panel over the whole screen: it shows the menu on top and keeps taps off
+    what lies under it."""
+    obj["components"].append({"type": "Image", "color": [0, 0, 0, alpha]})
+    return place(obj, (0, 0), (1, 1))
+
+
+STRETCH = ((0, 0), (1, 1))
+# The closing menus' title and buttons, top to bottom.
+MENU_ROWS = [((0.3, 0.64), (0.7, 0.76)), ((0.38, 0.5), (0.62, 0.59)), ((0.38, 0.39), (0.62, 0.48)),
+             ((0.38, 0.28), (0.62, 0.37))]
+
+
+def column(children):
+    return [place(c, *MENU_ROWS[i]) for i, c in enumerate(children)]
+
+
 def button(name, label, call, arg, picture="Button"):
     return {"name": name, "components": [
         {"type": "RectTransform"},
@@ -38,27 +65,36 @@ def camera():
 
 
 def menu():
-    grid = [button(f"Level{n}", str(n), "Router#LoadScene.ChangeToScene", f"Level{n}", "LevelOpen")
+    cols, rows = 11, 6
+
+    def cell(n, obj):
+        c, r = (n - 1) % cols, (n - 1) // cols
+        return place(obj, (c / cols + 0.006, 1 - (r + 1) / rows + 0.01), ((c + 1) / cols - 0.006, 1 - r / rows - 0.01))
+    grid = [cell(n, button(f"Level{n}", str(n), "Router#LoadScene.ChangeToScene", f"Level{n}", "LevelOpen"))
             for n in range(1, LEVELS + 1)]
     paths = [f"Canvas/Grid/Level{n}" for n in range(1, LEVELS + 1)]
     return {"objects": [
         camera(),
         router(True, paths),
-        {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
-            {"name": "Grid", "components": [{"type": "RectTransform"}], "children": grid},
-            button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament")]},
+        place({"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
+            place({"name": "Grid", "components": [{"type": "RectTransform"}], "children": grid},
+                  (0.04, 0.14), (0.96, 0.88)),
+            place(button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament"),
+                  (0.38, 0.02), (0.62, 0.11))]}, *STRETCH),
         # The counters show in the menu too; no hero here, so no health bonus is scheduled.
-        ui("Counters", [{"type": "MoneyManager", "moneyText": "Counters/Gold#Text"},
-                        {"type": "CanManager", "canText": "Counters/Heal#Text"},
-                        {"type": "ArrowManager", "ArrowText": "Counters/Arrows#Text"}],
-           [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0")])]}
+        place(ui("Counters", [{"type": "MoneyManager", "moneyText": "Counters/Gold#Text"},
+                              {"type": "CanManager", "canText": "Counters/Heal#Text"},
+                              {"type": "ArrowManager", "ArrowText": "Counters/Arrows#Text"}],
+                 [place(label("Gold", "0"), (0.02, 0), (0.14, 1)), place(label("Heal", "0"), (0.15, 0), (0.27, 1)),
+                  place(label("Arrows", "0"), (0.28, 0), (0.4, 1))]), (0, 0.9), (1, 0.99))]}
 
 
 def play_buttons():
     """The in-play menu and restart buttons every level carries."""
-    return {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
-        button("MenuButton", "Menu", "Router#LoadScene.ChangeToScene", "Menu"),
-        button("RestartButton", "Restart", "Router#LoadScene.ChangeToScene", "Restart")]}
+    return place({"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
+        place(button("MenuButton", "Menu", "Router#LoadScene.ChangeToScene", "Menu"), (0.88, 0.91), (0.985, 0.985)),
+        place(button("RestartButton", "Restart", "Router#LoadScene.ChangeToScene", "Restart"),
+              (0.77, 0.91), (0.87, 0.985))]}, *STRETCH)
 
 
 def level(name):
@@ -115,8 +151,9 @@ def spawn_points(points):
 
 def capture_bar():
     """The capture bar, hidden until the hero steps in; child 0 is the captured marker."""
-    return ui("CaptureBar", [{"type": "Slider", "minValue": 0, "maxValue": 100}],
-              [label("Captured", "Captured!", active=False)], active=False)
+    return place(ui("CaptureBar", [{"type": "Slider", "minValue": 0, "maxValue": 100}],
+                    [place(label("Captured", "Captured!", active=False), (0, 1.1), (1, 2.6))], active=False),
+                 (0.3, 0.8), (0.7, 0.84))
 
 
 def zone(position, size, capture):
@@ -144,16 +181,27 @@ def counters():
     drink = {"name": "Drink", "components": [
         {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": [{"call": "HUD#CanManager.CanFulle"}]}],
-        "children": [label("Text", "Drink")]}
-    return [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0"),
-            ui("Controls", children=[ui("Sword"), ui("Attack")]), drink]
+        "children": [place(label("Text", "Drink"), *STRETCH)]}
+    return [place(label("Gold", "0"), (0.32, 0.91), (0.4, 0.985)), place(label("Heal", "0"), (0.41, 0.91), (0.49, 0.985)),
+            place(label("Arrows", "0"), (0.5, 0.91), (0.58, 0.985)),
+            place(ui("Controls", children=[place(ui("Sword"), (0, 0), (0.48, 1)), place(ui("Attack"), (0.52, 0), (1, 1))]),
+                  (0.74, 0.04), (0.98, 0.3)),
+            place(drink, (0.62, 0.04), (0.72, 0.14))]
+
+
+def bars(exp_active=True):
+    """Health and experience bars, top left; they fill by their horizontal scale from the left."""
+    return [place(ui("HealthBar", [{"type": "Image", "color": [0.85, 0.15, 0.15, 1]}]), (0.02, 0.945), (0.3, 0.975),
+                  pivot=(0, 0.5)),
+            place(ui("ExpBar", [{"type": "Image", "color": [0.95, 0.8, 0.2, 1]}], active=exp_active),
+                  (0.02, 0.915), (0.3, 0.935), pivot=(0, 0.5))]
 
 
 def over_menu():
-    return ui("OverMenu", children=[
+    return backdrop(ui("OverMenu", children=column([
         label("Title", "Game over"),
         menu_button("Restart", "Restart", "Restart"),
-        menu_button("Menu", "Menu", "Menu")], active=False)
+        menu_button("Menu", "Menu", "Menu")]), active=False))
 
 
 def level1():
@@ -161,17 +209,16 @@ def level1():
     menus, the zone, the spawn points and the soldiers it sends."""
     points = [("North", [0, 0, 45]), ("East", [25, 0, 20]), ("West", [-25, 0, 20]), ("South", [18, 0, 2])]
     # The target is a stand-in until the capture counts the survivors.
-    hud = ui("HUD", referee(True, 5), [
-        ui("HealthBar", [{"type": "Image"}]),
-        ui("ExpBar", [{"type": "Image"}]),
+    hud = place(ui("HUD", referee(True, 5), [
+        *bars(),
         *counters(),
         capture_bar(),
-        ui("LevelMenu", children=[
+        backdrop(ui("LevelMenu", children=column([
             label("Title", "Level complete"),
             menu_button("NextLevel", "Next level", "Level2"),
             menu_button("Restart", "Restart", "Restart"),
-            menu_button("Menu", "Menu", "Menu")], active=False),
-        over_menu()])
+            menu_button("Menu", "Menu", "Menu")]), active=False)),
+        over_menu()]), *STRETCH)
     return {"objects": [
         camera(),
         router(False),
@@ -192,20 +239,19 @@ def tournament():
     the ring; the result panel shows the kills and the seconds."""
     points = [("North", [0, 0, 40]), ("East", [20, 0, 20]), ("West", [-20, 0, 20]), ("South", [0, 0, 0])]
     # No level to complete here: the referee only keeps the health bar and game over.
-    hud = ui("HUD", referee(False, 0), [
-        ui("HealthBar", [{"type": "Image"}]),
-        ui("ExpBar", [{"type": "Image"}], active=False),
+    hud = place(ui("HUD", referee(False, 0), [
+        *bars(exp_active=False),
         *counters(),
-        label("Kills", "0"),
-        label("Time", "0"),
+        place(label("Kills", "0"), (0.6, 0.91), (0.67, 0.985)),
+        place(label("Time", "0"), (0.68, 0.91), (0.75, 0.985)),
         capture_bar(),
-        label("WaveInfo", "A new wave!", active=False),
-        ui("ResultPanel", children=[
+        place(label("WaveInfo", "A new wave!", active=False), (0.3, 0.72), (0.7, 0.78)),
+        backdrop(ui("ResultPanel", children=column([
             label("Title", "Tournament over"),
             label("Kills", "0"),
             label("Time", "0"),
-            menu_button("Menu", "Menu", "Menu")], active=False),
-        over_menu()])
+            menu_button("Menu", "Menu", "Menu")]), active=False)),
+        over_menu()]), *STRETCH)
     return {"objects": [
         camera(),
         router(False),

@@ -32,6 +32,10 @@ struct SessionOptions {
   bool offline = false;
   bool quiet = false;
   float frameStep = 1.0f / 60.0f;
+  // Where screenshots go (scenario steps, --screenshot-every); empty: the current folder.
+  std::filesystem::path screenshotDir;
+  // `kalkan play`: game seconds between two screenshots; 0 takes none.
+  double screenshotEvery = 0;
 };
 
 // One headless game: the types, the content, the engine on its save. Prints a

@@ -10,6 +10,8 @@
 #include "platform/scene/SceneManager.h"
 #include "app/Autopilot.h"
 #include "app/LevelWatch.h"
+#include "app/Picture.h"
+#include "platform/ui/Layout.h"
 #include "platform/input/Input.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
@@ -38,7 +40,7 @@ struct Parsed {
 };
 
 const std::set<std::string> kActions = {"tap", "call", "press", "release", "joystick", "move",
-                                        "online", "key", "autopilot", "expect"};
+                                        "online", "key", "autopilot", "expect", "screenshot"};
 const std::set<std::string> kExpectKeys = {"scene", "timeScale", "active", "text", "field", "scale",
                                            "position", "saved", "log", "analytics", "ads", "tolerance"};
 
@@ -300,6 +302,11 @@ bool parseScenario(const Json& j, const std::string& file, const Content& conten
         }
         else if (st.action == "online" || st.action == "autopilot") { if (!v.is_boolean()) c.error(w, "expected true or false"); }
         else if (st.action == "expect") checkExpect(v, where, c);
+        else if (st.action == "screenshot") {
+          // The name becomes a file in the screenshot folder: no folder parts may ride in it.
+          if (!v.is_string() || screenshotName(v.get<std::string>()).empty())
+            c.error(w, "expected a file name ending in .png (letters, digits, '-', '_', '.'; no folders)");
+        }
         out.steps.push_back(std::move(st));
       }
     }
@@ -325,7 +332,8 @@ bool closeEnough(const Json& want, const Json& got, double tol) {
 
 class Runner {
  public:
-  Runner(GameSession& s, const std::string& file, std::ostream& out) : s_(s), e_(s.engine()), file_(file), out_(out) {}
+  Runner(GameSession& s, const std::string& file, std::filesystem::path shotDir, std::ostream& out)
+      : s_(s), e_(s.engine()), file_(file), out_(out), shotDir_(std::move(shotDir)) {}
   int failures = 0;
   // The autopilot reads what the last frame left and sets the inputs for the next.
   // Its goal follows the scene: what a person would be after in each.
@@ -414,7 +422,16 @@ class Runner {
     } else if (st.action == "tap") {
       Button* b = buttonAt(e_, v.get<std::string>());
       if (!b) return problem(st, "tap: no button at \"" + v.get<std::string>() + "\"");
-      b->click();  // a hidden or non-interactable button ignores the tap, as a player's would be
+      // A hidden or non-interactable button ignores the tap, and one under a panel never
+      // gets it, as a player's would be.
+      TapResult r = tapWidget(e_, b->object());
+      if (!r.coveredBy.empty()) s_.note("tap " + v.get<std::string>() + ": refused, covered by " + r.coveredBy);
+    } else if (st.action == "screenshot") {
+      if (!painter_) painter_ = std::make_unique<ScenePainter>(gamePictureHooks());
+      std::filesystem::path file = shotDir_ / screenshotName(v.get<std::string>());
+      std::string err;
+      if (!writeScreenshot(e_, *painter_, file, err)) return problem(st, "screenshot: " + err);
+      s_.note("screenshot " + file.string());
     } else if (st.action == "press") {
       e_.input().setButtonDown(v.get<std::string>());
     } else if (st.action == "release") {
@@ -524,6 +541,8 @@ class Runner {
   std::vector<std::string> releaseKeys_;
   std::unique_ptr<Autopilot> pilot_;
   std::string pilotScene_;
+  std::filesystem::path shotDir_;
+  std::unique_ptr<ScenePainter> painter_;
 };
 
 void applySave(Engine& e, const Json& save) {
@@ -566,7 +585,7 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
   else e.scenes().loadScene(p.scene);
 
   session->note("scenario " + p.name);
-  Runner runner(*session, file, out);
+  Runner runner(*session, file, o.screenshotDir.empty() ? std::filesystem::path(".") : o.screenshotDir, out);
   std::size_t next = 0;
   std::stable_sort(p.steps.begin(), p.steps.end(), [](const Step& a, const Step& b) { return a.at < b.at; });
   while (true) {

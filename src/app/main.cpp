@@ -33,22 +33,29 @@ int main(int argc, char** argv) {
   double seconds = 60;
   bool autopilot = false;
   play->add_option("--scene", scene, "Scene name from the content's list")->required();
+  // NaN passes a range check; refuse anything that does not read as a finite number.
+  const CLI::Validator finiteSeconds(
+      [](std::string& v) {
+        char* end = nullptr;
+        double d = std::strtod(v.c_str(), &end);
+        return end && *end == '\0' && std::isfinite(d) ? std::string() : "not a finite number of seconds: " + v;
+      },
+      "SECONDS");
   play->add_option("--for", seconds, "Game seconds to run (the autopilot stops earlier when it leaves the scene)")
       ->check(CLI::Range(0.0, 86400.0))
-      ->check(CLI::Validator(
-          [](std::string& v) {
-            // NaN passes a range check; refuse anything that does not read as a finite number.
-            char* end = nullptr;
-            double d = std::strtod(v.c_str(), &end);
-            return end && *end == '\0' && std::isfinite(d) ? std::string() : "not a finite number of seconds: " + v;
-          },
-          "SECONDS"));
+      ->check(finiteSeconds);
   play->add_flag("--autopilot", autopilot, "Let the autopilot play");
+  std::string shotDir;
+  play->add_option("--screenshot-every", o.screenshotEvery, "Write a screenshot every SECONDS of game time")
+      ->check(CLI::Range(0.001, 86400.0))
+      ->check(finiteSeconds);
+  play->add_option("--screenshot-dir", shotDir, "Folder of the screenshots (default: the current folder)");
   common(play);
 
   auto* run = app.add_subcommand("run", "Play a scenario file (exit status 1 when an expectation fails)");
   std::string scenarioFile;
   run->add_option("scenario", scenarioFile, "Scenario JSON file")->required()->check(CLI::ExistingFile);
+  run->add_option("--screenshot-dir", shotDir, "Folder of the scenario's screenshots (default: the current folder)");
   common(run);
 
   auto* content = app.add_subcommand("content", "Content tools");
@@ -75,6 +82,7 @@ int main(int argc, char** argv) {
 
   o.saveDir = saveDir.empty() ? defaultSaveDir() : std::filesystem::path(saveDir);
   if (!contentDir.empty()) o.contentDir = contentDir;
+  o.screenshotDir = shotDir.empty() ? std::filesystem::path(".") : std::filesystem::path(shotDir);
 
   if (*save) {
     Log log;
