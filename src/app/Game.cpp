@@ -6,8 +6,10 @@
 
 #include "encounters/EncounterTypes.h"
 #include "flow/FlowTypes.h"
+#include "missions/MissionTypes.h"
 #include "platform/PlatformTypes.h"
 #include "progression/ProgressionTypes.h"
+#include "settings/SettingsTypes.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
@@ -20,6 +22,8 @@ void registerAllTypes(TypeRegistry& r) {
   registerFlowTypes(r);
   registerProgressionTypes(r);
   registerEncounterTypes(r);
+  registerMissionTypes(r);
+  registerSettingsTypes(r);
 }
 
 std::filesystem::path defaultContentDir() {
@@ -46,7 +50,7 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   if (!o.language.empty()) {
     language = parseSystemLanguage(o.language);
     if (!language) {
-      err << "kalkan: unknown language \"" << o.language << "\" (use tr, en, ar, ru, es, ur or a language name)\n";
+      err << "kalkan: unknown language \"" << o.language << "\" (use a language code such as tr, en, ar, ru, es, de or ur, a language name, or unknown)\n";
       return nullptr;
     }
   }

@@ -5,11 +5,21 @@
 #include "progression/CanBari.h"
 #include "progression/CanManager.h"
 #include "progression/EarnGold.h"
+#include "progression/EnvanterSecim.h"
 #include "progression/MoneyManager.h"
 #include "progression/Over.h"
 #include "progression/Silah.h"
 
 namespace kalkan {
+
+namespace {
+// The shop and the weapon handling in a level.
+void registerShopTypes(TypeRegistry& r) {
+  r.add<EnvanterSecim>("EnvanterSecim");
+  r.add<Silah>("Silah");
+  r.add<MountedStartEnd>("MountedStartEnd");
+}
+}  // namespace
 
 void registerProgressionTypes(TypeRegistry& r) {
   r.add<MoneyManager>("MoneyManager");
@@ -18,10 +28,7 @@ void registerProgressionTypes(TypeRegistry& r) {
   r.add<CanBari>("CanBari");
   r.add<Over>("Over");
   r.add<EarnGold>("EarnGold");
-  {
-    Describer<Silah> d(r.add<Silah>("Silah"));
-    d.staticField("Mount", &Silah::Mount).staticField("Swimmming", &Silah::Swimmming);
-  }
+  registerShopTypes(r);
   r.addResetHook([] {
     Silah::Mount = false;
     Silah::Swimmming = false;

@@ -18,8 +18,8 @@ std::vector<fs::path> damagedCopies(const fs::path& dir, const std::string& pref
   std::vector<fs::path> found;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name.rfind(prefix + ".damaged-", 0) == 0 && name.find("-journal") == std::string::npos)
-      found.push_back(e.path());
+    const bool sidecar = name.ends_with("-journal") || name.ends_with("-wal") || name.ends_with("-shm");
+    if (name.rfind(prefix + ".damaged-", 0) == 0 && !sidecar) found.push_back(e.path());
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -174,6 +174,29 @@ TEST_F(StoreDamage, UnreadableDatabaseIsMovedAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 3);
     EXPECT_EQ(log.lines().size(), 0u);
   }
+}
+
+TEST_F(StoreDamage, DamagedDatabaseTakesItsLogAndSharedMemoryAlong) {
+  test::writeBytes(db(), "junk that is not a database");
+  test::writeBytes(dir / "progress.db-wal", "the log that belonged to it");
+  test::writeBytes(dir / "progress.db-shm", "its shared memory");
+  {
+    auto store = open();
+    ASSERT_TRUE(store->persistent());
+    EXPECT_TRUE(store->entries().empty());
+    const auto moved = damagedCopies(dir, SaveStore::kDatabaseFile);
+    ASSERT_EQ(moved.size(), 1u);  // its two sidecars went along under the same name
+    const std::string base = moved[0].string();
+    EXPECT_EQ(test::readBytes(base), "junk that is not a database");
+    EXPECT_EQ(test::readBytes(base + "-wal"), "the log that belonged to it");
+    EXPECT_EQ(test::readBytes(base + "-shm"), "its shared memory");
+    ASSERT_EQ(log.errorCount(), 1u);
+    EXPECT_TRUE(log.contains(base));
+    store->prefs().setInt("Level2", 1);
+  }
+  auto store = open();
+  EXPECT_EQ(store->prefs().getInt("Level2"), 1);
+  EXPECT_EQ(log.errorCount(), 1u);
 }
 
 TEST_F(StoreDamage, RepeatedDamageNeverOverwritesAnEarlierCopy) {

@@ -154,15 +154,17 @@ TEST_F(StoreOnDisk, SavingEitherStoreFlushesBoth) {
     auto game = open();
     game->prefs().setInt("Kilic6", viaProtected ? 2 : 1);
     game->protectedPrefs().setInt("CurrentMoney", viaProtected ? 40 : 30);
-    {
-      auto before = open();  // a second reader sees only what reached disk
-      EXPECT_NE(before->prefs().getInt("Kilic6"), viaProtected ? 2 : 1);
-    }
+    auto committed = [&](const char* key) {
+      std::string error;
+      for (const auto& e : SaveStore::readCommitted(folder.path(), error))
+        if (e.key == key) return e.intValue;
+      return -1;
+    };
+    EXPECT_NE(committed("Kilic6"), viaProtected ? 2 : 1);  // only what reached disk
     if (viaProtected) game->protectedPrefs().save();
     else game->prefs().save();
-    auto after = open();
-    EXPECT_EQ(after->prefs().getInt("Kilic6"), viaProtected ? 2 : 1);
-    EXPECT_EQ(after->protectedPrefs().getInt("CurrentMoney"), viaProtected ? 40 : 30);
+    EXPECT_EQ(committed("Kilic6"), viaProtected ? 2 : 1);
+    EXPECT_EQ(committed("CurrentMoney"), viaProtected ? 40 : 30);
   }
 }
 
@@ -181,16 +183,12 @@ TEST_F(StoreOnDisk, SaveWritesOnlyWhatChangedSoOtherWritersAreKept) {
   auto game = open();
   game->prefs().setInt("Level2", 1);
   ASSERT_TRUE(game->save());
-  {
-    auto tool = open();  // e.g. `kalkan save set` while the game runs
-    tool->protectedPrefs().setInt("CurrentMoney", 500);
-    tool->prefs().setInt("Level3", 1);
-  }
+  // Another writer of the file (our own processes are kept out by the folder's lock).
+  ASSERT_EQ(test::sqliteCli(folder / SaveStore::kDatabaseFile, "INSERT INTO plain VALUES('Level3', 0, 1)"), 0);
   game->prefs().setInt("Harvek", 1);
   ASSERT_TRUE(game->save());
   game.reset();
   auto store = open();
-  EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 500);
   EXPECT_EQ(store->prefs().getInt("Level3"), 1);
   EXPECT_EQ(store->prefs().getInt("Harvek"), 1);
 }
@@ -213,19 +211,41 @@ TEST_F(StoreOnDisk, KeyFileIsPrivateAndNeverLogged) {
   EXPECT_EQ(log.lines().size(), 0u);
 }
 
-TEST_F(StoreOnDisk, SaveSwitchedToWalByAnotherToolStillOpens) {
-  { auto store = open(); store->protectedPrefs().setInt("CurrentMoney", 9); }
-  ASSERT_EQ(test::sqliteCli(folder / SaveStore::kDatabaseFile, "PRAGMA journal_mode=WAL"), 0);
-  {
-    auto store = open();
-    ASSERT_TRUE(store->persistent());
-    EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 9);
-    store->protectedPrefs().setInt("CurrentMoney", 10);
+TEST_F(StoreOnDisk, SaveInAnyJournalModeOpensAndQuitLeavesTheDatabaseWhole) {
+  // Earlier builds kept a rollback journal; a player's tool may have switched modes too.
+  for (const char* mode : {"DELETE", "TRUNCATE", "WAL"}) {
+    SCOPED_TRACE(mode);
+    { auto store = open(); store->protectedPrefs().setInt("CurrentMoney", 9); }
+    ASSERT_EQ(test::sqliteCli(folder / SaveStore::kDatabaseFile, std::string("PRAGMA journal_mode=") + mode), 0);
+    {
+      auto store = open();
+      ASSERT_TRUE(store->persistent());
+      EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 9);
+      store->protectedPrefs().setInt("CurrentMoney", 10);
+    }
+    // A normal quit copies the log back: the database file alone is the whole save.
+    EXPECT_FALSE(std::filesystem::exists(folder / "progress.db-wal"));
+    test::TempFolder copy;
+    std::filesystem::copy_file(folder / SaveStore::kDatabaseFile, copy / SaveStore::kDatabaseFile);
+    std::filesystem::copy_file(folder / SaveStore::kKeyFile, copy / SaveStore::kKeyFile);
+    auto store = SaveStore::openFolder(copy.path(), log);
+    EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 10);
+    EXPECT_EQ(log.lines().size(), 0u);
   }
+}
+
+TEST_F(StoreOnDisk, LogStaysWithinItsBoundOverManySaves) {
   auto store = open();
-  EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 10);
-  EXPECT_FALSE(std::filesystem::exists(folder / "progress.db-wal"));
-  EXPECT_EQ(log.lines().size(), 0u);
+  for (int i = 0; i < 300; ++i) store->prefs().setInt("P" + std::to_string(i), i);
+  for (int round = 0; round < 1500; ++round) {
+    store->protectedPrefs().setInt("CurrentMoney", round);
+    ASSERT_TRUE(store->save());
+  }
+  const auto wal = folder / "progress.db-wal";
+  ASSERT_TRUE(std::filesystem::exists(wal));  // the game is still running
+  EXPECT_LT(std::filesystem::file_size(wal), 1'200'000u);
+  store.reset();
+  EXPECT_EQ(open()->protectedPrefs().getInt("CurrentMoney"), 1499);
 }
 
 TEST(ProtectedInt, HoldsItsValueMasked) {

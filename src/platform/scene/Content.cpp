@@ -140,6 +140,12 @@ Template Content::loadObjectFile(const std::string& folder, std::string_view nam
     report.problems.push_back({shown, "", "", "", "template contains itself"});
     return {};
   }
+  // Each template named by one being read is read inside it: bound the chain.
+  if (loading_.size() >= static_cast<std::size_t>(kMaxObjectDepth)) {
+    report.problems.push_back({shown, "", "", "", "templates name each other more than " +
+                                                      std::to_string(kMaxObjectDepth) + " deep"});
+    return {};
+  }
   loading_.insert(key);
   LoadReport own;
   Json j;
