@@ -6,6 +6,7 @@
 #include "app/Commands.h"
 #include "app/SaveTool.h"
 #include "app/Scenario.h"
+#include "app/Window.h"
 #include "platform/core/Log.h"
 #include "platform/store/SaveStore.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     a->add_flag("--quiet", o.quiet, "Timeline without the log's info lines");
   };
   common(&app);
+  bool window = false;
+  app.add_flag("--window", window, "Play in a window (SDL2) from the first scene; F1 lists the keys");
 
   auto* play = app.add_subcommand("play", "Play one scene of the content");
   std::string scene;
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 86400.0))
       ->check(finiteSeconds);
   play->add_flag("--autopilot", autopilot, "Let the autopilot play");
+  play->add_flag("--window", window, "Play in a window (SDL2) at real time; F1 lists the keys");
   std::string shotDir;
   play->add_option("--screenshot-every", o.screenshotEvery, "Write a screenshot every SECONDS of game time")
       ->check(CLI::Range(0.001, 86400.0))
@@ -96,6 +100,12 @@ int main(int argc, char** argv) {
     // A scenario brings its own starting save: the player's is only touched when asked for.
     if (saveDir.empty()) o.saveDir.clear();
     return runScenarioFile(scenarioFile, o, std::cout, std::cerr);
+  }
+  if (window) {
+    WindowOptions wo;
+    wo.autopilot = autopilot;
+    if (*play && play->count("--for")) wo.seconds = seconds;
+    return runWindowSession(o, *play ? scene : std::string(), wo, std::cout, std::cerr);
   }
   if (*play) return runPlay(o, scene, seconds, autopilot, std::cout, std::cerr);
   return runDefaultSession(o, std::cout, std::cerr);

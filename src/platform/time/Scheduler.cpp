@@ -81,6 +81,17 @@ bool Scheduler::isScheduled(const Component& c, std::string_view opName) const {
 
 bool Scheduler::isScheduled(const Component& c) const { return byComp_.count(&c) != 0; }
 
+std::vector<Scheduler::Pending> Scheduler::pendingOf(const Component& c) const {
+  std::vector<Pending> out;
+  if (!byComp_.count(&c)) return out;
+  for (const Item& i : heap_) {
+    const Entry& e = slots_[i.slot];
+    if (e.gen == i.gen && e.live && e.comp == &c) out.push_back({e.op->name, i.due, e.period});
+  }
+  std::sort(out.begin(), out.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
+  return out;
+}
+
 void Scheduler::compactIfSparse() {
   // Stale heap items are skipped when they surface; rebuild only when they dominate.
   if (heap_.size() < 1024 || heap_.size() < 4 * live_) return;

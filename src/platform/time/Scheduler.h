@@ -34,6 +34,13 @@ class Scheduler {
   // Fires every call due at or before now.
   void run(double now);
   std::size_t pending() const { return live_; }
+  // The component's pending calls, soonest first (for the inspector).
+  struct Pending {
+    std::string_view op;
+    double due;
+    double period;  // negative: once
+  };
+  std::vector<Pending> pendingOf(const Component& c) const;
 
  private:
   struct Entry {
