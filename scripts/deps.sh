@@ -2,7 +2,10 @@
 # Installs the Debian packages the build needs, when any is missing.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config nlohmann-json3-dev libsqlite3-dev sqlite3 libsodium-dev libcli11-dev
-      googletest libgtest-dev libgmock-dev libbenchmark-dev)
+      googletest libgtest-dev libgmock-dev libbenchmark-dev
+      # the scene picture, its fonts and PNG files; the window and its inspector; its tests' display
+      libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libfribidi-dev libpng-dev fonts-dejavu-core libimgui-dev
+      xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

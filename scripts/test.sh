@@ -8,12 +8,15 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALKAN_WERROR=ON
 cmake --build "$root/build" -j "$jobs"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+# The window tests need a display: a virtual one (Xvfb) unless there already is one.
+display=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then display=(xvfb-run -a -s "-screen 0 1280x1024x24"); fi
+"${display[@]}" ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALKAN_WERROR=ON -DKALKAN_SANITIZE=ON \
   -DKALKAN_BENCH=OFF
 cmake --build "$root/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+  "${display[@]}" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 
 "$root/build/kalkan" content validate "$root/content"

@@ -12,6 +12,12 @@ namespace kalkan {
 namespace {
 std::uint32_t to8(float v) { return static_cast<std::uint32_t>(std::lround(clamp01(finiteOr(v)) * 255.0f)); }
 int clampi(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
+// Round half up; the callers clamp the result to the picture.
+int roundi(float v) {
+  v = finiteOr(v);
+  v = std::max(-1e9f, std::min(1e9f, v));
+  return static_cast<int>(std::floor(v + 0.5f));
+}
 }  // namespace
 
 void Pixels::resize(int width, int height) {
@@ -30,16 +36,10 @@ Color Pixels::colorAt(int x, int y) const {
 void Pixels::clear(const Color& c) { std::fill(px_.begin(), px_.end(), pack(Color{c.r, c.g, c.b, 1.0f})); }
 
 // The picture stays opaque: what is drawn mixes into what is there.
-void Pixels::blendSpan(int y, int x0, int x1, std::uint32_t rgb, std::uint32_t alpha) {
-  if (alpha == 0 || x1 <= x0) return;
-  std::uint32_t* row = px_.data() + static_cast<std::size_t>(y) * width_;
-  if (alpha >= 255) {
-    std::fill(row + x0, row + x1, rgb | 0xff000000u);
-    return;
-  }
+void Pixels::mixSpan(std::uint32_t* row, int n, std::uint32_t rgb, std::uint32_t alpha) {
   const std::uint32_t inv = 255 - alpha;
   const std::uint32_t srb = (rgb & 0x00ff00ffu) * alpha, sg = (rgb & 0x0000ff00u) * alpha;
-  for (int x = x0; x < x1; ++x) {
+  for (int x = 0; x < n; ++x) {
     std::uint32_t d = row[x];
     std::uint32_t rb = ((d & 0x00ff00ffu) * inv + srb + 0x00800080u) >> 8 & 0x00ff00ffu;
     std::uint32_t g = ((d & 0x0000ff00u) * inv + sg + 0x00008000u) >> 8 & 0x0000ff00u;
@@ -48,10 +48,10 @@ void Pixels::blendSpan(int y, int x0, int x1, std::uint32_t rgb, std::uint32_t a
 }
 
 void Pixels::fillRect(float x0, float y0, float x1, float y1, const Color& c) {
-  int ix0 = clampi(static_cast<int>(std::lround(finiteOr(x0))), 0, width_);
-  int ix1 = clampi(static_cast<int>(std::lround(finiteOr(x1))), 0, width_);
-  int iy0 = clampi(static_cast<int>(std::lround(finiteOr(y0))), 0, height_);
-  int iy1 = clampi(static_cast<int>(std::lround(finiteOr(y1))), 0, height_);
+  int ix0 = clampi(roundi(x0), 0, width_);
+  int ix1 = clampi(roundi(x1), 0, width_);
+  int iy0 = clampi(roundi(y0), 0, height_);
+  int iy1 = clampi(roundi(y1), 0, height_);
   std::uint32_t rgb = pack(c) & 0x00ffffffu, a = to8(c.a);
   for (int y = iy0; y < iy1; ++y) blendSpan(y, ix0, ix1, rgb, a);
 }
@@ -73,18 +73,47 @@ void Pixels::fillCircle(float cx, float cy, float r, const Color& c) {
     float h = r * r - dy * dy;
     if (h <= 0) continue;
     float w = std::sqrt(h);
-    blendSpan(y, clampi(static_cast<int>(std::lround(cx - w)), 0, width_),
-              clampi(static_cast<int>(std::lround(cx + w)), 0, width_), rgb, a);
+    blendSpan(y, clampi(roundi(cx - w), 0, width_), clampi(roundi(cx + w), 0, width_), rgb, a);
   }
 }
+
+namespace {
+// A stand-in for the angle of (x, y) from the x axis towards the y axis, in [0, 4): it
+// grows with the angle, which is all a comparison needs, and costs no trigonometry.
+float diamondAngle(float x, float y) {
+  if (y >= 0) return x >= 0 ? y / (x + y) : 1 - x / (-x + y);
+  return x < 0 ? 2 - y / (-x - y) : 3 + x / (x - y);
+}
+}  // namespace
 
 void Pixels::ring(float cx, float cy, float r0, float r1, float fraction, const Color& c) {
   if (!(r1 > r0) || !(fraction > 0) || !std::isfinite(cx) || !std::isfinite(cy)) return;
   fraction = std::min(fraction, 1.0f);
   std::uint32_t rgb = pack(c) & 0x00ffffffu, a = to8(c.a);
-  const float limit = fraction * 6.2831853f;
   int y0 = clampi(static_cast<int>(std::floor(cy - r1)), 0, height_);
   int y1 = clampi(static_cast<int>(std::ceil(cy + r1)), 0, height_);
+  if (fraction >= 1.0f) {
+    // Whole: per row, the outer span less the hole.
+    for (int y = y0; y < y1; ++y) {
+      float dy = y + 0.5f - cy;
+      float ho = r1 * r1 - dy * dy;
+      if (ho <= 0) continue;
+      float wo = std::sqrt(ho), hi = r0 * r0 - dy * dy;
+      int xa = clampi(roundi(cx - wo), 0, width_), xd = clampi(roundi(cx + wo), 0, width_);
+      if (hi <= 0) {
+        blendSpan(y, xa, xd, rgb, a);
+        continue;
+      }
+      float wi = std::sqrt(hi);
+      int xb = clampi(roundi(cx - wi), 0, width_), xc = clampi(roundi(cx + wi), 0, width_);
+      blendSpan(y, xa, xb, rgb, a);
+      blendSpan(y, xc, xd, rgb, a);
+    }
+    return;
+  }
+  // Clockwise from 12 o'clock in a picture whose y grows downwards: "up" is -y.
+  const float L = fraction * 6.2831853f;
+  const float limit = diamondAngle(std::cos(L), std::sin(L));
   int xa = clampi(static_cast<int>(std::floor(cx - r1)), 0, width_);
   int xb = clampi(static_cast<int>(std::ceil(cx + r1)), 0, width_);
   for (int y = y0; y < y1; ++y) {
@@ -93,12 +122,7 @@ void Pixels::ring(float cx, float cy, float r0, float r1, float fraction, const 
       float dx = x + 0.5f - cx;
       float d2 = dx * dx + dy * dy;
       if (d2 < r0 * r0 || d2 >= r1 * r1) continue;
-      if (fraction < 1.0f) {
-        // Clockwise from the top, in a picture whose y grows downwards.
-        float ang = std::atan2(dx, -dy);
-        if (ang < 0) ang += 6.2831853f;
-        if (ang > limit) continue;
-      }
+      if (diamondAngle(-dy, dx) > limit) continue;
       blendSpan(y, x, x + 1, rgb, a);
     }
   }

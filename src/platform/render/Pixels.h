@@ -37,7 +37,16 @@ class Pixels {
   void blendMask(int x, int y, int w, int h, const std::uint8_t* mask, const Color& c);
 
  private:
-  void blendSpan(int y, int x0, int x1, std::uint32_t rgb, std::uint32_t alpha);
+  void blendSpan(int y, int x0, int x1, std::uint32_t rgb, std::uint32_t alpha) {
+    if (alpha == 0 || x1 <= x0) return;
+    std::uint32_t* row = px_.data() + static_cast<std::size_t>(y) * width_;
+    if (alpha >= 255) {
+      for (int x = x0; x < x1; ++x) row[x] = rgb | 0xff000000u;
+      return;
+    }
+    mixSpan(row + x0, x1 - x0, rgb, alpha);
+  }
+  static void mixSpan(std::uint32_t* p, int n, std::uint32_t rgb, std::uint32_t alpha);
   int width_ = 0, height_ = 0;
   std::vector<std::uint32_t> px_;
 };

@@ -151,15 +151,19 @@ void ScenePainter::drawWorld(Engine& engine, Pixels& out) {
     }
   }
   for (const auto& m : marks) {
+    if (m.at.x < -m.r - 4 || m.at.y < -m.r - 4 || m.at.x > W + m.r + 4 || m.at.y > H + m.r + 4) continue;
     if (m.health && *m.health > 0) {
       float f = clamp01(*m.health);
-      out.ring(m.at.x, m.at.y, m.r + 1.0f, m.r + 3.0f, 1.0f, {0.1f, 0.1f, 0.1f, 0.7f});
-      out.ring(m.at.x, m.at.y, m.r + 1.0f, m.r + 3.0f, f, {1.0f - f, 0.35f + 0.6f * f, 0.2f, 1});
+      Color full{1.0f - f, 0.35f + 0.6f * f, 0.2f, 1};
+      // The lost part of the ring shows dark; a whole ring needs one pass.
+      if (f < 1.0f) out.ring(m.at.x, m.at.y, m.r + 1.0f, m.r + 3.0f, 1.0f, {0.1f, 0.1f, 0.1f, 1});
+      out.ring(m.at.x, m.at.y, m.r + 1.0f, m.r + 3.0f, f, full);
     }
     out.fillCircle(m.at.x, m.at.y, m.r, m.color);
+    // The facing: a white nose on the side the character looks to.
     if (m.health && *m.health > 0)
-      out.line(m.at.x, m.at.y, m.at.x + m.facing.x * m.r * 1.7f, m.at.y + m.facing.y * m.r * 1.7f,
-               std::max(1.5f, m.r * 0.35f), {1, 1, 1, 0.9f});
+      out.fillCircle(m.at.x + m.facing.x * m.r * 0.7f, m.at.y + m.facing.y * m.r * 0.7f, std::max(1.5f, m.r * 0.38f),
+                     {1, 1, 1, 1});
   }
   for (const auto& a : arrows) out.line(a.first.x, a.first.y, a.second.x, a.second.y, 2, {0.95f, 0.95f, 0.85f, 1});
 

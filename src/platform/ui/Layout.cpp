@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/scene/Engine.h"
+#include "platform/scene/Registry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
@@ -32,13 +33,21 @@ struct Frame {
 
 struct Walker {
   const std::function<void(const LaidOut&)>& visit;
+  // Looked up by registered type: pointer compares, where a cast per component of every
+  // object in a crowded scene would cost more than the drawing.
+  const TypeInfo* rtType;
+
+  const RectTransform* rectOf(const SceneObject& o) const {
+    if (rtType) return static_cast<const RectTransform*>(o.getComponent(*rtType));
+    return o.getComponent<RectTransform>();
+  }
 
   // `parent` is the layout rectangle children are placed in, in `frame`'s coordinates.
   void walk(SceneObject& o, const ScreenRect& parent, const Frame& frame, int depth, bool inUi) {
     if (!o.activeInHierarchy()) return;
     ScreenRect layoutRect = parent;
     Frame f = frame;
-    const RectTransform* rt = o.getComponent<RectTransform>();
+    const RectTransform* rt = rectOf(o);
     if (rt) {
       Vec2 amin = rt->anchorMin(), amax = rt->anchorMax(), omin = rt->offsetMin(), omax = rt->offsetMax();
       float pw = parent.width(), ph = parent.height();
@@ -62,9 +71,9 @@ struct Walker {
       l.depth = depth;
       visit(l);
     }
-    // Children may be added or removed by nothing here, but copy: visit may read freely.
-    std::vector<SceneObject*> kids = o.children();
-    for (SceneObject* c : kids) walk(*c, layoutRect, f, inUi ? depth + 1 : depth, inUi);
+    // By index: a visitor that presses a button may change the hierarchy under us.
+    for (std::size_t i = 0; i < o.children().size(); ++i)
+      walk(*o.children()[i], layoutRect, f, inUi ? depth + 1 : depth, inUi);
   }
 };
 
@@ -107,7 +116,7 @@ bool isUnder(const SceneObject* o, const SceneObject& ancestor) {
 void layOutScreen(Engine& engine, const std::function<void(const LaidOut&)>& visit) {
   const Screen& s = engine.screen();
   ScreenRect screen{0, 0, static_cast<float>(s.width()), static_cast<float>(s.height())};
-  Walker w{visit};
+  Walker w{visit, engine.types().find<RectTransform>()};
   for (SceneObject* root : engine.roots()) w.walk(*root, screen, Frame{}, 0, false);
 }
 
