@@ -8,6 +8,7 @@
 #include "platform/PlatformTypes.h"
 #include "platform/scene/Content.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/ObjectTweens.h"
 #include "platform/scene/Registry.h"
 #include "platform/tween/Tweens.h"
 
@@ -26,7 +27,7 @@ struct World : bench::BenchWorld {
 void BM_Update10kMoveTweens(benchmark::State& state) {
   World w(10000);
   for (std::size_t i = 0; i < w.objects.size(); ++i)
-    w.engine->tweens().move(w.objects[i], Vec3{float(i), 1, 2}, 1e7f);
+    tweenMove(w.engine->tweens(), w.objects[i], Vec3{float(i), 1, 2}, 1e7f);
   w.engine->step();  // past the frame they were made in
   for (auto _ : state) w.engine->tweens().update(1.0f / 60.0f);
   state.SetItemsProcessed(state.iterations() * 10000);
@@ -38,7 +39,7 @@ BENCHMARK(BM_Update10kMoveTweens)->Unit(benchmark::kMicrosecond);
 void BM_StartAndKillByTarget1k(benchmark::State& state) {
   World w(1000);
   for (auto _ : state) {
-    for (auto* o : w.objects) w.engine->tweens().move(o, Vec3{1, 1, 1}, 1.0f).onComplete([] {});
+    for (auto* o : w.objects) tweenMove(w.engine->tweens(), o, Vec3{1, 1, 1}, 1.0f).onComplete([] {});
     for (auto* o : w.objects) w.engine->tweens().kill(o);
   }
   state.SetItemsProcessed(state.iterations() * 1000);

@@ -5,6 +5,8 @@ left alone. Run from anywhere: python3 tools/gen_content.py"""
 import json
 import os
 
+import translations as tx
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 LEVELS = 62
 
@@ -17,40 +19,21 @@ def write(rel, data):
         f.write("\n")
 
 
-def place(obj, lo, hi, pivot=None):
-    """Lays a widget out between two anchor corners (fractions of its parent), so the UI
-    follows the screen's size and shape."""
-    rt = next(c for c in obj["components"] if c["type"] == "RectTransform")
-    rt.update({"anchorMin": list(lo), "anchorMax": list(hi), "anchoredPosition": [0, 0], "sizeDelta": [0, 0]})
-    if pivot:
-        rt["pivot"] = list(pivot)
-    return obj
+def text_of(text, term=None):
+    """A text label; bound to a term of the string tables when one is given (the text
+    is then the English one until the package fills it)."""
+    if term is None:
+        return [{"type": "Text", "text": text}]
+    return [{"type": "Text", "text": tx.TERMS[term][tx.DEFAULT]}, {"type": "LocalizedText", "term": term}]
 
 
-def backdrop(obj, alpha=0.65):
-    """A dark panel over the whole screen: it shows the menu on top and keeps taps off
-    what lies under it."""
-    obj["components"].append({"type": "Image", "color": [0, 0, 0, alpha]})
-    return place(obj, (0, 0), (1, 1))
-
-
-STRETCH = ((0, 0), (1, 1))
-# The closing menus' title and buttons, top to bottom.
-MENU_ROWS = [((0.3, 0.64), (0.7, 0.76)), ((0.38, 0.5), (0.62, 0.59)), ((0.38, 0.39), (0.62, 0.48)),
-             ((0.38, 0.28), (0.62, 0.37))]
-
-
-def column(children):
-    return [place(c, *MENU_ROWS[i]) for i, c in enumerate(children)]
-
-
-def button(name, label, call, arg, picture="Button"):
+def button(name, label, call, arg, picture="Button", term=None):
     click = {"call": call} if arg is None else {"call": call, "arg": arg}
     return {"name": name, "components": [
         {"type": "RectTransform"},
         {"type": "Image", "sprite": picture},
         {"type": "Button", "onClick": [click]}],
-        "children": [{"name": "Text", "components": [{"type": "Text", "text": label}]}]}
+        "children": [{"name": "Text", "components": text_of(label, term)}]}
 
 
 def router(use_levels, grid_paths=()):
@@ -66,32 +49,80 @@ def camera():
 
 
 def menu():
-    cols, rows = 8, 8
-
-    def cell(n, obj):
-        c, r = (n - 1) % cols, (n - 1) // cols
-        return place(obj, (c / cols + 0.008, 1 - (r + 1) / rows + 0.01), ((c + 1) / cols - 0.008, 1 - r / rows - 0.01))
-    grid = [cell(n, button(f"Level{n}", str(n), "Router#LoadScene.ChangeToScene", f"Level{n}", "LevelOpen"))
+    grid = [button(f"Level{n}", str(n), "Router#LoadScene.ChangeToScene", f"Level{n}", "LevelOpen")
             for n in range(1, LEVELS + 1)]
     paths = [f"Canvas/Grid/Level{n}" for n in range(1, LEVELS + 1)]
     return {"objects": [
         camera(),
         router(True, paths),
-        # The level grid on the left, the shop on the right.
-        place({"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
-            place({"name": "Grid", "components": [{"type": "RectTransform"}], "children": grid},
-                  (0.02, 0.14), (0.5, 0.88)),
-            place(button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament"),
-                  (0.14, 0.03), (0.38, 0.11)),
-            place(shop_panel(), (0.53, 0.03), (0.98, 0.97))]}, *STRETCH),
+        {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
+            {"name": "Grid", "components": [{"type": "RectTransform"}], "children": grid},
+            button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament",
+                   term="Menu/Tournament"),
+            shop_panel(),
+            *menu_settings()]},
+        language_manager(),
         # The counters show in the menu too; no hero here, so no health bonus is scheduled.
-        place(ui("Counters", [{"type": "MoneyManager", "moneyText": "Counters/Gold#Text",
-                               "moneyText2": SHOP + "/Gold#Text"},
-                              {"type": "CanManager", "canText": "Counters/Heal#Text", "canText2": SHOP + "/Heal#Text"},
-                              {"type": "ArrowManager", "ArrowText": "Counters/Arrows#Text",
-                               "ArrowText2": SHOP + "/Arrows#Text"}],
-                 [place(label("Gold", "0"), (0.02, 0), (0.14, 1)), place(label("Heal", "0"), (0.15, 0), (0.27, 1)),
-                  place(label("Arrows", "0"), (0.28, 0), (0.4, 1))]), (0, 0.9), (0.5, 0.99))]}
+        ui("Counters", [{"type": "MoneyManager", "moneyText": "Counters/Gold#Text",
+                         "moneyText2": SHOP + "/Gold#Text"},
+                        {"type": "CanManager", "canText": "Counters/Heal#Text", "canText2": SHOP + "/Heal#Text"},
+                        {"type": "ArrowManager", "ArrowText": "Counters/Arrows#Text",
+                         "ArrowText2": SHOP + "/Arrows#Text"}],
+           [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0")])]}
+
+
+# Dil's languages: the flag's operation, the marker field, and the button's name.
+LANGUAGE_BUTTONS = [("Turkce", "Turkce", "TR"), ("English", "ingilizce", "EN"), ("Arapca", "Arapca", "AR"),
+                    ("Rusca", "Rusca", "RU"), ("Spanish", "ispanyolca", "SP"), ("Urduca", "Urduca", "UR")]
+SETTINGS = "Canvas/Settings"
+
+
+def menu_settings():
+    """The settings button, the hint under the grid, and the settings panel (hidden until
+    the button opens it): six language buttons, each with its marker, the two arrows
+    "Sol" and "Sag", the joystick "Toggle" and its switch button, and the dropdown of the
+    localization package's languages."""
+    dil = "Language#Dil."
+    languages = []
+    for flag, op, _ in LANGUAGE_BUTTONS:
+        b = button(flag, flag, dil + op, None, term="Language/" + flag)
+        b["children"].append(ui("Marker", [{"type": "Image", "sprite": "Check"}], active=False))
+        languages.append(b)
+    toggle = ui("Toggle", [{"type": "Toggle", "isOn": True,
+                            "onValueChanged": [{"call": dil + "DinamikJoystikAcik"}]}],
+                [label("Label", "Dynamic joystick", term="Settings/DynamicJoystick")])
+    dropdown = ui("LanguageList", [
+        {"type": "Dropdown", "captionText": SETTINGS + "/LanguageList/Caption#Text"},
+        {"type": "LocalizationDropdown", "m_Languages": "LanguageName"}], [label("Caption", "")])
+    panel = ui("Settings", children=[
+        label("Title", "Settings", term="Menu/Settings"),
+        label("LanguageTitle", "Language", term="Settings/Language"),
+        ui("Languages", children=languages),
+        button("Sol", "<", dil + "Sol", None),
+        button("Sag", ">", dil + "Sag", None),
+        dropdown,
+        toggle,
+        button("SwitchJoystick", "Switch joystick mode", dil + "DinamikJoystikKapali", None,
+               term="Settings/SwitchJoystick"),
+        close_button("Close", [{"call": SETTINGS + ".SetActive", "arg": False}])], active=False)
+    return [button("SettingsButton", "Settings", SETTINGS + ".SetActive", True, term="Menu/Settings"),
+            talk("Hint", "MenuHint"),
+            panel]
+
+
+def language_manager():
+    """Dil, on an object of its own so it starts with the menu while the panel is hidden."""
+    markers = {field: f"{SETTINGS}/Languages/{flag}/Marker" for flag, _, field in LANGUAGE_BUTTONS}
+    return {"name": "Language", "components": [dict({"type": "Dil", "MyToggle": SETTINGS + "/Toggle#Toggle"},
+                                                    **markers)]}
+
+
+def write_localization():
+    """The string tables: languages.json for the order, one CODE.json per language."""
+    write("localization/languages.json", {"languages": [c for c, _ in tx.LANGUAGES], "default": tx.DEFAULT})
+    for code, system in tx.LANGUAGES:
+        write(f"localization/{code}.json",
+              {"language": system, "strings": {term: texts[code] for term, texts in sorted(tx.TERMS.items())}})
 
 
 # ---- the shop (menu) -------------------------------------------------------------
@@ -127,9 +158,11 @@ SHOP_ITEMS = [
 
 
 def shop_item(name, op, caption, price, lock):
-    children = [place(label("Text", caption if not price else f"{caption}: {price} gold"), *STRETCH)]
+    term = "Shop/" + name
+    tx.TERMS[term] = tx.shop_caption(caption, price)
+    children = [label("Text", caption, term=term)]
     if lock:
-        children.append(place(ui("Lock", [{"type": "Image", "sprite": "Kilit"}]), (0.84, 0.55), (0.98, 0.95)))
+        children.append(ui("Lock", [{"type": "Image", "sprite": "Kilit"}]))
     return {"name": name, "components": [
         {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": [{"call": SHOP + "#EnvanterSecim." + op}]}],
@@ -138,10 +171,9 @@ def shop_item(name, op, caption, price, lock):
 
 def shop_pair(n):
     """Button pair n: equip ("Secim") and buy ("SatınAl"); hidden until an item of the pair is tapped."""
-    return place(ui(f"Pair{n}", children=[
-        place(dict(button("Secim", "Equip", SHOP + "#EnvanterSecim.Secim", None), active=False), (0, 0), (0.48, 1)),
-        place(dict(button("SatinAl", "Buy", SHOP + "#EnvanterSecim.SatınAl", None), active=False), (0.52, 0), (1, 1))]),
-        ((n - 1) / 3 + 0.01, 0.0), (n / 3 - 0.01, 0.09))
+    return ui(f"Pair{n}", children=[
+        dict(button("Secim", "Equip", SHOP + "#EnvanterSecim.Secim", None, term="Shop/Equip"), active=False),
+        dict(button("SatinAl", "Buy", SHOP + "#EnvanterSecim.SatınAl", None, term="Shop/Buy"), active=False)])
 
 
 def shop_panel():
@@ -154,26 +186,18 @@ def shop_panel():
     for n, suffix in ((1, ""), (2, "2"), (3, "3")):
         shop["SecimButton" + suffix] = f"{SHOP}/Pair{n}/Secim"
         shop["SatinAlButton" + suffix] = f"{SHOP}/Pair{n}/SatinAl"
-    cols, rows = 3, 8
-
-    def cell(i, obj):
-        c, r = i % cols, i // cols
-        return place(obj, (c / cols + 0.008, 1 - (r + 1) / rows + 0.008), ((c + 1) / cols - 0.008, 1 - r / rows - 0.008))
-    items = [cell(i, shop_item(name, op, caption, price, lock))
-             for i, (name, op, caption, price, lock, _) in enumerate(SHOP_ITEMS)]
+    items = [shop_item(name, op, caption, price, lock) for name, op, caption, price, lock, _ in SHOP_ITEMS]
     return ui("Shop", [shop], [
-        place(ui("Items", children=items), (0, 0.11), (1, 0.92)),
+        ui("Items", children=items),
         shop_pair(1), shop_pair(2), shop_pair(3),
-        place(label("Gold", "0"), (0.0, 0.93), (0.3, 1)), place(label("Heal", "0"), (0.35, 0.93), (0.65, 1)),
-        place(label("Arrows", "0"), (0.7, 0.93), (1, 1))])
+        label("Gold", "0"), label("Heal", "0"), label("Arrows", "0")])
 
 
 def play_buttons():
     """The in-play menu and restart buttons every level carries."""
-    return place({"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
-        place(button("MenuButton", "Menu", "Router#LoadScene.ChangeToScene", "Menu"), (0.88, 0.91), (0.985, 0.985)),
-        place(button("RestartButton", "Restart", "Router#LoadScene.ChangeToScene", "Restart"),
-              (0.77, 0.91), (0.87, 0.985))]}, *STRETCH)
+    return {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
+        button("MenuButton", "Menu", "Router#LoadScene.ChangeToScene", "Menu", term="Common/Menu"),
+        button("RestartButton", "Restart", "Router#LoadScene.ChangeToScene", "Restart", term="Common/Restart")]}
 
 
 def level(name):
@@ -190,11 +214,11 @@ def ui(name, components=(), children=(), active=True, **extra):
     return obj
 
 
-def label(name, text, active=True):
-    return ui(name, [{"type": "Text", "text": text}], active=active)
+def label(name, text, active=True, term=None):
+    return ui(name, text_of(text, term), active=active)
 
 
-def menu_button(name, text, scene_arg):
+def menu_button(name, text, scene_arg, term=None):
     """A closing-menu button: restore the game speed, then leave for the scene."""
     return {"name": name, "components": [
         {"type": "RectTransform"},
@@ -202,7 +226,7 @@ def menu_button(name, text, scene_arg):
         {"type": "Button", "onClick": [
             {"call": "HUD#Over.GameOver"},
             {"call": "Router#LoadScene.ChangeToScene", "arg": scene_arg}]}],
-        "children": [{"name": "Text", "components": [{"type": "Text", "text": text}]}]}
+        "children": [{"name": "Text", "components": text_of(text, term)}]}
 
 
 def floor(size):
@@ -214,7 +238,10 @@ def hero(position, on_dead=()):
     handling hands it the shop's sword, shield and bow once its inventory is ready."""
     character = {"type": "PlayerCharacter", "maxHealth": 100,
                  "onChangeHealth": [{"call": "HUD#CanBari.BarUpdate"}],
-                 "onShoot": [{"call": SWITCH + "#ArrowManager.ReduceArrow", "arg": 1}]}
+                 # Each strike locks onto (and turns to) the nearest soldier; a shot only locks.
+                 "onAttack": [{"call": "Player#DusmanaBak.DusmanaBaksin"}],
+                 "onShoot": [{"call": SWITCH + "#ArrowManager.ReduceArrow", "arg": 1},
+                             {"call": "Player#DusmanaBak.HorseEnemyHealthShow"}]}
     if on_dead:
         character["onDead"] = list(on_dead)
     return {"name": "Player", "tag": "Player", "position": position, "components": [
@@ -223,6 +250,7 @@ def hero(position, on_dead=()):
         {"type": "ItemManager", "onReady": [{"call": SWITCH + "#Silah.Started"},
                                             {"call": SWITCH + "#Silah.AddArrow"}]},
         {"type": "SwimmingAction", "theAM": SWITCH + "#ArrowManager"},
+        {"type": "DusmanaBak", "range": 5},
         {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]}
 
 
@@ -235,27 +263,26 @@ def weapon_controls():
     """The on-foot panel (with the sword and bow controls and the mount button), the
     horseback panel (its action buttons hide in bow-aim mode), the weapon-switch button
     carrying the weapon handling and the arrow counter, and the panel swapper."""
-    on_foot = place(ui("Controls", children=[
-        place(ui("Sword"), (0, 0), (0.48, 0.6)), place(ui("Attack"), (0.52, 0), (1, 0.6)),
-        place(ui("SwordUi"), *STRETCH),
-        place(ui("BowUi", children=[place(button("Aim", "Aim", SWITCH + "#ArrowManager.AimBut", None), (0, 0.65), (0.48, 1))],
-                 active=False), *STRETCH),
-        place(button("Mount", "Mount", "Horse#Horse.Mount", None), (0.52, 0.65), (1, 1))]), (0.74, 0.04), (0.98, 0.3))
-    horseback = place(ui("HorseControls", children=[
-        place(ui("Actions", children=[place(button("Dismount", "Dismount", "Horse#Horse.Dismount", None), (0.52, 0.65), (1, 1)),
-                                      place(ui("Attack"), (0.52, 0), (1, 0.6))]), *STRETCH),
-        place(ui("Sword"), (0, 0), (0.48, 0.6)),
-        place(button("Aim", "Aim", SWITCH + "#ArrowManager.AimChanger", None), (0, 0.65), (0.48, 1))], active=False),
-        (0.74, 0.04), (0.98, 0.3))
-    switch = place(ui("Switch", [
+    # The on-screen controls panel: it rearranges itself on nearly square screens, and
+    # the cutscene hides it.
+    on_foot = ui("Controls", [{"type": "RectTrans", "Enemy": "HUD/EnemyBar/Panel"}], children=[
+        joystick(), ui("Sword"), ui("Attack"),
+        ui("SwordUi"),
+        ui("BowUi", children=[button("Aim", "Aim", SWITCH + "#ArrowManager.AimBut", None, term="HUD/Aim")], active=False),
+        button("Mount", "Mount", "Horse#Horse.Mount", None, term="HUD/Mount")])
+    horseback = ui("HorseControls", children=[
+        ui("Actions", children=[button("Dismount", "Dismount", "Horse#Horse.Dismount", None, term="HUD/Dismount"), ui("Attack")]),
+        ui("Sword"),
+        button("Aim", "Aim", SWITCH + "#ArrowManager.AimChanger", None, term="HUD/Aim")], active=False)
+    switch = ui("Switch", [
         {"type": "Image", "sprite": "BowIcon"},
         # Usable 2.5 s into the level, once the hero holds the chosen weapons.
         {"type": "Button", "interactable": False, "onClick": [{"call": SWITCH + "#Silah.SilahDegistir"}]},
-        {"type": "Silah", "BowUi": "HUD/Controls/BowUi", "SwordUi": "HUD/Controls/SwordUi",
+        {"type": "Silah", "amount": 1, "BowUi": "HUD/Controls/BowUi", "SwordUi": "HUD/Controls/SwordUi",
          "Swrd": "SwordIcon", "BW": "BowIcon"},
         {"type": "ArrowManager", "Player": "Player", "ArrowText": "HUD/Arrows#Text",
          "Buttons": "HUD/HorseControls/Actions", "SwordButton": "HUD/HorseControls/Sword",
-         "AimButton": "HUD/Controls/BowUi/Aim#Button"}]), (0.62, 0.16), (0.72, 0.26))
+         "AimButton": "HUD/Controls/BowUi/Aim#Button"}])
     panels = ui("Panels", [{"type": "MountedStartEnd", "ThirdUI": "HUD/Controls", "HorseUI": "HUD/HorseControls"}])
     return [on_foot, horseback, switch, panels]
 
@@ -291,7 +318,8 @@ def hit_box(size, forward, damage, every):
 def companion_soldier(position):
     clips = [{"name": "Idle", "length": 1.0, "wrapMode": "Loop", "default": True},
              {"name": "Run", "length": 0.8, "wrapMode": "Loop"},
-             {"name": "Attack", "length": 1.0},
+             # Not a whole number of ticks long, so a tick lands in the strike's last tenth.
+             {"name": "Attack", "length": 0.95},
              {"name": "Dead", "length": 1.5, "wrapMode": "ClampForever"}]
     return {"name": "Companion", "position": position, "components": [
         {"type": "Bot", "range": 2, "range2": 4, "rangeOfTheView": 15, "maxHealth": 200,
@@ -330,9 +358,8 @@ def spawn_points(points):
 
 def capture_bar():
     """The capture bar, hidden until the hero steps in; child 0 is the captured marker."""
-    return place(ui("CaptureBar", [{"type": "Slider", "minValue": 0, "maxValue": 100}],
-                    [place(label("Captured", "Captured!", active=False), (0, 1.1), (1, 2.6))], active=False),
-                 (0.3, 0.8), (0.7, 0.84))
+    return ui("CaptureBar", [{"type": "Slider", "minValue": 0, "maxValue": 100}],
+              [label("Captured", "Captured!", active=False, term="HUD/Captured")], active=False)
 
 
 def zone(position, size, capture):
@@ -348,6 +375,7 @@ def referee(use_level_system, experience_base):
             "OverMenu": "HUD/OverMenu", "experienceBase": experience_base, "UseLevelSystem": use_level_system}
     if use_level_system:
         bari["LevelMenu"] = "HUD/LevelMenu"
+    bari["EnemyHealth"] = "HUD/EnemyBar/Panel"
     return [bari,
             {"type": "Over", "OverMenu": "HUD/OverMenu"},
             {"type": "MoneyManager", "moneyText": "HUD/Gold#Text"},
@@ -358,25 +386,31 @@ def counters():
     drink = {"name": "Drink", "components": [
         {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": [{"call": "HUD#CanManager.CanFulle"}]}],
-        "children": [place(label("Text", "Drink"), *STRETCH)]}
-    return [place(label("Gold", "0"), (0.32, 0.91), (0.4, 0.985)), place(label("Heal", "0"), (0.41, 0.91), (0.49, 0.985)),
-            place(label("Arrows", "0"), (0.5, 0.91), (0.58, 0.985)), *weapon_controls(),
-            place(drink, (0.62, 0.04), (0.72, 0.14))]
+        "children": [label("Text", "Drink", term="HUD/Drink")]}
+    return [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0"),
+            *weapon_controls(), drink, enemy_bar()]
 
 
-def bars(exp_active=True):
-    """Health and experience bars, top left; they fill by their horizontal scale from the left."""
-    return [place(ui("HealthBar", [{"type": "Image", "color": [0.85, 0.15, 0.15, 1]}]), (0.02, 0.945), (0.3, 0.975),
-                  pivot=(0, 0.5)),
-            place(ui("ExpBar", [{"type": "Image", "color": [0.95, 0.8, 0.2, 1]}], active=exp_active),
-                  (0.02, 0.915), (0.3, 0.935), pivot=(0, 0.5))]
+def joystick():
+    """The on-screen joystick; in the dynamic mode its stick shows where a touch begins."""
+    return ui("Analog", [{"type": "VirtualJoystick", "handle": "HUD/Controls/Analog/Stick"}],
+              [ui("Stick", [{"type": "Image", "sprite": "Stick"}])])
+
+
+def enemy_bar():
+    """The locked foe's health: the panel shows while a foe is in range, Fill's width is
+    its health."""
+    return ui("EnemyBar", [{"type": "EnemyCan", "canbar": "HUD/EnemyBar/Panel/Fill#Image",
+                            "Enemmi": "HUD/EnemyBar/Panel"}],
+              [ui("Panel", [{"type": "Image", "sprite": "EnemyBar"}],
+                  [ui("Fill", [{"type": "Image", "sprite": "EnemyBar"}])], active=False)])
 
 
 def over_menu():
-    return backdrop(ui("OverMenu", children=column([
-        label("Title", "Game over"),
-        menu_button("Restart", "Restart", "Restart"),
-        menu_button("Menu", "Menu", "Menu")]), active=False))
+    return ui("OverMenu", children=[
+        label("Title", "Game over", term="HUD/GameOver"),
+        menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
+        menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False)
 
 
 def level1():
@@ -384,16 +418,21 @@ def level1():
     menus, the zone, the spawn points and the soldiers it sends."""
     points = [("North", [0, 0, 45]), ("East", [25, 0, 20]), ("West", [-25, 0, 20]), ("South", [18, 0, 2])]
     # The target is a stand-in until the capture counts the survivors.
-    hud = place(ui("HUD", referee(True, 5), [
-        *bars(),
+    hud = ui("HUD", referee(True, 5), [
+        ui("HealthBar", [{"type": "Image"}]),
+        ui("ExpBar", [{"type": "Image"}]),
         *counters(),
         capture_bar(),
-        backdrop(ui("LevelMenu", children=column([
-            label("Title", "Level complete"),
-            menu_button("NextLevel", "Next level", "Level2"),
-            menu_button("Restart", "Restart", "Restart"),
-            menu_button("Menu", "Menu", "Menu")]), active=False)),
-        over_menu()]), *STRETCH)
+        ui("LevelMenu", children=[
+            label("Title", "Level complete", term="HUD/LevelComplete"),
+            menu_button("NextLevel", "Next level", "Level2", term="HUD/NextLevel"),
+            menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
+            menu_button("Menu", "Menu", "Menu", term="Common/Menu"),
+            victory_mission()], active=False),
+        over_menu(),
+        *mission_hud("Level1")])
+    # The last survivor calls for the next mission.
+    hud["components"][1]["ExperienceNearlyFull"] = [NEXT_MISSION]
     return {"objects": [
         camera(),
         router(False),
@@ -407,7 +446,110 @@ def level1():
             "captureTime": 20, "spawnTime": 4,
             "enemyType": ["@Soldier", "@Soldier", "@HeavySoldier"],
             "spawnPoints": [f"Spawn/{n}" for n, _ in points],
-            "finalEvent": [{"call": "Zone#CaptureSystem.Survivors"}]})]}
+            "finalEvent": [{"call": "Zone#CaptureSystem.Survivors"}, NEXT_MISSION]}),
+        *level1_missions(),
+        opening_cutscene()]}
+
+
+NEXT_MISSION = {"call": "Missions#Mission.GelecekGorev"}
+
+
+def mission_texts(missions):
+    """Mission's sixty settings: the ten Turkish texts, then ten for each further language."""
+    fields = {}
+    for code, suffix in zip(tx.PICK_ORDER, ["", "Eng", "Rus", "Esp", "Arb", "Urdu"]):
+        for k, m in enumerate(missions, start=1):
+            fields[f"Gorev{k}{suffix}"] = m[code]
+    return fields
+
+
+def talk(name, key):
+    """A text that carries its six strings and fills itself by the language pick rule."""
+    t = tx.TALK[key]
+    return ui(name, [{"type": "Text", "text": t["tr"]},
+                     {"type": "TalkTextLocal", "Tr": t["tr"], "Eng": t["en"], "Rus": t["ru"],
+                      "Esp": t["es"], "Arb": t["ar"], "Urdu": t["ur"]}])
+
+
+def close_button(name, calls):
+    return {"name": name, "components": [
+        {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
+        {"type": "Button", "onClick": calls}],
+        "children": [{"name": "Text", "components": text_of("Close", "Common/Close")}]}
+
+
+def mission_hud(level):
+    """The mission panel, the mission menu with its map and inventory panels, the button
+    that toggles the menu, and the black screen of the cutscene."""
+    gorev = "Missions#Gorev."
+    menu = ui("MissionMenu", children=[
+        label("Title", "Missions", term="HUD/Missions"),
+        talk("Objective", level + "Objective"),
+        button("MapButton", "Map", gorev + "HaritaAc", None, term="HUD/Map"),
+        button("InventoryButton", "Inventory", gorev + "EnvanterAc", None, term="HUD/Inventory"),
+        close_button("Close", [{"call": gorev + "GorevKapat"}])], active=False)
+    # The map and inventory buttons also show their panels; the flags are the menu's.
+    menu["children"][2]["components"][2]["onClick"].append({"call": "HUD/Map.SetActive", "arg": True})
+    menu["children"][3]["components"][2]["onClick"].append({"call": "HUD/Inventory.SetActive", "arg": True})
+    panels = [ui(name, children=[label("Title", title, term="HUD/" + name), talk("Text", level + name),
+                                 close_button("Close", [{"call": gorev + closer},
+                                                        {"call": f"HUD/{name}.SetActive", "arg": False}])],
+                 active=False)
+              for name, title, closer in [("Map", "Map", "HaritaKapat"),
+                                          ("Inventory", "Inventory", "EnvanterKapat")]]
+    return [ui("MissionPanel", children=[label("Text", "")], active=False),
+            menu, *panels,
+            button("MissionButton", "Missions", gorev + "GorevAc", None, term="HUD/Missions"),
+            ui("Black", [{"type": "Image", "sprite": "Black", "color": [0, 0, 0, 0]}], active=False,
+               )]
+
+
+def level1_missions():
+    """Mission and Gorev, and the level's events that advance the missions, in the order
+    they can happen: the cutscene's end (Cutscene's finalEvent), the first push of the
+    joystick, the road, the zone, two hints while holding it, the capture (the zone's
+    finalEvent), the last survivor (the referee) and the victory (the level menu)."""
+    mission = dict({"type": "Mission", "BozkurtAcik": True, "Bozkurt": "Wolf",
+                    "Gorev": "HUD/MissionPanel", "GorevText": "HUD/MissionPanel/Text#Text"},
+                   **mission_texts(tx.LEVEL1_MISSIONS))
+    zone_entry = [NEXT_MISSION, {"call": "Hints.SetActive", "arg": True}]
+    return [
+        {"name": "Missions", "components": [mission, {"type": "Gorev", "GorevMenu": "HUD/MissionMenu"}]},
+        {"name": "FirstStep", "active": False, "components": [{"type": "MovementDetect", "OnEnter": [NEXT_MISSION]}]},
+        {"name": "Road", "position": [0, 0, 8], "components": [
+            {"type": "BoxCollider", "size": [14, 8, 2], "isTrigger": True},
+            {"type": "ColEnt", "OnEnter": [NEXT_MISSION]}]},
+        # Tall enough for a rider in the saddle.
+        {"name": "ZoneEntry", "position": [0, 0, 20], "components": [
+            {"type": "BoxCollider", "size": [10, 8, 10], "isTrigger": True},
+            {"type": "ColEnt", "OnEnter": zone_entry}]},
+        # Both hints come before the capture, which takes 20 s in the zone.
+        {"name": "Hints", "active": False, "components": [
+            {"type": "RunOnStart", "time": 8, "OnStart": [NEXT_MISSION]},
+            {"type": "RunOnStart", "time": 16, "OnStart": [NEXT_MISSION]}]}]
+
+
+def victory_mission():
+    """Inside the level menu: the last mission shows as the menu opens."""
+    return {"name": "Victory", "components": [{"type": "RunOnStart", "time": 0, "OnStart": [NEXT_MISSION]}]}
+
+
+def opening_cutscene():
+    """A short flight over the road to the hill, started half a second into the level:
+    two flights, then a turn towards the banner that ends it."""
+    marks = [("Road", [4, 6, 2], [20, -20, 0]), ("Hill", [-6, 8, 14], [30, 45, 0]),
+             ("Banner", [0, 0, 0], [15, 0, 0])]
+    moves = [{"camMoveTransform": "Cutscene/Marks/Road", "moveTime": 1.2, "rotationTime": 1.0, "stopTime": 0.3},
+             {"camMoveTransform": "Cutscene/Marks/Hill", "moveTime": 1.2, "rotationTime": 1.5, "stopTime": 0.3},
+             {"camMoveTransform": "Cutscene/Marks/Banner", "onlyRotationAnim": True, "rotationTime": 1.0,
+              "stopTime": 0.5}]
+    return {"name": "Cutscene", "components": [
+        {"type": "MissionCamera", "camMovements": moves, "blackScreen": "HUD/Black#Image",
+         "finalEvent": [NEXT_MISSION, {"call": "FirstStep.SetActive", "arg": True}]},
+        {"type": "RunOnStart", "time": 0.5, "OnStart": [{"call": "Cutscene#MissionCamera.StartCamAction"}]}],
+        "children": [
+            {"name": "CutsceneCamera", "active": False, "position": [0, 4, -6], "components": [{"type": "Camera"}]},
+            {"name": "Marks", "children": [{"name": n, "position": p, "rotation": r} for n, p, r in marks]}]}
 
 
 def tournament():
@@ -415,19 +557,20 @@ def tournament():
     the ring; the result panel shows the kills and the seconds."""
     points = [("North", [0, 0, 40]), ("East", [20, 0, 20]), ("West", [-20, 0, 20]), ("South", [0, 0, 0])]
     # No level to complete here: the referee only keeps the health bar and game over.
-    hud = place(ui("HUD", referee(False, 0), [
-        *bars(exp_active=False),
+    hud = ui("HUD", referee(False, 0), [
+        ui("HealthBar", [{"type": "Image"}]),
+        ui("ExpBar", [{"type": "Image"}], active=False),
         *counters(),
-        place(label("Kills", "0"), (0.6, 0.91), (0.67, 0.985)),
-        place(label("Time", "0"), (0.68, 0.91), (0.75, 0.985)),
+        label("Kills", "0"),
+        label("Time", "0"),
         capture_bar(),
-        place(label("WaveInfo", "A new wave!", active=False), (0.3, 0.72), (0.7, 0.78)),
-        backdrop(ui("ResultPanel", children=column([
-            label("Title", "Tournament over"),
+        label("WaveInfo", "A new wave!", active=False, term="HUD/NewWave"),
+        ui("ResultPanel", children=[
+            label("Title", "Tournament over", term="HUD/TournamentOver"),
             label("Kills", "0"),
             label("Time", "0"),
-            menu_button("Menu", "Menu", "Menu")]), active=False)),
-        over_menu()]), *STRETCH)
+            menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False),
+        over_menu()])
     return {"objects": [
         camera(),
         router(False),
@@ -448,14 +591,190 @@ def tournament():
             "CompletedEvent": [{"call": "HUD/ResultPanel.SetActive", "arg": True}]})]}
 
 
+# ---- screen layout ----------------------------------------------------------------
+# Where each widget sits, by object path: anchor corners as fractions of its parent, so
+# the UI follows the screen's size and shape (the scene picture and the window draw it,
+# and taps land on what is on top). Kept apart from the scene builders above.
+
+STRETCH = ((0, 0), (1, 1))
+# The closing menus' rows, top to bottom: a title, then buttons or texts.
+ROWS = [((0.25, 0.7), (0.75, 0.8)), ((0.38, 0.58), (0.62, 0.66)), ((0.38, 0.47), (0.62, 0.55)),
+        ((0.38, 0.36), (0.62, 0.44)), ((0.38, 0.25), (0.62, 0.33))]
+
+
+def grid_cells(parent, names, cols, rows, gap=0.008):
+    return {f"{parent}/{n}": ((i % cols / cols + gap, 1 - (i // cols + 1) / rows + gap),
+                              ((i % cols + 1) / cols - gap, 1 - (i // cols) / rows - gap))
+            for i, n in enumerate(names)}
+
+
+def column(parent, names):
+    return {f"{parent}/{n}": ROWS[i] for i, n in enumerate(names)}
+
+
+def play_layout():
+    return {"Canvas": STRETCH,
+            "Canvas/MenuButton": ((0.88, 0.91), (0.985, 0.985)),
+            "Canvas/RestartButton": ((0.77, 0.91), (0.87, 0.985))}
+
+
+def hud_layout():
+    t = {"HUD": STRETCH,
+         "HUD/HealthBar": ((0.02, 0.945), (0.3, 0.975), (0, 0.5)),
+         "HUD/ExpBar": ((0.02, 0.915), (0.3, 0.935), (0, 0.5)),
+         "HUD/Gold": ((0.32, 0.91), (0.4, 0.985)), "HUD/Heal": ((0.41, 0.91), (0.49, 0.985)),
+         "HUD/Arrows": ((0.5, 0.91), (0.58, 0.985)),
+         "HUD/Kills": ((0.6, 0.91), (0.67, 0.985)), "HUD/Time": ((0.68, 0.91), (0.75, 0.985)),
+         "HUD/MissionButton": ((0.62, 0.91), (0.75, 0.985)),
+         "HUD/MissionPanel": ((0.02, 0.8), (0.34, 0.9)), "HUD/MissionPanel/Text": STRETCH,
+         "HUD/EnemyBar": ((0.35, 0.86), (0.65, 0.885)), "HUD/EnemyBar/Panel": STRETCH,
+         "HUD/EnemyBar/Panel/Fill": ((0.01, 0.15), (0.99, 0.85), (0, 0.5)),
+         "HUD/CaptureBar": ((0.3, 0.8), (0.7, 0.84)), "HUD/CaptureBar/Captured": ((0, 1.1), (1, 2.4)),
+         "HUD/WaveInfo": ((0.3, 0.72), (0.7, 0.78)),
+         "HUD/Drink": ((0.66, 0.04), (0.76, 0.14)), "HUD/Drink/Text": STRETCH,
+         "HUD/Switch": ((0.66, 0.16), (0.76, 0.26)),
+         # The stick on the left, the strikes and the riding and bow buttons on the right.
+         "HUD/Controls": STRETCH, "HUD/Controls/Analog": ((0.03, 0.05), (0.2, 0.35)),
+         "HUD/Controls/Analog/Stick": ((0.3, 0.3), (0.7, 0.7)),
+         "HUD/Controls/Sword": ((0.78, 0.04), (0.87, 0.2)), "HUD/Controls/Attack": ((0.88, 0.04), (0.97, 0.2)),
+         "HUD/Controls/SwordUi": STRETCH, "HUD/Controls/BowUi": STRETCH,
+         "HUD/Controls/BowUi/Aim": ((0.78, 0.22), (0.87, 0.3)), "HUD/Controls/Mount": ((0.88, 0.22), (0.97, 0.3)),
+         "HUD/HorseControls": STRETCH, "HUD/HorseControls/Actions": STRETCH,
+         "HUD/HorseControls/Actions/Dismount": ((0.88, 0.22), (0.97, 0.3)),
+         "HUD/HorseControls/Actions/Attack": ((0.88, 0.04), (0.97, 0.2)),
+         "HUD/HorseControls/Sword": ((0.78, 0.04), (0.87, 0.2)),
+         "HUD/HorseControls/Aim": ((0.78, 0.22), (0.87, 0.3)),
+         "HUD/Black": STRETCH}
+    t.update(column("HUD/LevelMenu", ["Title", "NextLevel", "Restart", "Menu"]))
+    t.update(column("HUD/OverMenu", ["Title", "Restart", "Menu"]))
+    t.update(column("HUD/ResultPanel", ["Title", "Kills", "Time", "Menu"]))
+    t.update(column("HUD/MissionMenu", ["Title", "Objective", "MapButton", "InventoryButton", "Close"]))
+    t["HUD/MissionMenu/Objective"] = ((0.04, 0.58), (0.96, 0.68))
+    for panel in ("Map", "Inventory"):
+        t.update(column("HUD/" + panel, ["Title", "Text", "Close"]))
+        t[f"HUD/{panel}/Text"] = ((0.04, 0.5), (0.96, 0.68))
+    # The rows of the side panels fill their width.
+    for panel in ("MissionMenu", "Map", "Inventory"):
+        for k in list(t):
+            if k.startswith(f"HUD/{panel}/") and k not in (f"HUD/{panel}/Objective", f"HUD/{panel}/Text"):
+                (x0, y0), (x1, y1) = t[k]
+                t[k] = ((0.1, y0), (0.9, y1))
+    return t
+
+
+def menu_layout():
+    t = {"Canvas": STRETCH,
+         "Canvas/Grid": ((0.02, 0.16), (0.5, 0.88)),
+         "Canvas/Tournament": ((0.16, 0.03), (0.38, 0.11)),
+         "Canvas/SettingsButton": ((0.02, 0.03), (0.14, 0.11)),
+         "Canvas/Hint": ((0.02, 0.115), (0.5, 0.155)),
+         "Canvas/Shop": ((0.53, 0.03), (0.98, 0.97)),
+         "Canvas/Shop/Items": ((0, 0.11), (1, 0.92)),
+         "Canvas/Shop/Gold": ((0, 0.93), (0.3, 1)), "Canvas/Shop/Heal": ((0.35, 0.93), (0.65, 1)),
+         "Canvas/Shop/Arrows": ((0.7, 0.93), (1, 1)),
+         "Counters": ((0, 0.9), (0.5, 0.99)),
+         "Counters/Gold": ((0.04, 0), (0.28, 1)), "Counters/Heal": ((0.3, 0), (0.54, 1)),
+         "Counters/Arrows": ((0.56, 0), (0.8, 1)),
+         "Canvas/Settings/Title": ((0.3, 0.82), (0.7, 0.9)),
+         "Canvas/Settings/LanguageTitle": ((0.3, 0.72), (0.7, 0.78)),
+         "Canvas/Settings/Languages": ((0.1, 0.57), (0.9, 0.7)),
+         "Canvas/Settings/Sol": ((0.2, 0.46), (0.27, 0.54)), "Canvas/Settings/Sag": ((0.73, 0.46), (0.8, 0.54)),
+         "Canvas/Settings/LanguageList": ((0.3, 0.46), (0.7, 0.54)),
+         "Canvas/Settings/LanguageList/Caption": STRETCH,
+         "Canvas/Settings/Toggle": ((0.3, 0.35), (0.7, 0.42)), "Canvas/Settings/Toggle/Label": ((0.12, 0), (1, 1)),
+         "Canvas/Settings/SwitchJoystick": ((0.3, 0.25), (0.7, 0.32)),
+         "Canvas/Settings/Close": ((0.42, 0.1), (0.58, 0.18))}
+    t.update(grid_cells("Canvas/Grid", [f"Level{n}" for n in range(1, LEVELS + 1)], 8, 8))
+    t.update(grid_cells("Canvas/Shop/Items", [item[0] for item in SHOP_ITEMS], 3, 8))
+    flags = [flag for flag, _, _ in LANGUAGE_BUTTONS]
+    t.update(grid_cells("Canvas/Settings/Languages", flags, len(flags), 1, gap=0.006))
+    for flag in flags:
+        t[f"Canvas/Settings/Languages/{flag}/Marker"] = ((0.78, 0.6), (0.98, 0.98))
+    for item in SHOP_ITEMS:
+        t[f"Canvas/Shop/Items/{item[0]}/Text"] = STRETCH
+        if item[4]:
+            t[f"Canvas/Shop/Items/{item[0]}/Lock"] = ((0.84, 0.55), (0.98, 0.95))
+    for n in (1, 2, 3):
+        t[f"Canvas/Shop/Pair{n}"] = (((n - 1) / 3 + 0.01, 0.0), (n / 3 - 0.01, 0.09))
+        t[f"Canvas/Shop/Pair{n}/Secim"] = ((0, 0), (0.48, 1))
+        t[f"Canvas/Shop/Pair{n}/SatinAl"] = ((0.52, 0), (1, 1))
+    return t
+
+
+# Panels over the whole screen, darkened: they show a menu on top and keep taps off what
+# lies under it (a covered button refuses the tap).
+BACKDROPS = {"HUD/LevelMenu", "HUD/OverMenu", "HUD/ResultPanel", "Canvas/Settings"}
+# Side panels that leave the controls and the closing menus' buttons free: the mission
+# menu opens as the level starts, while the hero can already move, and may still be open
+# when the level menu comes.
+PANELS = {"HUD/MissionMenu": ((0.02, 0.37), (0.3, 0.88)), "HUD/Map": ((0.02, 0.37), (0.3, 0.88)),
+          "HUD/Inventory": ((0.02, 0.37), (0.3, 0.88))}
+# Colours of images that have no picture of their own.
+COLORS = {"HUD/HealthBar": [0.85, 0.15, 0.15, 1], "HUD/ExpBar": [0.95, 0.8, 0.2, 1]}
+
+
+def lay_out(scene, table):
+    """Writes the table's anchors into the scene's RectTransforms (a widget without one
+    gets one), adds the backdrops and the colours. Every path must exist."""
+    seen = set()
+
+    def walk(obj, parent):
+        path = obj["name"] if not parent else parent + "/" + obj["name"]
+        comps = obj.setdefault("components", [])
+        if path in BACKDROPS or path in PANELS:
+            comps.append({"type": "Image", "color": [0.05, 0.05, 0.08, 0.65 if path in BACKDROPS else 0.85]})
+        place = table.get(path, STRETCH if path in BACKDROPS else PANELS.get(path))
+        if place:
+            seen.add(path)
+            lo, hi, *pivot = place
+            rt = next((c for c in comps if c["type"] == "RectTransform"), None)
+            if rt is None:
+                rt = {"type": "RectTransform"}
+                comps.insert(0, rt)
+            rt.update({"anchorMin": list(lo), "anchorMax": list(hi), "anchoredPosition": [0, 0], "sizeDelta": [0, 0]})
+            if pivot:
+                rt["pivot"] = list(pivot[0])
+        if path in COLORS:
+            for c in comps:
+                if c["type"] == "Image":
+                    c.setdefault("color", COLORS[path])
+        for ch in obj.get("children", []):
+            walk(ch, path)
+
+    for o in scene["objects"]:
+        walk(o, "")
+    missing = sorted(set(table) - seen)
+    assert not missing, f"layout names objects the scene does not have: {missing}"
+    return scene
+
+
+def laid_out(scene, *tables):
+    merged = {}
+    for t in tables:
+        merged.update(t)
+    # A table may serve scenes that lack some of its objects (the tournament has no
+    # missions): keep only the paths this scene has.
+    paths = set()
+
+    def index(obj, parent):
+        path = obj["name"] if not parent else parent + "/" + obj["name"]
+        paths.add(path)
+        for ch in obj.get("children", []):
+            index(ch, path)
+    for o in scene["objects"]:
+        index(o, "")
+    return lay_out(scene, {k: v for k, v in merged.items() if k in paths})
+
+
 def main():
     scenes = ["Splash", "Menu"] + [f"Level{n}" for n in range(1, LEVELS + 1)] + ["Tournament"]
     write("scenes.json", {"scenes": scenes})
-    write("scenes/Menu.json", menu())
-    write("scenes/Level1.json", level1())
+    write("scenes/Menu.json", lay_out(menu(), menu_layout()))
+    write("scenes/Level1.json", laid_out(level1(), play_layout(), hud_layout()))
     for n in range(2, LEVELS + 1):
-        write(f"scenes/Level{n}.json", level(f"Level{n}"))
-    write("scenes/Tournament.json", tournament())
+        write(f"scenes/Level{n}.json", lay_out(level(f"Level{n}"), play_layout()))
+    write("scenes/Tournament.json", laid_out(tournament(), play_layout(), hud_layout()))
+    write_localization()
 
 
 if __name__ == "__main__":

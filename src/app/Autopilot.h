@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/scene/Ref.h"
+#include "platform/core/Ref.h"
 
 namespace kalkan {
 

@@ -13,6 +13,7 @@
 #include "flow/LoadingScreen.h"
 #include "platform/kit/ItemList.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/store/SaveStore.h"
 
@@ -81,7 +82,10 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
     err << "kalkan: the splash never reached the menu\n";
     return 1;
   }
-  s->runFor(1.0);
+  s->runFor(1.0, [&watch] {
+    watch.afterFrame();
+    return false;
+  });
 
   // The first level not yet completed is the highest one unlocked.
   int level = watch.highestUnlocked();
@@ -171,6 +175,15 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
   return shotFailed ? 1 : 0;
 }
 
+// The string tables, complete in every language, and every term the content names.
+static void validateLocalization(const std::filesystem::path& dir, const Content& content, LoadReport& report,
+                          std::vector<std::string>& errors) {
+  if (!std::filesystem::exists(dir / "localization")) return;
+  StringTables tables = StringTables::load(dir / "localization", errors);
+  tables.checkComplete(errors);
+  checkLocalizedTerms(content, tables, report);
+}
+
 int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
   TypeRegistry types;
   registerAllTypes(types);
@@ -178,12 +191,13 @@ int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostrea
   auto content = Content::open(dir, types, report);
   content->validateAll(report);
   // The kit's item list is content too.
-  std::vector<std::string> itemErrors;
-  if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", itemErrors);
-  if (!report.ok() || !itemErrors.empty()) {
+  std::vector<std::string> fileErrors;
+  if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", fileErrors);
+  validateLocalization(dir, *content, report, fileErrors);
+  if (!report.ok() || !fileErrors.empty()) {
     err << report.str();
-    for (const auto& e : itemErrors) err << e << "\n";  // each names the file already
-    err << report.problems.size() + itemErrors.size() << " problem(s) in " << dir.string() << "\n";
+    for (const auto& e : fileErrors) err << e << "\n";  // each names the file already
+    err << report.problems.size() + fileErrors.size() << " problem(s) in " << dir.string() << "\n";
     return 1;
   }
   out << "content ok: " << content->sceneNames().size() << " scenes, " << content->templateNames().size()

@@ -19,6 +19,10 @@ namespace kalkan {
 
 void registerAllTypes(TypeRegistry& r) {
   registerPlatformTypes(r);
+  registerGameTypes(r);
+}
+
+void registerGameTypes(TypeRegistry& r) {
   registerFlowTypes(r);
   registerProgressionTypes(r);
   registerEncounterTypes(r);
@@ -59,7 +63,10 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   if (language) sys.setLanguage(*language);
   if (o.memoryMb) sys.setMemoryMb(*o.memoryMb);
   sys.setOnline(!o.offline);
-  if (!o.saveDir.empty()) s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
+  if (!o.saveDir.empty()) {
+    s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
+    s->engine_->services().screenshots().setFolder(o.saveDir / "screenshots");
+  }
   GameSession* raw = s.get();
   s->engine_->log().setSink([raw](const Log::Line& l) {
     const char* kind = l.level == LogLevel::Error ? "error: " : l.level == LogLevel::Warning ? "warning: " : "";

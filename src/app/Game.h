@@ -19,6 +19,8 @@ Button* buttonAt(Engine& engine, const std::string& path);
 
 // Every component type the content may name: the engine's and the game's.
 void registerAllTypes(TypeRegistry& r);
+// The game's own types, on a registry that has the engine's.
+void registerGameTypes(TypeRegistry& r);
 // The content folder: --content, else $KALKAN_CONTENT, else the one beside the sources.
 std::filesystem::path defaultContentDir();
 

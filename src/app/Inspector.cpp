@@ -48,6 +48,7 @@ class LiveReader : public FieldReader {
   }
   bool picture(std::string_view, std::string&) override { return true; }
   bool clip(std::string_view, std::string&) override { return true; }
+  bool material(std::string_view, std::string&) override { return true; }
 
  private:
   Engine& e_;
@@ -145,12 +146,12 @@ void Inspector::timers(SceneObject& o) {
   int any = 0;
   for (const auto& up : o.components()) {
     Component& c = *up;
-    for (const auto& p : engine_.scheduler().pendingOf(c)) {
+    for (const auto& p : engine_.scheduler().pendingOf(&c)) {
       ImGui::BulletText("call %s.%.*s in %.2f s%s", c.typeInfo().name.c_str(), static_cast<int>(p.op.size()), p.op.data(),
                         p.due - now, p.period >= 0 ? " (repeating)" : "");
       ++any;
     }
-    for (const auto& r : engine_.routines().routinesOf(c)) {
+    for (const auto& r : engine_.routines().routinesOf(&c)) {
       if (r.wakeFrame > engine_.frame()) ImGui::BulletText("routine #%llu of %s: next frame", static_cast<unsigned long long>(r.id), c.typeInfo().name.c_str());
       else ImGui::BulletText("routine #%llu of %s: wakes in %.2f s", static_cast<unsigned long long>(r.id), c.typeInfo().name.c_str(), std::max(0.0, r.wakeAt - now));
       ++any;

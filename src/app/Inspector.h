@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/scene/Ref.h"
+#include "platform/core/Ref.h"
 
 namespace kalkan {
 

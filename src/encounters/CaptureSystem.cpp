@@ -8,6 +8,7 @@
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/UiTweens.h"
 
 namespace kalkan {
 
@@ -155,9 +156,7 @@ void CaptureSystem::PlayerEntered() {
   Slider* slider = captureSlider.get();
   if (!slider) return;
   slider->object().setActive(true);
-  engine()
-      .tweens()
-      .sliderValue(captureSlider, kFullBar, static_cast<float>(captureTime))
+  tweenSliderValue(engine().tweens(), captureSlider, kFullBar, static_cast<float>(captureTime))
       .onComplete([self = Ref<CaptureSystem>(this)] {
         if (CaptureSystem* s = self.get()) s->CaptureComplete();
       });

@@ -3,8 +3,4 @@
 
 namespace kalkan {
 void registerEncounterTypes(TypeRegistry& r);
-// DusmanaBak, EnemyCan, RectTrans.
-void registerTargetingTypes(TypeRegistry& r);
-// ColEnt, MovementDetect, RunOnStart.
-void registerTriggerTypes(TypeRegistry& r);
 }  // namespace kalkan

@@ -3,7 +3,9 @@
 #include "encounters/RectTrans.h"
 #include "platform/kit/PlayerInputController.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/ObjectTweens.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/UiTweens.h"
 
 namespace kalkan {
 
@@ -58,6 +60,14 @@ void MissionCamera::describe(Describer<MissionCamera>& d) {
 
 void MissionCamera::onStart() { resolve(); }
 
+void MissionCamera::onDestroy() {
+  if (phase_ == Phase::Idle || phase_ == Phase::Finished) return;
+  phase_ = Phase::Finished;
+  if (SceneObject* panel = targetCanvas.get()) panel->setActive(true);
+  if (PlayerInputController* c = controller()) c->unlockInput();
+  if (Image* black = blackScreen.get()) black->object().setActive(false);
+}
+
 // At start, or at the first call when the cutscene is asked for before this starts.
 void MissionCamera::resolve() {
   if (resolved_) return;
@@ -94,7 +104,7 @@ void MissionCamera::BlackScreenOpen() {
   }
   black->object().setActive(true);
   Ref<MissionCamera> self(this);
-  engine().tweens().fade(Ref<Graphic>(black), 1.0f, 0.5f).onComplete([self] {
+  tweenFade(engine().tweens(), Ref<Graphic>(black), 1.0f, 0.5f).onComplete([self] {
     if (MissionCamera* m = self.get()) m->BlackScreenClose();
   });
 }
@@ -110,7 +120,7 @@ void MissionCamera::BlackScreenClose() {
   }
   Ref<MissionCamera> self(this);
   Ref<Image> image(black);
-  engine().tweens().fade(Ref<Graphic>(black), 0.0f, 1.0f).onComplete([self, image] {
+  tweenFade(engine().tweens(), Ref<Graphic>(black), 0.0f, 1.0f).onComplete([self, image] {
     if (Image* i = image.get()) i->object().setActive(false);
     if (MissionCamera* m = self.get()) m->CameraMove();
   });
@@ -139,14 +149,14 @@ void MissionCamera::CameraMove() {
   const Vec3 position = marker->position();
   Ref<MissionCamera> self(this);
   const float stop = m.stopTime;
-  TweenRef turn = tw.rotate(Ref<SceneObject>(cam), rotation, m.rotationTime);
+  TweenRef turn = tweenRotate(tw, Ref<SceneObject>(cam), rotation, m.rotationTime);
   if (last) {
     turn.onComplete([self, stop] {
       if (MissionCamera* mc = self.get()) mc->hold(stop, true);
     });
     return;
   }
-  tw.move(Ref<SceneObject>(cam), position, m.moveTime).onComplete([self, stop] {
+  tweenMove(tw, Ref<SceneObject>(cam), position, m.moveTime).onComplete([self, stop] {
     if (MissionCamera* mc = self.get()) mc->hold(stop, false);
   });
 }

@@ -1,9 +1,11 @@
 #include "platform/PlatformTypes.h"
 
 #include "platform/anim/AnimTypes.h"
+#include "platform/input/InputTypes.h"
 #include "platform/kit/KitTypes.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/ServiceTypes.h"
 #include "platform/ui/UiTypes.h"
@@ -15,7 +17,9 @@ void registerPlatformTypes(TypeRegistry& r) {
   registerNavTypes(r);
   registerAnimTypes(r);
   registerUiTypes(r);
+  registerInputTypes(r);
   registerPhysicsTypes(r);
+  registerRendererTypes(r);
   registerKitTypes(r);
 }
 

@@ -2,7 +2,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Registry.h"
 #include "platform/store/ProtectedInt.h"
-#include "platform/store/ProtectedIntField.h"
+#include "platform/scene/ProtectedIntField.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 

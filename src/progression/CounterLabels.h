@@ -2,7 +2,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/scene/Ref.h"
+#include "platform/core/Ref.h"
 #include "platform/ui/Text.h"
 
 namespace kalkan {

@@ -4,8 +4,10 @@
 #include "progression/ArrowManager.h"
 #include "progression/CanBari.h"
 #include "progression/CanManager.h"
+#include "progression/Choosen.h"
 #include "progression/EarnGold.h"
 #include "progression/EnvanterSecim.h"
+#include "progression/MenuCamControl.h"
 #include "progression/MoneyManager.h"
 #include "progression/Over.h"
 #include "progression/Silah.h"
@@ -19,6 +21,15 @@ void registerShopTypes(TypeRegistry& r) {
   r.add<Silah>("Silah");
   r.add<MountedStartEnd>("MountedStartEnd");
 }
+
+// The menu's hero stage.
+void registerStageTypes(TypeRegistry& r) {
+  r.add<Choosen>("Choosen");
+  r.add<MenuCamControl>("MenuCamControl");
+  r.add<RotatePlayer>("RotatePlayer");
+  r.add<RotateObject>("RotateObject");
+}
+
 }  // namespace
 
 void registerProgressionTypes(TypeRegistry& r) {
@@ -29,6 +40,7 @@ void registerProgressionTypes(TypeRegistry& r) {
   r.add<Over>("Over");
   r.add<EarnGold>("EarnGold");
   registerShopTypes(r);
+  registerStageTypes(r);
   r.addResetHook([] {
     Silah::Mount = false;
     Silah::Swimmming = false;

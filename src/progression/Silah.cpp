@@ -6,7 +6,7 @@
 #include "platform/kit/HorseDamageable.h"
 #include "platform/kit/ItemManager.h"
 #include "platform/kit/SwimmingAction.h"
-#include "platform/physics/Layers.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Button.h"

@@ -193,4 +193,37 @@ TEST(DefaultSession, PlaysLevelOneThroughToTheMenuAndThenPlaysItAgain) {
   EXPECT_NE(again.str().find("gold 1 -> 2"), std::string::npos) << again.str();
 }
 
+TEST(DefaultSession, WithSixtyGoldBuysAndEquipsSwordTwoAndCarriesItIntoTheLevel) {
+  TempDir d;
+  {
+    Log log;
+    log.setEcho(false);
+    auto store = SaveStore::openFolder(d.path, log);
+    store->protectedPrefs().setInt("CurrentMoney", 60);
+    store->save();
+  }
+  SessionOptions o;
+  o.saveDir = d.path;
+  std::ostringstream out, err;
+  ASSERT_EQ(runDefaultSession(o, out, err), 0) << err.str();
+  std::string t = out.str();
+  std::size_t at = 0;
+  for (const char* milestone :
+       {"gold 60, highest unlocked Level1", "autopilot shops: Kilic2 for 50 of 60 gold", "tap Canvas/Shop/Items/Kilic2",
+        "tap Canvas/Shop/Pair1/SatinAl", "shop: bought Kilic2 for 50 gold", "gold 60 -> 10",
+        "tap Canvas/Shop/Pair1/Secim", "shop: equipped Kilic2", "scene Level1",
+        "carried into Level1: in hand Steel Sword (24); shield Wooden Shield (29)", "autopilot mount",
+        "autopilot dismount", "autopilot switch to the bow", "level menu opens", "gold 10 -> 11"}) {
+    std::size_t found = t.find(milestone, at);
+    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << milestone << "\n" << t;
+    at = found;
+  }
+  Log log;
+  log.setEcho(false);
+  auto store = SaveStore::openFolder(d.path, log);
+  EXPECT_EQ(store->prefs().getInt("Kilic2Acik"), 1);
+  EXPECT_EQ(store->prefs().getInt("Kilic2"), 1);
+  EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 11);
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 #include "platform/kit/Horse.h"
 #include "platform/kit/HorseDamageable.h"
 #include "platform/kit/SwimmingAction.h"
-#include "platform/physics/Layers.h"
+#include "platform/scene/Layers.h"
 
 using namespace kalkan;
 using kalkan::test::KitWorld;

@@ -1,7 +1,9 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -63,9 +65,21 @@ TEST_F(StoreGuard, AWaitingStoreGetsTheFolderOnceItIsFree) {
   EXPECT_EQ(tool->trouble(), SaveStore::Trouble::None);
 }
 
-// A journal path taken by a folder makes every write fail, as a full or read-only disk does.
-void breakWrites(const fs::path& db) { fs::create_directory(db.string() + "-journal"); }
-void mendWrites(const fs::path& db) { fs::remove(db.string() + "-journal"); }
+// No file may grow past the size of the save's log, as on a full disk: the next commit fails.
+void breakWrites(const fs::path& db) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const auto size = static_cast<rlim_t>(fs::file_size(db.string() + "-wal"));
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = size;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+void mendWrites(const fs::path&) {
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 TEST_F(StoreGuard, AFailedClosingSaveIsTheLastWordOnDisk) {
   {

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/ObjectTweens.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/UiTweens.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -84,7 +86,7 @@ TEST(Ease, CurvesStartAtZeroEndAtOneStayInRangeAndClampTheirInput) {
 
 TEST_F(TweenTest, MoveCompletesOnTimeOnItsEndPointWithTheDefaultEase) {
   int completions = 0;
-  TweenRef t = tweens().move(w.obj("Box"), {10, 0, 0}, 1.0f).onComplete([&] { ++completions; });
+  TweenRef t = tweenMove(tweens(), w.obj("Box"), {10, 0, 0}, 1.0f).onComplete([&] { ++completions; });
   w.run(0.5f);
   EXPECT_NEAR(w.obj("Box")->position().x, 7.5f, 1e-3f);  // ease-out quadratic at half time
   w.run(0.5f - kFrame);
@@ -113,7 +115,7 @@ TEST_F(TweenTest, TweenStartedInsideAFrameRunsItsWholeDurationFromThatFrame) {
 }
 
 TEST_F(TweenTest, DelayHoldsTheStartAndTheStartValueIsReadWhenItEnds) {
-  TweenRef t = tweens().move(w.obj("Box"), {4, 0, 0}, 1.0f).setEase(Ease::Linear).setDelay(0.5f);
+  TweenRef t = tweenMove(tweens(), w.obj("Box"), {4, 0, 0}, 1.0f).setEase(Ease::Linear).setDelay(0.5f);
   w.run(0.25f);
   w.obj("Box")->setPosition({2, 0, 0});  // moved by something else during the delay
   w.run(0.25f + 0.5f);
@@ -126,12 +128,11 @@ TEST_F(TweenTest, KillByTargetSkipsCompletionAndTellsEveryWaiter) {
   auto* bar = w.comp<Slider>("Bar");
   auto* zone = w.comp<Waiter>("Zone");
   std::vector<std::string> events;
-  zone->tween = tweens()
-                    .sliderValue(bar, 100, 20)
+  zone->tween = tweenSliderValue(tweens(), bar, 100, 20)
                     .onComplete([&] { events.push_back("captured"); })
                     .onKill([&] { events.push_back("kill"); });
   zone->Await();
-  TweenRef other = tweens().move(w.obj("Box"), {1, 0, 0}, 20);
+  TweenRef other = tweenMove(tweens(), w.obj("Box"), {1, 0, 0}, 20);
   w.run(5.0f);
   const float reached = bar->value();
   EXPECT_GT(reached, 0.0f);
@@ -157,7 +158,7 @@ TEST_F(TweenTest, WaiterOfACompletedTweenHearsCompletedAndKillWithCompleteJumpsT
   EXPECT_EQ(zone->seen, (std::vector<std::string>{"completed"}));
 
   int completions = 0;
-  TweenRef t = tweens().move(w.obj("Box"), {0, 5, 0}, 10).onComplete([&] { ++completions; });
+  TweenRef t = tweenMove(tweens(), w.obj("Box"), {0, 5, 0}, 10).onComplete([&] { ++completions; });
   w.run(1.0f);
   t.kill(true);
   EXPECT_EQ(completions, 1);
@@ -175,7 +176,7 @@ TEST_F(TweenTest, RotateTakesTheShortestWayOnEveryAxis) {
     SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
     SceneObject* box = w.obj("Box");
     box->setEulerAngles({0, c.from, 0});
-    TweenRef t = tweens().rotate(box, {0, c.to, 0}, 1.0f).setEase(Ease::Linear);
+    TweenRef t = tweenRotate(tweens(), box, {0, c.to, 0}, 1.0f).setEase(Ease::Linear);
     w.run(0.25f);
     EXPECT_NEAR(normalizeAngle(box->eulerAngles().y - c.quarter), 0.0f, 0.05f);
     w.run(0.75f);
@@ -186,7 +187,7 @@ TEST_F(TweenTest, RotateTakesTheShortestWayOnEveryAxis) {
 
 TEST_F(TweenTest, JumpHopsAParabolaOverTheStraightMoveAndLandsOnTheEndPoint) {
   SceneObject* box = w.obj("Box");
-  TweenRef one = tweens().jump(box, {4, 2, 0}, 3.0f, 1, 1.0f).setEase(Ease::Linear);
+  TweenRef one = tweenJump(tweens(), box, {4, 2, 0}, 3.0f, 1, 1.0f).setEase(Ease::Linear);
   w.run(0.5f);
   expectNear(box->position(), {2, 1 + 3, 0});  // the straight line's midpoint, plus the full height
   w.run(0.25f);
@@ -196,7 +197,7 @@ TEST_F(TweenTest, JumpHopsAParabolaOverTheStraightMoveAndLandsOnTheEndPoint) {
   EXPECT_EQ(box->position(), (Vec3{4, 2, 0}));
 
   box->setPosition({0, 0, 0});
-  TweenRef two = tweens().jump(box, {8, 0, 0}, 1.0f, 2, 1.0f).setEase(Ease::Linear);
+  TweenRef two = tweenJump(tweens(), box, {8, 0, 0}, 1.0f, 2, 1.0f).setEase(Ease::Linear);
   w.run(0.25f);
   expectNear(box->position(), {2, 1, 0});  // top of the first hop
   w.run(0.25f);
@@ -230,14 +231,13 @@ TEST_F(TweenTest, TimeScaleZeroFreezesTweensAndOneResumesThem) {
 TEST_F(TweenTest, TweenOfADestroyedTargetDiesWithItWithoutCompletion) {
   auto* zone = w.comp<Waiter>("Zone");
   std::vector<std::string> events;
-  zone->tween = tweens()
-                    .move(w.obj("Box"), {5, 0, 0}, 1.0f)
+  zone->tween = tweenMove(tweens(), w.obj("Box"), {5, 0, 0}, 1.0f)
                     .onComplete([&] { events.push_back("complete"); })
                     .onKill([&] { events.push_back("kill"); });
   zone->Await();
   float v = 0;
   TweenRef owned = tweens().value(0, 1, 1.0f, [&](float x) { v = x; }, w.comp<Image>("Logo"));
-  TweenRef fade = tweens().fade(w.comp<Image>("Logo"), 0, 1.0f);
+  TweenRef fade = tweenFade(tweens(), w.comp<Image>("Logo"), 0, 1.0f);
   w.run(0.5f);
   w.engine->destroy(w.obj("Box"));
   w.engine->destroy(w.obj("Logo"));
@@ -258,7 +258,7 @@ TEST_F(TweenTest, MissingTargetStartsNothingAndSaysSoOnce) {
   w.engine->destroy(w.obj("Other"));
   w.frames(1);
   int completions = 0;
-  TweenRef t = tweens().move(gone, {1, 1, 1}, 1).setEase(Ease::Linear).onComplete([&] { ++completions; });
+  TweenRef t = tweenMove(tweens(), gone, {1, 1, 1}, 1).setEase(Ease::Linear).onComplete([&] { ++completions; });
   EXPECT_FALSE(t.alive());
   EXPECT_TRUE(t.killed());
   EXPECT_EQ(w.log().count("tween: move of a missing object"), 1u);
@@ -269,14 +269,14 @@ TEST_F(TweenTest, MissingTargetStartsNothingAndSaysSoOnce) {
 TEST_F(TweenTest, CompletionMayKillTheSameTargetsTweensAndStartNewOnes) {
   SceneObject* box = w.obj("Box");
   std::vector<std::string> events;
-  TweenRef spin = tweens().rotate(box, {0, 90, 0}, 10).onKill([&] { events.push_back("spin killed"); });
+  TweenRef spin = tweenRotate(tweens(), box, {0, 90, 0}, 10).onKill([&] { events.push_back("spin killed"); });
   TweenRef second;
-  tweens().move(box, {1, 0, 0}, 0.5f).setEase(Ease::Linear).onComplete([&] {
+  tweenMove(tweens(), box, {1, 0, 0}, 0.5f).setEase(Ease::Linear).onComplete([&] {
     events.push_back("first done");
     tweens().kill(box);  // the spin; the finished move is already gone
-    second = tweens().move(box, {1, 3, 0}, 0.5f).setEase(Ease::Linear).onComplete([&] {
+    second = tweenMove(tweens(), box, {1, 3, 0}, 0.5f).setEase(Ease::Linear).onComplete([&] {
       events.push_back("second done");
-      tweens().move(box, {0, 0, 0}, 0.5f).kill(true);  // start and finish at once
+      tweenMove(tweens(), box, {0, 0, 0}, 0.5f).kill(true);  // start and finish at once
     });
   });
   w.run(0.5f);
@@ -294,10 +294,10 @@ TEST_F(TweenTest, CompletionMayKillTheSameTargetsTweensAndStartNewOnes) {
 TEST_F(TweenTest, CallbacksKillingTheirOwnTweenOrAllTweensAndDestroyingTargetsAreSafe) {
   int updates = 0;
   TweenRef self;
-  self = tweens().move(w.obj("Box"), {3, 0, 0}, 1).onUpdate([&] {
+  self = tweenMove(tweens(), w.obj("Box"), {3, 0, 0}, 1).onUpdate([&] {
     if (++updates == 3) self.kill();  // from inside its own callback
   });
-  TweenRef other = tweens().move(w.obj("Other"), {0, 3, 0}, 1);
+  TweenRef other = tweenMove(tweens(), w.obj("Other"), {0, 3, 0}, 1);
   int values = 0;
   TweenRef all;
   all = tweens().value(0, 1, 1, [&](float) {
@@ -321,8 +321,8 @@ TEST_F(TweenTest, FadeAndSliderTweensDriveTheirWidgets) {
   auto* bar = w.comp<Slider>("Bar");
   std::vector<float> heard;
   bar->onValueChanged.addListener([&](float x) { heard.push_back(x); });
-  tweens().fade(logo, 0.0f, 1.0f).setEase(Ease::Linear);
-  tweens().sliderValue(bar, 100, 1.0f).setEase(Ease::Linear);
+  tweenFade(tweens(), logo, 0.0f, 1.0f).setEase(Ease::Linear);
+  tweenSliderValue(tweens(), bar, 100, 1.0f).setEase(Ease::Linear);
   w.run(0.5f);
   EXPECT_NEAR(logo->alpha(), 0.5f, 1e-3f);
   EXPECT_NEAR(bar->value(), 50, 0.1f);

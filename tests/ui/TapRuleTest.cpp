@@ -38,14 +38,17 @@ TEST(TapRule, ATapGoesToTheTopmostWidgetThatTakesClicks) {
     const char* what;
     bool panelShown;
     bool panelImageOn;
+    float panelAlpha;
     const char* tapped;
     const char* coveredBy;  // "" when the tap goes through
   };
   const Case cases[] = {
-      {"a panel over the button blocks it", true, true, "Canvas/Under", "Canvas/Panel"},
-      {"a hidden panel blocks nothing", false, true, "Canvas/Under", ""},
-      {"a panel without an image takes no clicks", true, false, "Canvas/Under", ""},
-      {"a button on the panel is on top", true, true, "Canvas/Panel/Top", ""},
+      {"a panel over the button blocks it", true, true, 1, "Canvas/Under", "Canvas/Panel"},
+      {"a dim panel blocks it too", true, true, 0.1f, "Canvas/Under", "Canvas/Panel"},
+      {"a hidden panel blocks nothing", false, true, 1, "Canvas/Under", ""},
+      {"a panel without an image takes no clicks", true, false, 1, "Canvas/Under", ""},
+      {"a panel faded out to nothing lets taps through", true, true, 0, "Canvas/Under", ""},
+      {"a button on the panel is on top", true, true, 1, "Canvas/Panel/Top", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,6 +58,7 @@ TEST(TapRule, ATapGoesToTheTopmostWidgetThatTakesClicks) {
     SceneObject* panel = e.findByPath("Canvas/Panel");
     panel->setActive(c.panelShown);
     panel->getComponent<Image>()->setEnabled(c.panelImageOn);
+    panel->getComponent<Image>()->setAlpha(c.panelAlpha);
     TapResult r = tapWidget(e, *e.findByPath(c.tapped));
     EXPECT_EQ(r.coveredBy, c.coveredBy);
     EXPECT_EQ(r.took, std::string(c.coveredBy).empty());

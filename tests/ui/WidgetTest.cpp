@@ -14,6 +14,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiTweens.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -183,7 +184,7 @@ TEST_F(WidgetTest, ImageNeverStoresNaNWhateverItIsGiven) {
   img->setDrawnAlpha(kInf);
   img->crossFadeAlpha(kNaN, 1.0f, false);
   img->crossFadeAlpha(0.5f, kNaN, false);
-  w.engine->tweens().fade(img, kNaN, 0.5f);
+  tweenFade(w.engine->tweens(), img, kNaN, 0.5f);
   w.engine->tweens().value(0, kInf, 0.5f, [img](float v) { img->setFillAmount(v); });
   w.run(1.0f);
   const Color c = img->color();

@@ -4,7 +4,7 @@
 
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Layers.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Engine.h"
 
 namespace kalkan {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/physics/Collider.h"
-#include "platform/physics/Layers.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Engine.h"
 
 namespace kalkan {

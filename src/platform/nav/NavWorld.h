@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/scene/Ref.h"
+#include "platform/core/Ref.h"
 
 namespace kalkan {
 

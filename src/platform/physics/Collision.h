@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/core/Math.h"
-#include "platform/scene/Ref.h"
+#include "platform/core/Ref.h"
 
 namespace kalkan {
 

@@ -49,6 +49,18 @@ inline std::uint64_t mix(std::uint64_t k) {
 
 Physics::Physics(Engine& engine) : engine_(engine) {}
 
+void Physics::stepOwed() {
+  Clock& clock = engine_.clock();
+  fixedAccumulator_ += clock.deltaTime();
+  const float fixed = clock.fixedDeltaTime();
+  int guard = 0;
+  while (fixedAccumulator_ + 1e-7 >= fixed && guard++ < 50) {
+    fixedAccumulator_ -= fixed;
+    step(fixed);
+  }
+  if (guard >= 50) fixedAccumulator_ = 0;  // a huge frame: drop the debt, don't spiral
+}
+
 Physics::~Physics() {
   // Normally empty by now: the engine disables every object first.
   for (Collider* c : colliders_) {

@@ -5,7 +5,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/physics/Collision.h"
-#include "platform/physics/Layers.h"
+#include "platform/scene/Layers.h"
 #include "platform/physics/Shapes.h"
 
 namespace kalkan {
@@ -45,6 +45,8 @@ class Physics {
 
   // One fixed step of scaled time: bodies move, then contacts are dispatched.
   void step(float dt);
+  // The frame's physics stage: as many fixed steps as the scaled time owes.
+  void stepOwed();
 
   const Vec3& gravity() const { return gravity_; }
   void setGravity(const Vec3& g) {
@@ -155,6 +157,7 @@ class Physics {
   float contactOffset_ = 0.01f;
   std::uint32_t ignoreMatrix_[32] = {};
   std::uint64_t steps_ = 0;
+  double fixedAccumulator_ = 0;
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;

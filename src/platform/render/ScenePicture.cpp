@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/input/Input.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Layers.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Camera.h"
@@ -167,15 +166,6 @@ void ScenePainter::drawWorld(Engine& engine, Pixels& out) {
   }
   for (const auto& a : arrows) out.line(a.first.x, a.first.y, a.second.x, a.second.y, 2, {0.95f, 0.95f, 0.85f, 1});
 
-  // The on-screen joystick of the hero, with the stick where the axes hold it.
-  if (followed) {
-    Input& in = engine.input();
-    float r = 0.09f * H, cx = 0.1f * W + r * 0.5f, cy = H - 0.16f * H;
-    out.ring(cx, cy, r - 3, r, 1.0f, {1, 1, 1, 0.5f});
-    out.fillCircle(cx, cy, r - 3, {0, 0, 0, 0.15f});
-    out.fillCircle(cx + in.getAxis("Horizontal") * r * 0.6f, cy - in.getAxis("Vertical") * r * 0.6f, r * 0.38f,
-                   {1, 1, 1, 0.55f});
-  }
 }
 
 void ScenePainter::drawUi(Engine& engine, Pixels& out) {

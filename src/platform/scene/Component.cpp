@@ -30,13 +30,14 @@ const OpInfo* findOp(const Component& c, std::string_view op, const char* what) 
   }
   return info;
 }
+void runOp(void* owner, const void* op) { static_cast<const OpInfo*>(op)->call(*static_cast<Component*>(owner), Arg{}); }
 }  // namespace
 
 void Component::schedule(std::string_view op, float delay) {
   if (destroying_) return;
   if (const OpInfo* info = findOp(*this, op, "schedule")) {
     Engine& e = engine();
-    e.scheduler().schedule(*this, *info, e.clock().time() + std::max(0.0f, finiteOr(delay)));
+    e.scheduler().schedule(this, info->name, runOp, info, e.clock().time() + std::max(0.0f, finiteOr(delay)));
   }
 }
 
@@ -44,23 +45,23 @@ void Component::scheduleRepeating(std::string_view op, float firstDelay, float p
   if (destroying_) return;
   if (const OpInfo* info = findOp(*this, op, "scheduleRepeating")) {
     Engine& e = engine();
-    e.scheduler().schedule(*this, *info, e.clock().time() + std::max(0.0f, finiteOr(firstDelay)),
+    e.scheduler().schedule(this, info->name, runOp, info, e.clock().time() + std::max(0.0f, finiteOr(firstDelay)),
                            std::max(0.0f, finiteOr(period)));
   }
 }
 
-void Component::cancelScheduled(std::string_view op) { engine().scheduler().cancel(*this, op); }
-void Component::cancelScheduled() { engine().scheduler().cancelAll(*this); }
-bool Component::isScheduled(std::string_view op) const { return engine().scheduler().isScheduled(*this, op); }
-bool Component::isScheduled() const { return engine().scheduler().isScheduled(*this); }
+void Component::cancelScheduled(std::string_view op) { engine().scheduler().cancel(this, op); }
+void Component::cancelScheduled() { engine().scheduler().cancelAll(this); }
+bool Component::isScheduled(std::string_view op) const { return engine().scheduler().isScheduled(this, op); }
+bool Component::isScheduled() const { return engine().scheduler().isScheduled(this); }
 
 RoutineId Component::startRoutine(Routine r) {
   // A routine cannot start on an inactive object or a dying component.
   if (destroying_ || !object_->activeInHierarchy()) return {};
   Engine& e = engine();
-  return e.routines().start(*this, std::move(r), e.clock().time(), e.clock().frameCount());
+  return e.routines().start(this, std::move(r), e.clock().time(), e.clock().frameCount());
 }
 void Component::stopRoutine(RoutineId id) { engine().routines().stop(id); }
-void Component::stopAllRoutines() { engine().routines().stopAll(*this); }
+void Component::stopAllRoutines() { engine().routines().stopAll(this); }
 
 }  // namespace kalkan

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene/Ref.h"
+#include "platform/core/Ref.h"
 #include "platform/time/Routine.h"
 
 namespace kalkan {

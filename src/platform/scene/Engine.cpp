@@ -1,18 +1,16 @@
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
-#include "platform/input/Input.h"
-#include "platform/physics/Physics.h"
 #include "platform/scene/Content.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
-#include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
-#include "platform/tween/Tweens.h"
-#include "platform/ui/Screen.h"
 
 namespace kalkan {
 
@@ -26,12 +24,30 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
     store = ownedStore_.get();
   }
   store_ = store;
-  tweens_ = std::make_unique<Tweens>(*this);
-  physics_ = std::make_unique<Physics>(*this);
-  input_ = std::make_unique<Input>();
-  screen_ = std::make_unique<Screen>();
-  services_ = std::make_unique<Services>(clock_, log_);
   scenes_ = std::make_unique<SceneManager>(*this);
+
+  // The frame: the engine's own stages here, the modules' as they are made.
+  onFrame(FrameStage::SceneChange, [this] {
+    scenes_->applyPending();
+    runStarts();
+  });
+  onFrame(FrameStage::Update, [this] {
+    for (std::size_t i = 0, n = updaters_.size(); i < n; ++i)
+      if (Component* c = updaters_[i]) c->onUpdate();
+  });
+  onFrame(FrameStage::Scheduled, [this] { scheduler_.run(clock_.time()); });
+  onFrame(FrameStage::Routines, [this] { routines_.run(clock_.time(), clock_.frameCount()); });
+  onFrame(FrameStage::Tweens, [this] { tweens_.update(clock_.deltaTime()); });
+  onFrame(FrameStage::LateUpdate, [this] {
+    for (std::size_t i = 0, n = lateUpdaters_.size(); i < n; ++i)
+      if (Component* c = lateUpdaters_[i]) c->onLateUpdate();
+  });
+  onFrame(FrameStage::Destruction, [this] {
+    finishFrameDestruction();
+    compactUpdateLists();
+  });
+  onFrame(FrameStage::Loads, [this] { scenes_->progressLoads(clock_.unscaledDeltaTime()); });
+  for (const ModuleMaker& m : types_.modules()) install(m.id, m.make(*this));
   types_.runResetHooks();
 }
 
@@ -39,6 +55,24 @@ Engine::~Engine() {
   // Every component hears onDisable/onDestroy while the modules still exist.
   destroyRoots(/*keepSurvivors=*/false);
   objects_.clear();
+  for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) modules_[*it].reset();
+}
+
+std::size_t nextModuleId() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
+
+void Engine::install(std::size_t id, std::shared_ptr<void> module) {
+  if (id >= modules_.size()) modules_.resize(id + 1);
+  if (modules_[id]) return;
+  modules_[id] = std::move(module);
+  moduleOrder_.push_back(id);
+}
+
+void Engine::missingModule() {
+  std::fputs("kalkan: an engine module was asked for that no registered layer installs\n", stderr);
+  std::abort();
 }
 
 Prefs& Engine::prefs() { return store_->prefs(); }
@@ -124,6 +158,7 @@ class BuildReader : public FieldReader {
   }
   bool picture(std::string_view, std::string&) override { return true; }
   bool clip(std::string_view, std::string&) override { return true; }
+  bool material(std::string_view, std::string&) override { return true; }
 
  private:
   void index(SceneObject* o, const std::string& parent) {
@@ -262,13 +297,13 @@ void Engine::destroyNow(SceneObject* o) {
     if (c.destroying_) continue;
     c.destroying_ = true;
     if (c.created_) c.onDestroy();
-    scheduler_.cancelAll(c);
-    routines_.stopAll(c);
-    tweens_->killTarget(&c);
+    scheduler_.cancelAll(&c);
+    routines_.stopAll(&c);
+    tweens_.killTarget(&c);
   }
   // Children a hook put under it go with it.
   while (!o->children_.empty()) destroyNow(o->children_.back());
-  tweens_->killTarget(o);
+  tweens_.killTarget(o);
   if (o->parent_) std::erase(o->parent_->children_, o);
   for (auto* k : o->children_) k->parent_ = nullptr;
   o->children_.clear();
@@ -285,9 +320,9 @@ void Engine::destroyComponentNow(Component* c) {
   }
   c->destroying_ = true;
   if (c->created_) c->onDestroy();
-  scheduler_.cancelAll(*c);
-  routines_.stopAll(*c);
-  tweens_->killTarget(c);
+  scheduler_.cancelAll(c);
+  routines_.stopAll(c);
+  tweens_.killTarget(c);
   auto& list = c->object_->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
@@ -378,7 +413,7 @@ void Engine::refreshTree(SceneObject& root) {
     if (now != o.activeInHierarchy_) {
       o.activeInHierarchy_ = now;
       if (!now)
-        for (auto& c : o.components_) routines_.stopAll(*c);  // deactivation ends routines for good
+        for (auto& c : o.components_) routines_.stopAll(c.get());  // deactivation ends routines for good
       if (o.built_) changed.emplace_back(&o);
     }
     for (auto* k : o.children_) self(self, *k, now);
@@ -452,33 +487,8 @@ void Engine::runStarts() {
 
 void Engine::step(float unscaledDt) {
   clock_.advance(unscaledDt);
-  scenes_->applyPending();
-  runStarts();
-
-  // Physics owes one fixed step per fixed length of scaled time.
-  fixedAccumulator_ += clock_.deltaTime();
-  const float fixed = clock_.fixedDeltaTime();
-  int guard = 0;
-  while (fixedAccumulator_ + 1e-7 >= fixed && guard++ < 50) {
-    fixedAccumulator_ -= fixed;
-    physics_->step(fixed);
-  }
-  if (guard >= 50) fixedAccumulator_ = 0;  // a huge frame: drop the debt, don't spiral
-
-  for (std::size_t i = 0, n = updaters_.size(); i < n; ++i)
-    if (Component* c = updaters_[i]) c->onUpdate();
-
-  scheduler_.run(clock_.time());
-  routines_.run(clock_.time(), clock_.frameCount());
-  tweens_->update(clock_.deltaTime());
-
-  for (std::size_t i = 0, n = lateUpdaters_.size(); i < n; ++i)
-    if (Component* c = lateUpdaters_[i]) c->onLateUpdate();
-
-  finishFrameDestruction();
-  compactUpdateLists();
-  scenes_->progressLoads(clock_.unscaledDeltaTime());
-  input_->endFrame();
+  for (const auto& stage : stages_)
+    for (std::size_t i = 0; i < stage.size(); ++i) stage[i]();
 }
 
 void Engine::runFor(float seconds) {

@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -13,17 +12,20 @@
 #include "platform/core/Random.h"
 #include "platform/scene/Assets.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Module.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/time/Clock.h"
 #include "platform/time/Routine.h"
 #include "platform/time/Scheduler.h"
+#include "platform/tween/Tweens.h"
 
 namespace kalkan {
 
 class TypeRegistry;
 class Content;
 class SceneManager;
-class Tweens;
+// Modules of the layers above, installed by their registration (named here only so
+// their accessors read plainly).
 class Physics;
 class Input;
 class Screen;
@@ -41,6 +43,22 @@ struct EngineOptions {
   bool echoLog = true;
   // Where the saved progress lives; empty keeps it in memory (unless a store is given).
   std::filesystem::path saveDir;
+};
+
+// One frame, in this order. The engine runs its own stages; the layers above add theirs
+// (physics, input) through onFrame when their modules are made.
+enum class FrameStage : std::uint8_t {
+  SceneChange,  // a pending scene change is applied; then onStart of what has not started
+  Physics,      // fixed physics steps owed by the scaled time, contacts dispatched
+  Update,       // onUpdate of every active, enabled component (agents and animators too)
+  Scheduled,    // scheduled calls that are due, in due-time order
+  Routines,     // routines whose waits have run out
+  Tweens,       // tweens advance; completions run
+  LateUpdate,   // onLateUpdate
+  Destruction,  // deferred destruction
+  Loads,        // background scene loads progress (unscaled time)
+  EndOfFrame,   // input forgets this frame's presses
+  Count
 };
 
 // One running game: the objects of the loaded scene and of survivors, the clock and
@@ -64,23 +82,36 @@ class Engine {
   Scheduler& scheduler() { return scheduler_; }
   RoutineRunner& routines() { return routines_; }
   SceneManager& scenes() { return *scenes_; }
-  Tweens& tweens() { return *tweens_; }
-  Physics& physics() { return *physics_; }
-  Input& input() { return *input_; }
-  Screen& screen() { return *screen_; }
-  Services& services() { return *services_; }
+  Tweens& tweens() { return tweens_; }
+  Physics& physics() { return module<Physics>(); }
+  Input& input() { return module<Input>(); }
+  Screen& screen() { return module<Screen>(); }
+  Services& services() { return module<Services>(); }
   // The saved progress; an in-memory store when none was given.
   SaveStore& store() { return *store_; }
   Prefs& prefs();
   ProtectedPrefs& protectedPrefs();
 
+  // A module installed by the type registry (physics, input, ...). Asking for one the
+  // registry did not install is a programming error and stops the program.
+  template <class T>
+  T& module() {
+    const std::size_t id = moduleId<T>();
+    if (id >= modules_.size() || !modules_[id]) missingModule();
+    return *static_cast<T*>(modules_[id].get());
+  }
   // A per-engine module of the engine's own folders (the navigation world, the kit's item
-  // list), made on first use as T(Engine&) and kept until the engine goes, after its objects.
+  // list), made on first use as T(Engine&) unless installed already. Modules are kept
+  // until the engine goes, after its objects.
   template <class T>
   std::shared_ptr<T> extension() {
-    auto& slot = extensions_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>(*this);
-    return std::static_pointer_cast<T>(slot);
+    const std::size_t id = moduleId<T>();
+    if (id >= modules_.size() || !modules_[id]) install(id, std::make_shared<T>(*this));
+    return std::static_pointer_cast<T>(modules_[id]);
+  }
+  // Adds a step to a stage of every frame, after the steps already there.
+  void onFrame(FrameStage stage, std::function<void()> run) {
+    stages_[static_cast<std::size_t>(stage)].push_back(std::move(run));
   }
 
   // Objects. Creation and copies run onCreate/onEnable inside the call.
@@ -151,11 +182,15 @@ class Engine {
   void compactUpdateLists();
   void adopt(std::unique_ptr<SceneObject> o);
   void compactObjects();
+  void install(std::size_t id, std::shared_ptr<void> module);
+  [[noreturn]] static void missingModule();
 
   const TypeRegistry& types_;
   std::shared_ptr<const Content> content_;
-  // Declared first, so it goes last: extensions may be used by components' onDestroy.
-  std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
+  // By module id; freed in reverse order of making once the objects are gone.
+  std::vector<std::shared_ptr<void>> modules_;
+  std::vector<std::size_t> moduleOrder_;
+  std::vector<std::function<void()>> stages_[static_cast<std::size_t>(FrameStage::Count)];
   EngineOptions options_;
   Log log_;
   Clock clock_;
@@ -164,11 +199,7 @@ class Engine {
   RoutineRunner routines_;
   std::unique_ptr<SaveStore> ownedStore_;
   SaveStore* store_ = nullptr;
-  std::unique_ptr<Tweens> tweens_;
-  std::unique_ptr<Physics> physics_;
-  std::unique_ptr<Input> input_;
-  std::unique_ptr<Screen> screen_;
-  std::unique_ptr<Services> services_;
+  Tweens tweens_{clock_, log_};
   std::unique_ptr<SceneManager> scenes_;
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
@@ -185,7 +216,6 @@ class Engine {
     Ref<SceneObject> object;
   };
   std::vector<DelayedDestroy> delayedDestroy_;
-  double fixedAccumulator_ = 0;
 };
 
 template <class T>

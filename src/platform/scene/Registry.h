@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/scene/Fields.h"
+#include "platform/scene/Module.h"
 #include "platform/scene/Types.h"
 
 namespace kalkan {
@@ -130,7 +131,20 @@ class TypeRegistry {
     for (const auto& h : resetHooks_) h();
   }
 
+  // A module of the layer that registers it, made as make(engine) when an engine starts
+  // with this registry (in registration order, before any object); it may add frame
+  // stages there. engine.module<T>() reaches it. A module registered again keeps its
+  // first maker: two makers would leave the first one's frame stages on a dead module.
+  template <class T>
+  void addModule(std::function<std::shared_ptr<T>(Engine&)> make) {
+    for (const auto& m : modules_)
+      if (m.id == moduleId<T>()) return;
+    modules_.push_back({moduleId<T>(), [make = std::move(make)](Engine& e) -> std::shared_ptr<void> { return make(e); }});
+  }
+  const std::vector<ModuleMaker>& modules() const { return modules_; }
+
  private:
+  std::vector<ModuleMaker> modules_;
   std::vector<std::function<void()>> resetHooks_;
   std::vector<std::unique_ptr<TypeInfo>> infos_;
   std::map<std::string, const TypeInfo*, std::less<>> byName_;

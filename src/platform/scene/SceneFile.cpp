@@ -4,7 +4,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/physics/Layers.h"
+#include "platform/scene/Layers.h"
 #include "platform/scene/Content.h"
 #include "platform/scene/Registry.h"
 
@@ -296,6 +296,11 @@ class SpecReader : public FieldReader {
   bool clip(std::string_view name, std::string& err) override {
     if (content_.hasClip(name)) return true;
     err = "no audio clip named \"" + std::string(name) + "\"";
+    return false;
+  }
+  bool material(std::string_view name, std::string& err) override {
+    if (content_.hasMaterial(name)) return true;
+    err = "no material named \"" + std::string(name) + "\"";
     return false;
   }
 

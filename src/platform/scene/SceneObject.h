@@ -7,7 +7,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Ref.h"
+#include "platform/core/Ref.h"
 
 namespace kalkan {
 

@@ -12,7 +12,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/scene/Assets.h"
-#include "platform/scene/Ref.h"
+#include "platform/core/Ref.h"
 
 namespace kalkan {
 
@@ -58,6 +58,7 @@ class FieldReader {
   virtual bool templ(std::string_view name, Template& out, std::string& err) = 0;
   virtual bool picture(std::string_view name, std::string& err) = 0;
   virtual bool clip(std::string_view name, std::string& err) = 0;
+  virtual bool material(std::string_view name, std::string& err) = 0;
   const TypeRegistry& registry;
 };
 

@@ -43,14 +43,14 @@ void RoutineRunner::resume(std::size_t idx, double now, std::uint64_t frame) {
   s.wakeAt = (p.frameWait || p.delay <= 0.0) ? now : now + p.delay;
 }
 
-RoutineId RoutineRunner::start(Component& owner, Routine r, double now, std::uint64_t frame) {
+RoutineId RoutineRunner::start(const void* owner, Routine r, double now, std::uint64_t frame) {
   Routine::Handle h = r.release();
   if (!h) return {};
   std::size_t idx = slots_.size();
   for (std::size_t i = 0; i < slots_.size(); ++i)
     if (!slots_[i].h) { idx = i; break; }
   if (idx == slots_.size()) slots_.push_back({});
-  slots_[idx] = Slot{h, &owner, now, frame, ++nextId_, false, false};
+  slots_[idx] = Slot{h, owner, now, frame, ++nextId_, false, false};
   ++live_;
   std::uint64_t id = nextId_;
   resume(idx, now, frame);  // up to the first wait, as the caller expects
@@ -62,19 +62,19 @@ void RoutineRunner::stop(RoutineId id) {
     if (s.h && s.id == id.value) destroy(s);
 }
 
-void RoutineRunner::stopAll(const Component& owner) {
+void RoutineRunner::stopAll(const void* owner) {
   for (auto& s : slots_)
-    if (s.h && s.owner == &owner) destroy(s);
+    if (s.h && s.owner == owner) destroy(s);
 }
 
 bool RoutineRunner::isRunning(RoutineId id) const {
   return std::any_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.h && s.id == id.value && !s.doomed; });
 }
 
-std::vector<RoutineRunner::Waiting> RoutineRunner::routinesOf(const Component& owner) const {
+std::vector<RoutineRunner::Waiting> RoutineRunner::routinesOf(const void* owner) const {
   std::vector<Waiting> out;
   for (const Slot& s : slots_)
-    if (s.h && !s.doomed && s.owner == &owner) out.push_back({s.id, s.wakeAt, s.wakeFrame});
+    if (s.h && !s.doomed && s.owner == owner) out.push_back({s.id, s.wakeAt, s.wakeFrame});
   return out;
 }
 

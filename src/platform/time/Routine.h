@@ -8,8 +8,6 @@
 
 namespace kalkan {
 
-class Component;
-
 // A stepwise routine: a C++20 coroutine that suspends on `co_await wait(seconds)`
 // (scaled time) or `co_await nextFrame()`. Started by Component::startRoutine, which
 // runs it at once up to its first wait; owned by that component from then on.
@@ -93,9 +91,9 @@ struct RoutineId {
 class RoutineRunner {
  public:
   ~RoutineRunner();
-  RoutineId start(Component& owner, Routine r, double now, std::uint64_t frame);
+  RoutineId start(const void* owner, Routine r, double now, std::uint64_t frame);
   void stop(RoutineId id);
-  void stopAll(const Component& owner);
+  void stopAll(const void* owner);
   void run(double now, std::uint64_t frame);
   std::size_t count() const { return live_; }
   bool isRunning(RoutineId id) const;
@@ -106,12 +104,12 @@ class RoutineRunner {
     double wakeAt;
     std::uint64_t wakeFrame;
   };
-  std::vector<Waiting> routinesOf(const Component& owner) const;
+  std::vector<Waiting> routinesOf(const void* owner) const;
 
  private:
   struct Slot {
     Routine::Handle h;
-    Component* owner = nullptr;
+    const void* owner = nullptr;  // what the routine belongs to (a component, to the scene layer)
     double wakeAt = 0.0;
     std::uint64_t wakeFrame = 0;
     std::uint64_t id = 0;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/scene/Component.h"
-#include "platform/scene/Types.h"
 #include "platform/time/Clock.h"
 
 namespace kalkan {
@@ -13,7 +11,7 @@ void Scheduler::push(double due, std::uint32_t slot, std::uint64_t seq) {
   std::push_heap(heap_.begin(), heap_.end(), Later{});
 }
 
-void Scheduler::schedule(Component& c, const OpInfo& op, double due, double period) {
+void Scheduler::schedule(void* owner, std::string_view name, Call call, const void* data, double due, double period) {
   std::uint32_t slot;
   if (!free_.empty()) {
     slot = free_.back();
@@ -23,70 +21,73 @@ void Scheduler::schedule(Component& c, const OpInfo& op, double due, double peri
     slots_.push_back({});
   }
   Entry& e = slots_[slot];
-  e.comp = &c;
-  e.op = &op;
+  e.owner = owner;
+  e.name = name;
+  e.call = call;
+  e.data = data;
   e.period = period;
   e.live = true;
   ++live_;
-  byComp_[&c].push_back(slot);
+  byOwner_[owner].push_back(slot);
   push(due, slot, seq_++);
 }
 
 void Scheduler::release(std::uint32_t slot) {
   Entry& e = slots_[slot];
   if (!e.live) return;
-  auto it = byComp_.find(e.comp);
-  if (it != byComp_.end()) {
+  auto it = byOwner_.find(e.owner);
+  if (it != byOwner_.end()) {
     auto& v = it->second;
     auto pos = std::find(v.begin(), v.end(), slot);
     if (pos != v.end()) {
       *pos = v.back();
       v.pop_back();
     }
-    if (v.empty()) byComp_.erase(it);
+    if (v.empty()) byOwner_.erase(it);
   }
   e.live = false;
-  e.comp = nullptr;
-  e.op = nullptr;
+  e.owner = nullptr;
+  e.call = nullptr;
+  e.data = nullptr;
   ++e.gen;  // heap items of this slot are now stale
   free_.push_back(slot);
   --live_;
 }
 
-void Scheduler::cancel(const Component& c, std::string_view opName) {
-  auto it = byComp_.find(&c);
-  if (it == byComp_.end()) return;
+void Scheduler::cancel(const void* owner, std::string_view name) {
+  auto it = byOwner_.find(owner);
+  if (it == byOwner_.end()) return;
   std::vector<std::uint32_t> doomed;
   for (auto s : it->second)
-    if (slots_[s].op->name == opName) doomed.push_back(s);
+    if (slots_[s].name == name) doomed.push_back(s);
   for (auto s : doomed) release(s);
   compactIfSparse();
 }
 
-void Scheduler::cancelAll(const Component& c) {
-  auto it = byComp_.find(&c);
-  if (it == byComp_.end()) return;
+void Scheduler::cancelAll(const void* owner) {
+  auto it = byOwner_.find(owner);
+  if (it == byOwner_.end()) return;
   std::vector<std::uint32_t> doomed = it->second;
   for (auto s : doomed) release(s);
   compactIfSparse();
 }
 
-bool Scheduler::isScheduled(const Component& c, std::string_view opName) const {
-  auto it = byComp_.find(&c);
-  if (it == byComp_.end()) return false;
+bool Scheduler::isScheduled(const void* owner, std::string_view name) const {
+  auto it = byOwner_.find(owner);
+  if (it == byOwner_.end()) return false;
   for (auto s : it->second)
-    if (slots_[s].op->name == opName) return true;
+    if (slots_[s].name == name) return true;
   return false;
 }
 
-bool Scheduler::isScheduled(const Component& c) const { return byComp_.count(&c) != 0; }
+bool Scheduler::isScheduled(const void* owner) const { return byOwner_.count(owner) != 0; }
 
-std::vector<Scheduler::Pending> Scheduler::pendingOf(const Component& c) const {
+std::vector<Scheduler::Pending> Scheduler::pendingOf(const void* owner) const {
   std::vector<Pending> out;
-  if (!byComp_.count(&c)) return out;
+  if (!byOwner_.count(owner)) return out;
   for (const Item& i : heap_) {
     const Entry& e = slots_[i.slot];
-    if (e.gen == i.gen && e.live && e.comp == &c) out.push_back({e.op->name, i.due, e.period});
+    if (e.gen == i.gen && e.live && e.owner == owner) out.push_back({e.name, i.due, e.period});
   }
   std::sort(out.begin(), out.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
   return out;
@@ -112,8 +113,9 @@ void Scheduler::run(double now) {
       continue;
     }
     Entry& e = slots_[item.slot];
-    Component* comp = e.comp;
-    const OpInfo* op = e.op;
+    void* owner = e.owner;
+    const Call call = e.call;
+    const void* data = e.data;
     if (e.period >= 0.0) {
       // A repeat keeps its place among equal due times; a zero period waits a run.
       // A period too small to move the due time counts as zero.
@@ -124,7 +126,7 @@ void Scheduler::run(double now) {
     } else {
       release(item.slot);
     }
-    op->call(*comp, Arg{});
+    call(owner, data);
   }
   for (const Item& i : deferred) {
     heap_.push_back(i);

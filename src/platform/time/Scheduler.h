@@ -6,9 +6,6 @@
 
 namespace kalkan {
 
-class Component;
-struct OpInfo;
-
 // Named scheduled calls of component operations, on scaled time.
 //
 // Rules:
@@ -20,32 +17,37 @@ struct OpInfo;
 // - A call scheduled from inside a callback with no delay left fires on the next run,
 //   so a call that reschedules itself cannot hold a frame forever. The same goes for
 //   repeating calls with a period of 0 or less: once a frame.
-// - Calls keep firing while their object is inactive; they end with their component.
+// - Calls keep firing while their object is inactive; they end with their owner.
 //
-// Pending calls sit in a binary heap keyed by (due, order); each component keeps the
-// slots of its own calls, so a cancel touches only that component's calls.
+// A call belongs to an owner (a component, to the scene layer; an opaque key here) and
+// runs `call(owner, data)`. Its name must outlive it (the scene layer passes the
+// registered operation's name). Pending calls sit in a binary heap keyed by (due, order);
+// each owner keeps the slots of its own calls, so a cancel touches only that owner's.
 class Scheduler {
  public:
-  void schedule(Component& c, const OpInfo& op, double due, double period = -1.0);
-  void cancel(const Component& c, std::string_view opName);
-  void cancelAll(const Component& c);
-  bool isScheduled(const Component& c, std::string_view opName) const;
-  bool isScheduled(const Component& c) const;
+  using Call = void (*)(void* owner, const void* data);
+  void schedule(void* owner, std::string_view name, Call call, const void* data, double due, double period = -1.0);
+  void cancel(const void* owner, std::string_view name);
+  void cancelAll(const void* owner);
+  bool isScheduled(const void* owner, std::string_view name) const;
+  bool isScheduled(const void* owner) const;
   // Fires every call due at or before now.
   void run(double now);
   std::size_t pending() const { return live_; }
-  // The component's pending calls, soonest first (for the inspector).
+  // The owner's pending calls, soonest first (for the inspector).
   struct Pending {
     std::string_view op;
     double due;
     double period;  // negative: once
   };
-  std::vector<Pending> pendingOf(const Component& c) const;
+  std::vector<Pending> pendingOf(const void* owner) const;
 
  private:
   struct Entry {
-    Component* comp = nullptr;
-    const OpInfo* op = nullptr;
+    void* owner = nullptr;
+    std::string_view name;
+    Call call = nullptr;
+    const void* data = nullptr;
     double period = -1.0;
     std::uint32_t gen = 0;
     bool live = false;
@@ -68,7 +70,7 @@ class Scheduler {
   std::vector<Entry> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<Item> heap_;
-  std::unordered_map<const Component*, std::vector<std::uint32_t>> byComp_;
+  std::unordered_map<const void*, std::vector<std::uint32_t>> byOwner_;
   std::uint64_t seq_ = 0;
   std::size_t live_ = 0;
 };

@@ -4,20 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "platform/scene/Engine.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/time/Clock.h"
-#include "platform/ui/Graphic.h"
-#include "platform/ui/Slider.h"
 
 namespace kalkan {
 
 namespace {
 float seconds(float s) { return std::max(0.0f, finiteOr(s)); }
-// Exactly b at the end, so a finished tween sits on its end value, not a rounding off it.
-float mix(float a, float b, float e) { return e >= 1.0f ? b : a + (b - a) * e; }
-Vec3 mix(const Vec3& a, const Vec3& b, float e) { return e >= 1.0f ? b : a + (b - a) * e; }
-Vec3 rounded(const Vec3& v) { return {std::round(v.x), std::round(v.y), std::round(v.z)}; }
 }  // namespace
 
 // ---- handles -----------------------------------------------------------------------
@@ -32,7 +24,7 @@ TweenRef& TweenRef::setDelay(float secs) {
   return *this;
 }
 TweenRef& TweenRef::setSnapping(bool on) {
-  if (auto* s = owner_ ? owner_->live(*this) : nullptr) s->snap = on;
+  if (auto* s = owner_ ? owner_->live(*this) : nullptr) s->track.snap = on;
   return *this;
 }
 TweenRef& TweenRef::setIgnoreTimeScale(bool on) {
@@ -70,7 +62,7 @@ Tweens::Slot* Tweens::live(const TweenRef& r) {
   return &slots_[r.status_->slot];
 }
 
-TweenRef Tweens::add(Kind kind, const Trackable* key, void* target, float duration) {
+TweenRef Tweens::add(const TweenKind* kind, const Trackable* key, float duration) {
   std::uint32_t i;
   if (!free_.empty()) {
     i = free_.back();
@@ -81,7 +73,7 @@ TweenRef Tweens::add(Kind kind, const Trackable* key, void* target, float durati
   }
   Slot& s = slots_[i];
   s = Slot{};
-  s.born = engine_.frame();
+  s.born = clock_.frameCount();
   s.serial = ++serial_;
   s.kind = kind;
   s.running = true;
@@ -91,7 +83,6 @@ TweenRef Tweens::add(Kind kind, const Trackable* key, void* target, float durati
     s.life = key->lifeToken();
     perTarget_[key].push_back(i);
   }
-  s.target = target;
   s.status = std::make_shared<TweenStatus>();
   s.status->slot = i;
   ++running_;
@@ -100,94 +91,17 @@ TweenRef Tweens::add(Kind kind, const Trackable* key, void* target, float durati
 
 TweenRef Tweens::value(float from, float to, float duration, std::function<void(float)> onValue,
                        const Trackable* target) {
-  TweenRef r = add(Kind::Value, target, nullptr, duration);
+  TweenRef r = add(nullptr, target, duration);
   Slot& s = slots_[r.status_->slot];
-  s.from.x = finiteOr(from);
-  s.to.x = finiteOr(to);
+  s.track.from.x = finiteOr(from);
+  s.track.to.x = finiteOr(to);
   s.onValue = std::move(onValue);
   return r;
 }
 
-TweenRef Tweens::move(const Ref<SceneObject>& object, const Vec3& end, float duration) {
-  if (!object || !end.isFinite()) {
-    engine_.log().warning("tween: move of a missing object (or to a bad point) skipped");
-    return {};
-  }
-  SceneObject* o = object.get();
-  TweenRef r = add(Kind::Move, o, o, duration);
-  slots_[r.status_->slot].to = end;
-  return r;
-}
-
-TweenRef Tweens::moveLocal(const Ref<SceneObject>& object, const Vec3& end, float duration) {
-  TweenRef r = move(object, end, duration);
-  if (Slot* s = live(r)) s->local = true;
-  return r;
-}
-
-TweenRef Tweens::rotate(const Ref<SceneObject>& object, const Vec3& eulerEnd, float duration) {
-  if (!object || !eulerEnd.isFinite()) {
-    engine_.log().warning("tween: rotate of a missing object (or to bad angles) skipped");
-    return {};
-  }
-  SceneObject* o = object.get();
-  TweenRef r = add(Kind::Rotate, o, o, duration);
-  slots_[r.status_->slot].to = eulerEnd;
-  return r;
-}
-
-TweenRef Tweens::rotateLocal(const Ref<SceneObject>& object, const Vec3& eulerEnd, float duration) {
-  TweenRef r = rotate(object, eulerEnd, duration);
-  if (Slot* s = live(r)) s->local = true;
-  return r;
-}
-
-TweenRef Tweens::jump(const Ref<SceneObject>& object, const Vec3& end, float power, int jumps, float duration) {
-  if (!object || !end.isFinite()) {
-    engine_.log().warning("tween: jump of a missing object (or to a bad point) skipped");
-    return {};
-  }
-  SceneObject* o = object.get();
-  TweenRef r = add(Kind::Jump, o, o, duration);
-  Slot& s = slots_[r.status_->slot];
-  s.to = end;
-  s.power = finiteOr(power);
-  s.jumps = std::max(1, jumps);
-  return r;
-}
-
-TweenRef Tweens::fade(const Ref<Graphic>& graphic, float alpha, float duration) {
-  if (!graphic) {
-    engine_.log().warning("tween: fade of a missing image skipped");
-    return {};
-  }
-  Graphic* g = graphic.get();
-  TweenRef r = add(Kind::Fade, g, g, duration);
-  slots_[r.status_->slot].to.x = finiteOr(alpha);
-  return r;
-}
-
-TweenRef Tweens::drawnAlpha(const Ref<Graphic>& graphic, float alpha, float duration) {
-  if (!graphic) {
-    engine_.log().warning("tween: cross-fade of a missing image skipped");
-    return {};
-  }
-  Graphic* g = graphic.get();
-  TweenRef r = add(Kind::DrawnAlpha, g, g, duration);
-  Slot& s = slots_[r.status_->slot];
-  s.to.x = clamp01(alpha);
-  s.ease = Ease::Linear;
-  return r;
-}
-
-TweenRef Tweens::sliderValue(const Ref<Slider>& slider, float value, float duration) {
-  if (!slider) {
-    engine_.log().warning("tween: value of a missing slider skipped");
-    return {};
-  }
-  Slider* sl = slider.get();
-  TweenRef r = add(Kind::SliderValue, sl, sl, duration);
-  slots_[r.status_->slot].to.x = finiteOr(value, sl->value());
+TweenRef Tweens::start(const TweenKind& kind, const Trackable& key, const TweenTrack& track, float duration) {
+  TweenRef r = add(&kind, &key, duration);
+  slots_[r.status_->slot].track = track;
   return r;
 }
 
@@ -227,21 +141,20 @@ bool Tweens::isTweening(const Trackable* target) const {
 }
 
 std::vector<Tweens::Running> Tweens::runningOf(const Trackable* target) const {
-  static constexpr const char* kNames[] = {"value", "move", "rotate", "jump", "fade", "drawn alpha", "slider value"};
   std::vector<Running> out;
   auto it = perTarget_.find(target);
   if (it == perTarget_.end()) return out;
   for (std::uint32_t i : it->second) {
     const Slot& s = slots_[i];
-    if (s.running) out.push_back({kNames[static_cast<int>(s.kind)], s.duration, s.elapsed});
+    if (s.running) out.push_back({s.kind ? "animation" : "value", s.duration, s.elapsed});
   }
   return out;
 }
 
 void Tweens::update(float scaledDt) {
   if (running_ == 0) return;
-  const float unscaled = engine_.clock().unscaledDeltaTime();
-  const std::uint64_t frame = engine_.frame();
+  const float unscaled = clock_.unscaledDeltaTime();
+  const std::uint64_t frame = clock_.frameCount();
   Busy busy(*this);
   const std::uint64_t limit = serial_;
   for (std::uint32_t i = 0, n = static_cast<std::uint32_t>(slots_.size()); i < n; ++i) {
@@ -259,24 +172,7 @@ void Tweens::update(float scaledDt) {
 
 void Tweens::begin(Slot& s) {
   s.started = true;
-  switch (s.kind) {
-    case Kind::Value: break;
-    case Kind::Move:
-    case Kind::Jump: {
-      auto* o = static_cast<SceneObject*>(s.target);
-      s.from = s.local ? o->localPosition() : o->position();
-      break;
-    }
-    case Kind::Rotate: {
-      auto* o = static_cast<SceneObject*>(s.target);
-      s.from = s.local ? o->localEulerAngles() : o->eulerAngles();
-      s.to = s.from + Vec3{deltaAngle(s.from.x, s.to.x), deltaAngle(s.from.y, s.to.y), deltaAngle(s.from.z, s.to.z)};
-      break;
-    }
-    case Kind::Fade: s.from.x = static_cast<Graphic*>(s.target)->alpha(); break;
-    case Kind::DrawnAlpha: s.from.x = static_cast<Graphic*>(s.target)->drawnAlpha(); break;
-    case Kind::SliderValue: s.from.x = static_cast<Slider*>(s.target)->value(); break;
-  }
+  if (s.kind) s.kind->begin(s.track);
 }
 
 bool Tweens::apply(std::uint32_t i, float e) {
@@ -286,40 +182,10 @@ bool Tweens::apply(std::uint32_t i, float e) {
     return false;
   }
   if (!s.started) begin(s);
-  switch (s.kind) {
-    case Kind::Value:
-      if (s.onValue) s.onValue(mix(s.from.x, s.to.x, e));
-      break;
-    case Kind::Move: {
-      auto* o = static_cast<SceneObject*>(s.target);
-      Vec3 p = mix(s.from, s.to, e);
-      if (s.snap) p = rounded(p);
-      if (s.local) o->setLocalPosition(p);
-      else o->setPosition(p);
-      break;
-    }
-    case Kind::Rotate: {
-      auto* o = static_cast<SceneObject*>(s.target);
-      Vec3 r = mix(s.from, s.to, e);
-      if (s.local) o->setLocalEulerAngles(r);
-      else o->setEulerAngles(r);
-      break;
-    }
-    case Kind::Jump: {
-      auto* o = static_cast<SceneObject*>(s.target);
-      Vec3 p = mix(s.from, s.to, e);
-      // One parabola per hop over the straight line, peaking at `power` mid-hop.
-      float hop = e >= 1.0f ? 0.0f : e * static_cast<float>(s.jumps);
-      hop -= std::floor(hop);
-      p.y += s.power * 4.0f * hop * (1.0f - hop);
-      if (s.snap) p = rounded(p);
-      o->setPosition(p);
-      break;
-    }
-    case Kind::Fade: static_cast<Graphic*>(s.target)->setAlpha(mix(s.from.x, s.to.x, e)); break;
-    case Kind::DrawnAlpha: static_cast<Graphic*>(s.target)->setDrawnAlpha(mix(s.from.x, s.to.x, e)); break;
-    case Kind::SliderValue: static_cast<Slider*>(s.target)->setValue(mix(s.from.x, s.to.x, e)); break;
-  }
+  if (s.kind)
+    s.kind->apply(s.track, e);
+  else if (s.onValue)
+    s.onValue(tweenMix(s.track.from.x, s.track.to.x, e));
   if (!s.running) return false;  // a listener or onValue killed it
   if (s.onUpdate) s.onUpdate();
   return s.running;

@@ -7,16 +7,14 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/scene/Ref.h"
+#include "platform/core/Ref.h"
 #include "platform/time/Routine.h"
 #include "platform/tween/Ease.h"
 
 namespace kalkan {
 
-class Engine;
-class SceneObject;
-class Graphic;
-class Slider;
+class Clock;
+class Log;
 class Tweens;
 
 enum class TweenState : std::uint8_t { Running, Completed, Killed };
@@ -77,6 +75,27 @@ class TweenRef {
   std::shared_ptr<TweenStatus> status_;
 };
 
+// What a tween of the layers above animates. `target` is what the kind writes to; it is
+// touched only while the tween's key (its object or component) is alive.
+struct TweenTrack {
+  void* target = nullptr;
+  Vec3 from, to;
+  float power = 0;
+  int jumps = 1;
+  bool local = false;
+  bool snap = false;  // set by TweenRef::setSnapping
+};
+// A kind of tween: `begin` reads the start once the delay is over, `apply` writes the
+// eased progress e in [0, 1] (exactly 1 on the last step).
+struct TweenKind {
+  void (*begin)(TweenTrack&);
+  void (*apply)(TweenTrack&, float e);
+};
+
+// Exactly b at the end, so a finished tween sits on its end value, not a rounding off it.
+inline float tweenMix(float a, float b, float e) { return e >= 1.0f ? b : a + (b - a) * e; }
+inline Vec3 tweenMix(const Vec3& a, const Vec3& b, float e) { return e >= 1.0f ? b : a + (b - a) * e; }
+
 // Every tween of the world. Advanced once a frame on scaled time, after routines.
 //
 // Rules:
@@ -91,7 +110,7 @@ class TweenRef {
 //   for the next frame; a slot is recycled only once no callback is running.
 class Tweens {
  public:
-  explicit Tweens(Engine& engine) : engine_(engine) {}
+  Tweens(const Clock& clock, Log& log) : clock_(clock), log_(log) {}
   ~Tweens();
   Tweens(const Tweens&) = delete;
   Tweens& operator=(const Tweens&) = delete;
@@ -103,19 +122,10 @@ class Tweens {
                  const Trackable* target = nullptr);
   // A value tween that animates nothing: only its completion matters.
   TweenRef timer(float duration, const Trackable* target = nullptr) { return value(0, 1, duration, {}, target); }
-  TweenRef move(const Ref<SceneObject>& object, const Vec3& end, float duration);
-  TweenRef moveLocal(const Ref<SceneObject>& object, const Vec3& end, float duration);
-  // To Euler angles (degrees), each axis the shortest way round.
-  TweenRef rotate(const Ref<SceneObject>& object, const Vec3& eulerEnd, float duration);
-  TweenRef rotateLocal(const Ref<SceneObject>& object, const Vec3& eulerEnd, float duration);
-  // The straight move to `end` with `jumps` parabolic hops of height `power` on top.
-  TweenRef jump(const Ref<SceneObject>& object, const Vec3& end, float power, int jumps, float duration);
-  // The alpha of an image's (or text's) colour.
-  TweenRef fade(const Ref<Graphic>& graphic, float alpha, float duration);
-  // The drawn opacity of a graphic, linear (what a cross-fade animates).
-  TweenRef drawnAlpha(const Ref<Graphic>& graphic, float alpha, float duration);
-  // A slider's value; each change notifies the slider's listeners.
-  TweenRef sliderValue(const Ref<Slider>& slider, float value, float duration);
+  // A tween of a kind the layers above define (moves of objects, fades of images),
+  // tied to `key`, which must be alive.
+  TweenRef start(const TweenKind& kind, const Trackable& key, const TweenTrack& track, float duration);
+  Log& log() const { return log_; }
 
   // Ends every tween of the target; without completion unless `complete`. Returns how many.
   int kill(const Trackable* target, bool complete = false);
@@ -126,7 +136,7 @@ class Tweens {
   std::size_t count() const { return running_; }
   // The target's running tweens (for the inspector).
   struct Running {
-    const char* kind;
+    const char* kind;  // "value", or "animation" of a property
     float duration;
     double elapsed;
   };
@@ -136,26 +146,20 @@ class Tweens {
 
  private:
   friend class TweenRef;
-  enum class Kind : std::uint8_t { Value, Move, Rotate, Jump, Fade, DrawnAlpha, SliderValue };
   struct Slot {
     std::uint64_t born = 0;    // frame of creation
     std::uint64_t serial = 0;  // creation order
-    Kind kind = Kind::Value;
+    const TweenKind* kind = nullptr;  // null for a value tween
     Ease ease = kDefaultEase;
     bool running = false;
     bool started = false;  // delay over, start value read
-    bool local = false;
-    bool snap = false;
     bool unscaled = false;
-    int jumps = 1;
     float duration = 0;
     float delay = 0;
-    float power = 0;
     double elapsed = 0;
     const Trackable* key = nullptr;      // what kill(target) matches
     std::shared_ptr<LifeToken> life;     // the target's; null for an untargeted value tween
-    void* target = nullptr;              // SceneObject*, Graphic* or Slider*, checked through life
-    Vec3 from, to;
+    TweenTrack track;                    // a value tween keeps its ends in from.x and to.x
     std::shared_ptr<TweenStatus> status;
     std::function<void(float)> onValue;
     std::function<void()> onUpdate, onComplete, onKill;
@@ -170,7 +174,7 @@ class Tweens {
     Tweens& t_;
   };
 
-  TweenRef add(Kind kind, const Trackable* key, void* target, float duration);
+  TweenRef add(const TweenKind* kind, const Trackable* key, float duration);
   Slot* live(const TweenRef& r);
   void begin(Slot& s);
   // Applies eased progress e; false if the tween ended meanwhile (a callback killed it).
@@ -182,7 +186,8 @@ class Tweens {
   void sweep();
   void forget(const Trackable* key, std::uint32_t i);
 
-  Engine& engine_;
+  const Clock& clock_;
+  Log& log_;
   // A deque: callbacks run from inside their slot, and new tweens must not move it.
   std::deque<Slot> slots_;
   std::vector<std::uint32_t> free_;

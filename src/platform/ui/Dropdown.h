@@ -4,7 +4,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/Event.h"
-#include "platform/scene/Ref.h"
+#include "platform/core/Ref.h"
 
 namespace kalkan {
 

@@ -2,6 +2,7 @@
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/Registry.h"
+#include "platform/ui/UiTweens.h"
 
 namespace kalkan {
 
@@ -17,7 +18,7 @@ void Graphic::crossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) 
     setDrawnAlpha(alpha);
     return;
   }
-  crossFade_ = engine().tweens().drawnAlpha(this, alpha, duration).setIgnoreTimeScale(ignoreTimeScale);
+  crossFade_ = tweenDrawnAlpha(engine().tweens(), this, alpha, duration).setIgnoreTimeScale(ignoreTimeScale);
 }
 
 void Graphic::describe(Describer<Graphic>& d) {

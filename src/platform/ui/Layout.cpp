@@ -129,8 +129,9 @@ ScreenRect screenRectOf(Engine& engine, const SceneObject& object) {
 }
 
 bool takesClicks(const SceneObject& o) {
-  return enabledOn<Image>(o) || enabledOn<Button>(o) || enabledOn<Toggle>(o) || enabledOn<Slider>(o) ||
-         enabledOn<Dropdown>(o);
+  const Image* img = o.getComponent<Image>();
+  return (img && img->enabled() && img->visibleAlpha() > 0.0f) || enabledOn<Button>(o) || enabledOn<Toggle>(o) ||
+         enabledOn<Slider>(o) || enabledOn<Dropdown>(o);
 }
 
 SceneObject* clickTargetAt(Engine& engine, Vec2 point) {

@@ -37,8 +37,9 @@ void layOutScreen(Engine& engine, const std::function<void(const LaidOut&)>& vis
 // The rectangle of one object as layOutScreen would give it; empty for an inactive one.
 ScreenRect screenRectOf(Engine& engine, const SceneObject& object);
 
-// Whether the object stops a click that lands on it: an enabled Image (seen or not) or
-// an enabled Button, Toggle, Slider or Dropdown.
+// Whether the object stops a click that lands on it: an enabled Image that shows (an
+// image faded out to nothing, like a cutscene's black screen at rest, lets taps through)
+// or an enabled Button, Toggle, Slider or Dropdown.
 bool takesClicks(const SceneObject& object);
 
 // The topmost object that takes clicks at the point, or null.

@@ -1,5 +1,6 @@
 #include "platform/ui/UiTypes.h"
 
+#include "platform/scene/Engine.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Camera.h"
@@ -7,6 +8,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -23,6 +25,7 @@ void registerUiTypes(TypeRegistry& r) {
   r.add<Dropdown>("Dropdown");
   r.add<Button>("Button");
   Camera::describeAspect(r.add<Camera>("Camera"));
+  r.addModule<Screen>([](Engine&) { return std::make_shared<Screen>(); });
 }
 
 }  // namespace kalkan

@@ -4,7 +4,7 @@
 
 namespace kalkan {
 
-// The named physics layers. Index order is fixed: saved in no file, but layer masks
+// The named object layers (scene files name them; physics masks test them). Index order is fixed: saved in no file, but layer masks
 // built from it must stay stable within a run.
 inline constexpr const char* kLayerNames[] = {"Default", "TransparentFX", "Ignore Raycast", "Water",
                                               "UI",      "Triggers",      "Player",         "Enemy"};

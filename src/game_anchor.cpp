@@ -1,2 +1,0 @@
-// Keeps the game library non-empty while its folders fill up.
-namespace kalkan { int gameLibraryAnchor = 0; }
