@@ -2,7 +2,10 @@
 # Installs the Debian packages the build needs, when any is missing.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config nlohmann-json3-dev libsqlite3-dev sqlite3 libsodium-dev libcli11-dev
-      googletest libgtest-dev libgmock-dev libbenchmark-dev)
+      googletest libgtest-dev libgmock-dev libbenchmark-dev
+      # the scene picture, its fonts and PNG files; the window and its inspector; its tests' display
+      libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libfribidi-dev libpng-dev fonts-dejavu-core libimgui-dev
+      xvfb xauth)
 # The fuzz targets (scripts/fuzz.sh) need clang and libFuzzer; the normal build does not.
 [ "${KALKAN_FUZZ:-0}" = 1 ] && pkgs+=(clang-14 libclang-rt-14-dev)
 missing=()

@@ -8,7 +8,10 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALKAN_WERROR=ON
 cmake --build "$root/build" -j "$jobs"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+# The window tests need a display: a virtual one (Xvfb) unless there already is one.
+display=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then display=(xvfb-run -a -s "-screen 0 1280x1024x24"); fi
+"${display[@]}" ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 # Each benchmark once, briefly: they keep compiling and running; figures are read elsewhere.
 "$root/build/kalkan_bench" --benchmark_min_time=0.01 >/dev/null
 
@@ -16,6 +19,6 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALKA
   -DKALKAN_BENCH=OFF
 cmake --build "$root/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
+  "${display[@]}" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs"
 
 "$root/build/kalkan" content validate "$root/content"

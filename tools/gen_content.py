@@ -1031,15 +1031,190 @@ def armour_system(model_path):
             comp[f"Armor{n}_{part}"] = f"{model_path}/Armor{n}_{part}"
     return comp
 
+# ---- screen layout ----------------------------------------------------------------
+# Where each widget sits, by object path: anchor corners as fractions of its parent, so
+# the UI follows the screen's size and shape (the scene picture and the window draw it,
+# and taps land on what is on top). Kept apart from the scene builders above.
+
+STRETCH = ((0, 0), (1, 1))
+# The closing menus' rows, top to bottom: a title, then buttons or texts.
+ROWS = [((0.25, 0.7), (0.75, 0.8)), ((0.38, 0.58), (0.62, 0.66)), ((0.38, 0.47), (0.62, 0.55)),
+        ((0.38, 0.36), (0.62, 0.44)), ((0.38, 0.25), (0.62, 0.33))]
+
+
+def grid_cells(parent, names, cols, rows, gap=0.008):
+    return {f"{parent}/{n}": ((i % cols / cols + gap, 1 - (i // cols + 1) / rows + gap),
+                              ((i % cols + 1) / cols - gap, 1 - (i // cols) / rows - gap))
+            for i, n in enumerate(names)}
+
+
+def column(parent, names):
+    return {f"{parent}/{n}": ROWS[i] for i, n in enumerate(names)}
+
+
+def play_layout():
+    return {"Canvas": STRETCH,
+            "Canvas/MenuButton": ((0.88, 0.91), (0.985, 0.985)),
+            "Canvas/RestartButton": ((0.77, 0.91), (0.87, 0.985))}
+
+
+def hud_layout():
+    t = {"HUD": STRETCH,
+         "HUD/HealthBar": ((0.02, 0.945), (0.3, 0.975), (0, 0.5)),
+         "HUD/ExpBar": ((0.02, 0.915), (0.3, 0.935), (0, 0.5)),
+         "HUD/Gold": ((0.32, 0.91), (0.4, 0.985)), "HUD/Heal": ((0.41, 0.91), (0.49, 0.985)),
+         "HUD/Arrows": ((0.5, 0.91), (0.58, 0.985)),
+         "HUD/Kills": ((0.6, 0.91), (0.67, 0.985)), "HUD/Time": ((0.68, 0.91), (0.75, 0.985)),
+         "HUD/MissionButton": ((0.62, 0.91), (0.75, 0.985)),
+         "HUD/MissionPanel": ((0.02, 0.8), (0.34, 0.9)), "HUD/MissionPanel/Text": STRETCH,
+         "HUD/EnemyBar": ((0.35, 0.86), (0.65, 0.885)), "HUD/EnemyBar/Panel": STRETCH,
+         "HUD/EnemyBar/Panel/Fill": ((0.01, 0.15), (0.99, 0.85), (0, 0.5)),
+         "HUD/CaptureBar": ((0.3, 0.8), (0.7, 0.84)), "HUD/CaptureBar/Captured": ((0, 1.1), (1, 2.4)),
+         "HUD/WaveInfo": ((0.3, 0.72), (0.7, 0.78)),
+         "HUD/Drink": ((0.66, 0.04), (0.76, 0.14)), "HUD/Drink/Text": STRETCH,
+         "HUD/Switch": ((0.66, 0.16), (0.76, 0.26)),
+         # The stick on the left, the strikes and the riding and bow buttons on the right.
+         "HUD/Controls": STRETCH, "HUD/Controls/Analog": ((0.03, 0.05), (0.2, 0.35)),
+         "HUD/Controls/Analog/Stick": ((0.3, 0.3), (0.7, 0.7)),
+         "HUD/Controls/Sword": ((0.78, 0.04), (0.87, 0.2)), "HUD/Controls/Attack": ((0.88, 0.04), (0.97, 0.2)),
+         "HUD/Controls/SwordUi": STRETCH, "HUD/Controls/BowUi": STRETCH,
+         "HUD/Controls/BowUi/Aim": ((0.78, 0.22), (0.87, 0.3)), "HUD/Controls/Mount": ((0.88, 0.22), (0.97, 0.3)),
+         "HUD/HorseControls": STRETCH, "HUD/HorseControls/Actions": STRETCH,
+         "HUD/HorseControls/Actions/Dismount": ((0.88, 0.22), (0.97, 0.3)),
+         "HUD/HorseControls/Actions/Attack": ((0.88, 0.04), (0.97, 0.2)),
+         "HUD/HorseControls/Sword": ((0.78, 0.04), (0.87, 0.2)),
+         "HUD/HorseControls/Aim": ((0.78, 0.22), (0.87, 0.3)),
+         "HUD/Black": STRETCH}
+    t.update(column("HUD/LevelMenu", ["Title", "NextLevel", "Restart", "Menu"]))
+    t.update(column("HUD/OverMenu", ["Title", "Restart", "Menu"]))
+    t.update(column("HUD/ResultPanel", ["Title", "Kills", "Time", "Menu"]))
+    t.update(column("HUD/MissionMenu", ["Title", "Objective", "MapButton", "InventoryButton", "Close"]))
+    t["HUD/MissionMenu/Objective"] = ((0.04, 0.58), (0.96, 0.68))
+    for panel in ("Map", "Inventory"):
+        t.update(column("HUD/" + panel, ["Title", "Text", "Close"]))
+        t[f"HUD/{panel}/Text"] = ((0.04, 0.5), (0.96, 0.68))
+    # The rows of the side panels fill their width.
+    for panel in ("MissionMenu", "Map", "Inventory"):
+        for k in list(t):
+            if k.startswith(f"HUD/{panel}/") and k not in (f"HUD/{panel}/Objective", f"HUD/{panel}/Text"):
+                (x0, y0), (x1, y1) = t[k]
+                t[k] = ((0.1, y0), (0.9, y1))
+    return t
+
+
+def menu_layout():
+    t = {"Canvas": STRETCH,
+         "Canvas/Grid": ((0.02, 0.16), (0.5, 0.88)),
+         "Canvas/Tournament": ((0.16, 0.03), (0.38, 0.11)),
+         "Canvas/SettingsButton": ((0.02, 0.03), (0.14, 0.11)),
+         "Canvas/Hint": ((0.02, 0.115), (0.5, 0.155)),
+         "Canvas/Shop": ((0.53, 0.03), (0.98, 0.97)),
+         "Canvas/Shop/Items": ((0, 0.11), (1, 0.92)),
+         "Canvas/Shop/Gold": ((0, 0.93), (0.3, 1)), "Canvas/Shop/Heal": ((0.35, 0.93), (0.65, 1)),
+         "Canvas/Shop/Arrows": ((0.7, 0.93), (1, 1)),
+         "Counters": ((0, 0.9), (0.5, 0.99)),
+         "Counters/Gold": ((0.04, 0), (0.28, 1)), "Counters/Heal": ((0.3, 0), (0.54, 1)),
+         "Counters/Arrows": ((0.56, 0), (0.8, 1)),
+         "Canvas/Settings/Title": ((0.3, 0.82), (0.7, 0.9)),
+         "Canvas/Settings/LanguageTitle": ((0.3, 0.72), (0.7, 0.78)),
+         "Canvas/Settings/Languages": ((0.1, 0.57), (0.9, 0.7)),
+         "Canvas/Settings/Sol": ((0.2, 0.46), (0.27, 0.54)), "Canvas/Settings/Sag": ((0.73, 0.46), (0.8, 0.54)),
+         "Canvas/Settings/LanguageList": ((0.3, 0.46), (0.7, 0.54)),
+         "Canvas/Settings/LanguageList/Caption": STRETCH,
+         "Canvas/Settings/Toggle": ((0.3, 0.35), (0.7, 0.42)), "Canvas/Settings/Toggle/Label": ((0.12, 0), (1, 1)),
+         "Canvas/Settings/SwitchJoystick": ((0.3, 0.25), (0.7, 0.32)),
+         "Canvas/Settings/Close": ((0.42, 0.1), (0.58, 0.18))}
+    t.update(grid_cells("Canvas/Grid", [f"Level{n}" for n in range(1, LEVELS + 1)], 8, 8))
+    t.update(grid_cells("Canvas/Shop/Items", [item[0] for item in SHOP_ITEMS], 3, 8))
+    flags = [flag for flag, _, _ in LANGUAGE_BUTTONS]
+    t.update(grid_cells("Canvas/Settings/Languages", flags, len(flags), 1, gap=0.006))
+    for flag in flags:
+        t[f"Canvas/Settings/Languages/{flag}/Marker"] = ((0.78, 0.6), (0.98, 0.98))
+    for item in SHOP_ITEMS:
+        t[f"Canvas/Shop/Items/{item[0]}/Text"] = STRETCH
+        if item[4]:
+            t[f"Canvas/Shop/Items/{item[0]}/Lock"] = ((0.84, 0.55), (0.98, 0.95))
+    for n in (1, 2, 3):
+        t[f"Canvas/Shop/Pair{n}"] = (((n - 1) / 3 + 0.01, 0.0), (n / 3 - 0.01, 0.09))
+        t[f"Canvas/Shop/Pair{n}/Secim"] = ((0, 0), (0.48, 1))
+        t[f"Canvas/Shop/Pair{n}/SatinAl"] = ((0.52, 0), (1, 1))
+    return t
+
+
+# Panels over the whole screen, darkened: they show a menu on top and keep taps off what
+# lies under it (a covered button refuses the tap).
+BACKDROPS = {"HUD/LevelMenu", "HUD/OverMenu", "HUD/ResultPanel", "Canvas/Settings"}
+# Side panels that leave the controls and the closing menus' buttons free: the mission
+# menu opens as the level starts, while the hero can already move, and may still be open
+# when the level menu comes.
+PANELS = {"HUD/MissionMenu": ((0.02, 0.37), (0.3, 0.88)), "HUD/Map": ((0.02, 0.37), (0.3, 0.88)),
+          "HUD/Inventory": ((0.02, 0.37), (0.3, 0.88))}
+# Colours of images that have no picture of their own.
+COLORS = {"HUD/HealthBar": [0.85, 0.15, 0.15, 1], "HUD/ExpBar": [0.95, 0.8, 0.2, 1]}
+
+
+def lay_out(scene, table):
+    """Writes the table's anchors into the scene's RectTransforms (a widget without one
+    gets one), adds the backdrops and the colours. Every path must exist."""
+    seen = set()
+
+    def walk(obj, parent):
+        path = obj["name"] if not parent else parent + "/" + obj["name"]
+        comps = obj.setdefault("components", [])
+        if path in BACKDROPS or path in PANELS:
+            comps.append({"type": "Image", "color": [0.05, 0.05, 0.08, 0.65 if path in BACKDROPS else 0.85]})
+        place = table.get(path, STRETCH if path in BACKDROPS else PANELS.get(path))
+        if place:
+            seen.add(path)
+            lo, hi, *pivot = place
+            rt = next((c for c in comps if c["type"] == "RectTransform"), None)
+            if rt is None:
+                rt = {"type": "RectTransform"}
+                comps.insert(0, rt)
+            rt.update({"anchorMin": list(lo), "anchorMax": list(hi), "anchoredPosition": [0, 0], "sizeDelta": [0, 0]})
+            if pivot:
+                rt["pivot"] = list(pivot[0])
+        if path in COLORS:
+            for c in comps:
+                if c["type"] == "Image":
+                    c.setdefault("color", COLORS[path])
+        for ch in obj.get("children", []):
+            walk(ch, path)
+
+    for o in scene["objects"]:
+        walk(o, "")
+    missing = sorted(set(table) - seen)
+    assert not missing, f"layout names objects the scene does not have: {missing}"
+    return scene
+
+
+def laid_out(scene, *tables):
+    merged = {}
+    for t in tables:
+        merged.update(t)
+    # A table may serve scenes that lack some of its objects (the tournament has no
+    # missions): keep only the paths this scene has.
+    paths = set()
+
+    def index(obj, parent):
+        path = obj["name"] if not parent else parent + "/" + obj["name"]
+        paths.add(path)
+        for ch in obj.get("children", []):
+            index(ch, path)
+    for o in scene["objects"]:
+        index(o, "")
+    return lay_out(scene, {k: v for k, v in merged.items() if k in paths})
+
+
 def main():
     scenes = ["Splash", "Menu"] + [f"Level{n}" for n in range(1, LEVELS + 1)] + ["Tournament"]
     write("scenes.json", {"scenes": scenes})
-    write("scenes/Menu.json", menu())
-    write("scenes/Level1.json", level1())
-    write("scenes/Level2.json", level2())
+    write("scenes/Menu.json", laid_out(menu(), menu_layout()))
+    write("scenes/Level1.json", laid_out(level1(), play_layout(), hud_layout()))
+    write("scenes/Level2.json", laid_out(level2(), play_layout(), hud_layout()))
     for n in range(3, LEVELS + 1):
-        write(f"scenes/Level{n}.json", level(f"Level{n}"))
-    write("scenes/Tournament.json", tournament())
+        write(f"scenes/Level{n}.json", lay_out(level(f"Level{n}"), play_layout()))
+    write("scenes/Tournament.json", laid_out(tournament(), play_layout(), hud_layout()))
     write_localization()
 
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/input/Input.h"
+#include "platform/ui/Layout.h"
 #include "platform/kit/Horse.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerInputController.h"
@@ -84,6 +85,8 @@ bool Autopilot::tapMenu(double real) {
     SceneObject* o = engine_.findAny(path);
     if (!o || !o->activeInHierarchy()) continue;
     if (Button* b = o->getComponent<Button>(); b && !b->interactable()) continue;
+    // A button under an open panel cannot be reached, as for a player.
+    if (o->getComponent<Button>() && coverOf(engine_, *o)) continue;
     release();
     setActivity("tap", path);
     tap(*o);
@@ -96,8 +99,8 @@ bool Autopilot::tapMenu(double real) {
 // A finger on the object: its Button clicks (when interactable, as for a player), and
 // anything else listening to the pointer there hears a press and release.
 void Autopilot::tap(SceneObject& o) {
-  if (Button* b = o.getComponent<Button>()) {
-    b->click();
+  if (o.getComponent<Button>()) {
+    tapWidget(engine_, o);
   } else {
     Input& in = engine_.input();
     in.pressOn(&o);

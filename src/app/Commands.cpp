@@ -1,10 +1,12 @@
 #include "app/Commands.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 
 #include "app/Autopilot.h"
 #include "app/LevelWatch.h"
+#include "app/Picture.h"
 #include "app/ShopPilot.h"
 #include "flow/LoadScene.h"
 #include "flow/Progress.h"
@@ -22,18 +24,18 @@ namespace {
 bool overlayGone() { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); }
 
 // Plays the active level with the autopilot until the scene changes or time runs out.
-void playLevel(GameSession& s, LevelWatch& watch, double seconds) {
+void playLevel(GameSession& s, const std::function<void()>& afterFrame, double seconds) {
   Engine& e = s.engine();
   const std::string scene = e.scenes().activeSceneName();
   Autopilot pilot(e);
   pilot.setGoal(levelGoal(e));
   pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
   double end = s.gameTime() + seconds;
-  watch.afterFrame();  // the level as it stands before the first input: what fires then is seen
+  afterFrame();  // the level as it stands before the first input: what fires then is seen
   while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
     pilot.update();
     s.step();
-    watch.afterFrame();
+    afterFrame();
   }
   pilot.release();
 }
@@ -105,7 +107,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
     return s->finish(kExitOk);
   }
   s->note("loading overlay gone; the autopilot plays " + name);
-  playLevel(*s, watch, 600.0);
+  playLevel(*s, [&watch] { watch.afterFrame(); }, 600.0);
   s->runFor(15.0, overlayGone);
   s->note("back in " + e.scenes().activeSceneName() + "; gold " + std::to_string(watch.gold()) + ", highest unlocked " +
           levelKey(watch.highestUnlocked()));
@@ -123,19 +125,44 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
   }
   if (!s->engine().scenes().loadScene(scene)) return kExitUsage;
   LevelWatch watch(*s);
+  // A series of screenshots, one every so many game seconds from the first frame on.
+  std::unique_ptr<ScenePainter> painter;
+  if (options.screenshotEvery > 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.screenshotDir, ec);
+    painter = std::make_unique<ScenePainter>(gamePictureHooks());
+  }
+  double nextShot = 0;
+  int shots = 0;
+  bool shotFailed = false;
+  auto afterFrame = [&] {
+    watch.afterFrame();
+    if (!painter || shotFailed || s->gameTime() + 1e-9 < nextShot) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "%s_%04d.png", scene.c_str(), ++shots);
+    std::filesystem::path file = options.screenshotDir / name;
+    std::string why;
+    if (!writeScreenshot(s->engine(), *painter, file, why)) {
+      err << "kalkan: screenshot: " << why << "\n";
+      shotFailed = true;
+      return;
+    }
+    s->note("screenshot " + file.string());
+    nextShot += options.screenshotEvery;
+  };
   s->step();
-  watch.afterFrame();
+  afterFrame();
   if (autopilot) {
-    playLevel(*s, watch, seconds);
+    playLevel(*s, afterFrame, seconds);
   } else {
     double end = s->gameTime() + seconds - s->engine().options().frameStep * 0.5;
     while (s->gameTime() < end) {
       s->step();
-      watch.afterFrame();
+      afterFrame();
     }
   }
   watch.tally();
-  return s->finish(kExitOk);
+  return s->finish(shotFailed ? kExitFailed : kExitOk);
 }
 
 // The string tables, complete in every language, and every term the content names.

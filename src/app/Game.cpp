@@ -14,6 +14,7 @@
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Layout.h"
 
 namespace kalkan {
 
@@ -141,11 +142,12 @@ Button* buttonAt(Engine& engine, const std::string& path) {
 }
 
 bool GameSession::tap(const std::string& path) {
-  Button* b = buttonAt(*engine_, path);
   note("tap " + path);
-  bool took = b && b->click();
-  if (!took) note("tap " + path + ": no button takes it");
-  return took;
+  Button* b = buttonAt(*engine_, path);
+  TapResult r = b ? tapWidget(*engine_, b->object()) : TapResult{};
+  if (!r.coveredBy.empty()) note("tap " + path + ": refused, covered by " + r.coveredBy);
+  else if (!r.took) note("tap " + path + ": no button takes it");
+  return r.took;
 }
 
 void GameSession::step() {

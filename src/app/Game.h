@@ -45,6 +45,10 @@ struct SessionOptions {
   bool quiet = false;
   float frameStep = 1.0f / 60.0f;
   double waitSeconds = 0;  // for a save folder held by another process
+  // Where screenshots go (scenario steps, --screenshot-every); empty: the current folder.
+  std::filesystem::path screenshotDir;
+  // `kalkan play`: game seconds between two screenshots; 0 takes none.
+  double screenshotEvery = 0;
 };
 
 

@@ -15,6 +15,8 @@
 
 #include "app/Autopilot.h"
 #include "app/LevelWatch.h"
+#include "app/Picture.h"
+#include "platform/ui/Layout.h"
 #include "platform/input/Input.h"
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/SceneManager.h"
@@ -48,7 +50,7 @@ struct Parsed {
 constexpr double kMaxSeconds = 86400.0;
 
 const std::set<std::string> kActions = {"tap", "call", "press", "release", "joystick", "move", "online",
-                                        "key", "autopilot", "expect", "kill", "set"};
+                                        "key", "autopilot", "expect", "kill", "set", "screenshot"};
 const std::set<std::string> kExpectKeys = {"scene", "timeScale", "active", "text", "field", "scale", "position",
                                            "saved", "committed", "log", "analytics", "ads", "notLog",
                                            "notAnalytics", "notAds", "count", "enabled", "exists", "buttons",
@@ -331,6 +333,10 @@ void checkStep(const Step& st, const std::string& where, Checker& c, bool afterK
   if (a == "tap") {
     if (!v.is_string()) c.error(w, "expected an object path");
     else c.checkPath(w, v.get<std::string>());
+  } else if (a == "screenshot") {
+    // The name becomes a file in the screenshot folder: no folder parts may ride in it.
+    if (!v.is_string() || screenshotName(v.get<std::string>()).empty())
+      c.error(w, "expected a file name ending in .png (letters, digits, '-', '_', '.'; no folders)");
   } else if (a == "call") {
     if (!v.is_string()) {
       c.error(w, "expected path#Type.Operation");
@@ -562,7 +568,8 @@ struct StoredValues {
 
 class Runner {
  public:
-  Runner(GameSession& s, const std::string& file, std::ostream& out) : s_(s), e_(s.engine()), file_(file), out_(out) {}
+  Runner(GameSession& s, const std::string& file, std::filesystem::path shotDir, std::ostream& out)
+      : s_(s), e_(s.engine()), file_(file), out_(out), shotDir_(std::move(shotDir)) {}
   int failures = 0;
   bool killed = false;
   // The autopilot reads what the last frame left and sets the inputs for the next.
@@ -669,7 +676,16 @@ class Runner {
     } else if (st.action == "tap") {
       Button* b = buttonAt(e_, v.get<std::string>());
       if (!b) return problem(st, "tap: no button at \"" + v.get<std::string>() + "\"");
-      b->click();  // a hidden or non-interactable button ignores the tap, as a player's would be
+      // A hidden or non-interactable button ignores the tap, and one under a panel never
+      // gets it, as a player's would be.
+      TapResult r = tapWidget(e_, b->object());
+      if (!r.coveredBy.empty()) s_.note("tap " + v.get<std::string>() + ": refused, covered by " + r.coveredBy);
+    } else if (st.action == "screenshot") {
+      if (!painter_) painter_ = std::make_unique<ScenePainter>(gamePictureHooks());
+      std::filesystem::path file = shotDir_ / screenshotName(v.get<std::string>());
+      std::string err;
+      if (!writeScreenshot(e_, *painter_, file, err)) return problem(st, "screenshot: " + err);
+      s_.note("screenshot " + file.string());
     } else if (st.action == "press") {
       e_.input().setButtonDown(v.get<std::string>());
     } else if (st.action == "release") {
@@ -804,6 +820,8 @@ class Runner {
   std::vector<std::string> releaseKeys_;
   std::unique_ptr<Autopilot> pilot_;
   std::string pilotScene_;
+  std::filesystem::path shotDir_;
+  std::unique_ptr<ScenePainter> painter_;
 };
 
 // The starting save is committed before the run, as a save found on disk would be.
@@ -872,7 +890,7 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
   else e.scenes().loadScene(p.scene);
 
   session->note("scenario " + p.name);
-  Runner runner(*session, file, out);
+  Runner runner(*session, file, o.screenshotDir.empty() ? std::filesystem::path(".") : o.screenshotDir, out);
   std::size_t next = 0;
   while (!runner.killed) {
     runner.beforeFrame();

@@ -7,6 +7,7 @@
 #include "app/Commands.h"
 #include "app/SaveTool.h"
 #include "app/Scenario.h"
+#include "app/Window.h"
 #include "platform/core/Log.h"
 #include "platform/store/SaveStore.h"
 
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
     a->add_flag("--quiet", o.quiet, "Timeline without the log's info lines");
   };
   common(&app);
+  bool window = false;
+  app.add_flag("--window", window, "Play in a window (SDL2) from the first scene; F1 lists the keys");
 
   auto* play = app.add_subcommand("play", "Play one scene of the content");
   std::string scene;
@@ -79,11 +82,18 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 86400.0))
       ->check(finiteSeconds());
   play->add_flag("--autopilot", autopilot, "Let the autopilot play");
+  play->add_flag("--window", window, "Play in a window (SDL2) at real time; F1 lists the keys");
+  std::string shotDir;
+  play->add_option("--screenshot-every", o.screenshotEvery, "Write a screenshot every SECONDS of game time")
+      ->check(CLI::Range(0.001, 86400.0))
+      ->check(finiteSeconds());
+  play->add_option("--screenshot-dir", shotDir, "Folder of the screenshots (default: the current folder)");
   common(play);
 
   auto* run = app.add_subcommand("run", "Play a scenario file (exit status 1 when an expectation fails)");
   std::string scenarioFile;
   run->add_option("scenario", scenarioFile, "Scenario JSON file")->required()->check(CLI::ExistingFile);
+  run->add_option("--screenshot-dir", shotDir, "Folder of the scenario's screenshots (default: the current folder)");
   common(run);
 
   auto* content = app.add_subcommand("content", "Content tools");
@@ -116,6 +126,7 @@ int main(int argc, char** argv) {
   o.saveDir = saveDir.empty() ? defaultSaveDir() : std::filesystem::path(saveDir);
   o.waitSeconds = waitSeconds;
   if (!contentDir.empty()) o.contentDir = contentDir;
+  o.screenshotDir = shotDir.empty() ? std::filesystem::path(".") : std::filesystem::path(shotDir);
 
   if (*save) {
     Log log;
@@ -138,6 +149,12 @@ int main(int argc, char** argv) {
     // A scenario brings its own starting save: the player's is only touched when asked for.
     if (saveDir.empty()) o.saveDir.clear();
     return runScenarioFile(scenarioFile, o, std::cout, std::cerr);
+  }
+  if (window) {
+    WindowOptions wo;
+    wo.autopilot = autopilot;
+    if (*play && play->count("--for")) wo.seconds = seconds;
+    return runWindowSession(o, *play ? scene : std::string(), wo, std::cout, std::cerr);
   }
   if (*play) return runPlay(o, scene, seconds, autopilot, std::cout, std::cerr);
   return runDefaultSession(o, std::cout, std::cerr);

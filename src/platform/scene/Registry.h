@@ -55,7 +55,7 @@ class Describer {
   Describer& op(const char* name, R (C::*fn)()) {
     static_assert(std::is_base_of_v<C, T>);
     info_.ops.push_back({name, ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); },
-                         &typeid(fn), memberMatcher(fn)});
+                         &typeid(fn), memberMatcher(fn), false, {}});
     return *this;
   }
   template <class C, class R, class A>
@@ -63,7 +63,7 @@ class Describer {
     static_assert(std::is_base_of_v<C, T>);
     info_.ops.push_back({name, argKindOf<A>(),
                          [fn](Component& c, const Arg& a) { (static_cast<T&>(c).*fn)(argAs<A>(a)); }, &typeid(fn),
-                         memberMatcher(fn)});
+                         memberMatcher(fn), false, {}});
     return *this;
   }
 

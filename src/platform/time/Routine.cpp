@@ -71,6 +71,13 @@ bool RoutineRunner::isRunning(RoutineId id) const {
   return std::any_of(slots_.begin(), slots_.end(), [&](const Slot& s) { return s.h && s.id == id.value && !s.doomed; });
 }
 
+std::vector<RoutineRunner::Waiting> RoutineRunner::routinesOf(const Trackable* owner) const {
+  std::vector<Waiting> out;
+  for (const Slot& s : slots_)
+    if (s.h && !s.doomed && s.owner == owner) out.push_back({s.id, s.wakeAt, s.wakeFrame});
+  return out;
+}
+
 void RoutineRunner::run(double now, std::uint64_t frame) {
   // Routines started during this run wait for the next one.
   const std::uint64_t lastId = nextId_;

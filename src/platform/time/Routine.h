@@ -101,6 +101,14 @@ class RoutineRunner {
   void run(double now, std::uint64_t frame);
   std::size_t count() const { return live_; }
   bool isRunning(RoutineId id) const;
+  // The owner's live routines and when each wakes (for the inspector): a time in
+  // scaled seconds, or a frame number when it waits for frames.
+  struct Waiting {
+    std::uint64_t id;
+    double wakeAt;
+    std::uint64_t wakeFrame;
+  };
+  std::vector<Waiting> routinesOf(const Trackable* owner) const;
 
  private:
   struct Slot {

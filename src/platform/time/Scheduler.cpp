@@ -82,6 +82,17 @@ bool Scheduler::isScheduled(const Trackable* owner, std::string_view name) const
 
 bool Scheduler::isScheduled(const Trackable* owner) const { return byOwner_.count(owner) != 0; }
 
+std::vector<Scheduler::Pending> Scheduler::pendingOf(const Trackable* owner) const {
+  std::vector<Pending> out;
+  if (!byOwner_.count(owner)) return out;
+  for (const Item& i : heap_) {
+    const Entry& e = slots_[i.slot];
+    if (e.gen == i.gen && e.live && e.owner == owner) out.push_back({e.name, i.due, e.period});
+  }
+  std::sort(out.begin(), out.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
+  return out;
+}
+
 void Scheduler::compactIfSparse() {
   // Stale heap items are skipped when they surface; rebuild only when they dominate.
   if (heap_.size() < 1024 || heap_.size() < 4 * live_) return;

@@ -43,6 +43,13 @@ class Scheduler {
   // Fires every call due at or before now.
   void run(double now);
   std::size_t pending() const { return live_; }
+  // The owner's pending calls, soonest first (for the inspector).
+  struct Pending {
+    std::string_view op;
+    double due;
+    double period;  // negative: once
+  };
+  std::vector<Pending> pendingOf(const Trackable* owner) const;
 
  private:
   struct Entry {

@@ -155,6 +155,17 @@ bool Tweens::isTweening(const Trackable* target) const {
   return it != perTarget_.end() && !it->second.empty();
 }
 
+std::vector<Tweens::Running> Tweens::runningOf(const Trackable* target) const {
+  std::vector<Running> out;
+  auto it = perTarget_.find(target);
+  if (it == perTarget_.end()) return out;
+  for (std::uint32_t i : it->second) {
+    const Slot& s = slots_[i];
+    if (s.running) out.push_back({s.kind ? "animation" : "value", s.duration, s.elapsed});
+  }
+  return out;
+}
+
 void Tweens::update(float scaledDt) {
   if (running_ == 0) return;
   const float unscaled = clock_.unscaledDeltaTime();

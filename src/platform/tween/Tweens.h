@@ -143,6 +143,13 @@ class Tweens {
   int killAll(bool complete = false);
   bool isTweening(const Trackable* target) const;
   std::size_t count() const { return running_; }
+  // The target's running tweens (for the inspector).
+  struct Running {
+    const char* kind;  // "value", or "animation" of a property
+    float duration;
+    double elapsed;
+  };
+  std::vector<Running> runningOf(const Trackable* target) const;
 
   void update(float scaledDt);
 

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the game and writes the pictures in docs/ (Level1, the menu in Turkish and in
+# Arabic, the tournament) from the scenario files in docs/pictures/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" --target kalkan >/dev/null
+for f in "$root"/docs/pictures/*.json; do
+  "$root/build/kalkan" run "$f" --screenshot-dir "$root/docs" --quiet | grep -E "screenshot|failed" || true
+done

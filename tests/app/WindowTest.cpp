@@ -1,0 +1,136 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "app/Picture.h"
+#include "app/Window.h"
+#include "platform/input/Input.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Screen.h"
+
+using namespace kalkan;
+
+namespace {
+
+// Runs under a display (scripts/test.sh wraps the tests in xvfb-run); skipped without one.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* d = std::getenv("DISPLAY");
+    if (!d || !*d) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+    SessionOptions o;
+    o.quiet = true;
+    session = GameSession::open(o, out, err);
+    ASSERT_TRUE(session) << err.str();
+  }
+  void openOn(const std::string& scene, WindowOptions w = {}) {
+    ASSERT_TRUE(session->engine().scenes().loadScene(scene));
+    w.width = 960;
+    w.height = 540;
+    w.realTime = false;  // one game step a frame: the test sets the pace
+    std::string why;
+    window = GameWindow::open(*session, w, why);
+    ASSERT_TRUE(window) << why;
+    ASSERT_TRUE(window->frame());  // the scene comes in on the first frame
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(window->frame());
+  }
+  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  void key(SDL_Keycode k, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = k;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    push(e);
+  }
+  // A left click at a point of the screen layout (origin bottom-left).
+  void clickAtScreen(Vec2 p) {
+    int h = session->engine().screen().height();
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = static_cast<int>(p.x);
+      e.button.y = h - static_cast<int>(p.y);
+      push(e);
+    }
+  }
+  std::ostringstream out, err;
+  std::unique_ptr<GameSession> session;
+  std::unique_ptr<GameWindow> window;
+};
+
+TEST_F(WindowTest, PlaysLevel1WithTheAutopilotAndClosesCleanly) {
+  WindowOptions w;
+  w.autopilot = true;
+  openOn("Level1", w);
+  Engine& e = session->engine();
+  EXPECT_EQ(e.screen().width(), 960);  // the UI lays out on the window
+  Vec3 start = e.findAny("Player")->position();
+  frames(240);
+  EXPECT_TRUE(window->autopilotOn());
+  EXPECT_GT((e.findAny("Player")->position() - start).magnitude(), 1.0f);
+  EXPECT_NE(out.str().find("autopilot"), std::string::npos);
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  push(q);
+  EXPECT_FALSE(window->frame());
+  window.reset();
+}
+
+TEST_F(WindowTest, AClickOnTheMenusLevel1ButtonLoadsLevel1) {
+  openOn("Menu");
+  frames(5);
+  Engine& e = session->engine();
+  SceneObject* button = e.findAny("Canvas/Grid/Level1");
+  ASSERT_TRUE(button);
+  clickAtScreen(screenRectOf(e, *button).center());
+  for (int i = 0; i < 600 && e.scenes().activeSceneName() != "Level1"; ++i) frames(1);
+  EXPECT_EQ(e.scenes().activeSceneName(), "Level1");
+}
+
+TEST_F(WindowTest, KeysReachTheGamesInput) {
+  openOn("Level1");
+  frames(2);
+  Input& in = session->engine().input();
+  key(SDLK_k, true);
+  key(SDLK_w, true);
+  frames(1);
+  EXPECT_TRUE(in.getKey("k"));
+  EXPECT_TRUE(in.getButton("RT"));  // K is the heavy strike
+  EXPECT_FLOAT_EQ(in.getAxis("Vertical"), 1.0f);
+  key(SDLK_k, false);
+  key(SDLK_w, false);
+  key(SDLK_p, true);
+  frames(1);
+  EXPECT_FALSE(in.getKey("k"));
+  EXPECT_FLOAT_EQ(in.getAxis("Vertical"), 0.0f);
+  EXPECT_TRUE(window->paused());
+  std::uint64_t f = session->engine().frame();
+  frames(3);
+  EXPECT_EQ(session->engine().frame(), f);  // paused: the game stands still
+}
+
+TEST_F(WindowTest, TheWindowShowsTheHeadlessPictureOfTheSameFrame) {
+  openOn("Level1");
+  window->setReadBack(true);
+  frames(30);
+  ScenePainter headless(gamePictureHooks());
+  Pixels pic(session->engine().screen().width(), session->engine().screen().height());
+  headless.draw(session->engine(), pic);
+  const Pixels& shown = window->presented();
+  ASSERT_EQ(shown.width(), pic.width());
+  ASSERT_EQ(shown.height(), pic.height());
+  int differ = 0;
+  for (int y = 0; y < pic.height(); ++y)
+    for (int x = 0; x < pic.width(); ++x) differ += (shown.at(x, y) | 0xff000000u) != (pic.at(x, y) | 0xff000000u);
+  EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
