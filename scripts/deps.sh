@@ -3,6 +3,8 @@
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config nlohmann-json3-dev libsqlite3-dev sqlite3 libsodium-dev libcli11-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev)
+# The fuzz targets (scripts/fuzz.sh) need clang and libFuzzer; the normal build does not.
+[ "${KALKAN_FUZZ:-0}" = 1 ] && pkgs+=(clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -278,7 +278,9 @@ bool Autopilot::walk(PlayerCharacter& hero) {
     if (SceneObject* o = engine_.findAny(goal_.walkToObject)) target = o->position();
   if (!target) return false;
   Vec3 to = flat(*target - hero.object().position());
-  if (to.magnitude() <= goal_.arriveDistance) return false;
+  const bool walking = activity_ == "walk";
+  if (to.magnitude() <= (walking ? goal_.arriveDistance : std::max(goal_.arriveDistance, goal_.resumeDistance)))
+    return false;
   setActivity("walk");
   steer(hero, to, 1.0f);
   return true;

@@ -21,6 +21,9 @@ struct AutopilotGoal {
   std::optional<Vec3> walkTo;
   std::string walkToObject;
   float arriveDistance = 1.0f;
+  // Once arrived, stand until the goal is this far away (a goal that walks on): below
+  // arriveDistance it counts as arriveDistance.
+  float resumeDistance = 0.0f;
 
   // Engage the nearest living "Enemy" within engageDistance of the hero.
   bool fight = true;

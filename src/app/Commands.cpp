@@ -11,17 +11,11 @@
 #include "flow/LoadingScreen.h"
 #include "platform/kit/ItemList.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/store/SaveStore.h"
 
 namespace kalkan {
-
-namespace {
-void printSaveWhere(GameSession& s) {
-  const auto& path = s.engine().store().databasePath();
-  s.note(path.empty() ? std::string("save kept in memory") : "save at " + path.string());
-}
-}  // namespace
 
 namespace {
 
@@ -35,6 +29,7 @@ void playLevel(GameSession& s, LevelWatch& watch, double seconds) {
   pilot.setGoal(levelGoal(e));
   pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
   double end = s.gameTime() + seconds;
+  watch.afterFrame();  // the level as it stands before the first input: what fires then is seen
   while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
     pilot.update();
     s.step();
@@ -43,14 +38,15 @@ void playLevel(GameSession& s, LevelWatch& watch, double seconds) {
   pilot.release();
 }
 
-// A level of the content that can be played through: one with a capture zone.
+// A level of the content that can be played through: one with a capture zone, or a
+// story level whose guide the autopilot can follow to its end.
 bool isFullLevel(const Content& c, const std::string& scene) {
   LoadReport r;
   auto spec = c.loadScene(scene, r);
   if (!spec) return false;
   auto has = [](auto&& self, const ObjectSpec& o) -> bool {
     for (const auto& comp : o.components)
-      if (comp.type->name == "CaptureSystem") return true;
+      if (comp.type->name == "CaptureSystem" || comp.type->name == "FollowSteahlt") return true;
     for (const auto& ch : o.children)
       if (self(self, ch)) return true;
     return false;
@@ -63,12 +59,13 @@ bool isFullLevel(const Content& c, const std::string& scene) {
 }  // namespace
 
 int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ostream& err) {
-  auto s = GameSession::open(options, out, err);
-  if (!s) return 2;
+  int status = kExitOk;
+  auto s = GameSession::open(options, out, err, &status);
+  if (!s) return status;
   std::string first = s->content().firstScene();
   if (first.empty() || !s->engine().scenes().loadScene(first)) {
     err << "kalkan: the content has no scene to boot\n";
-    return 2;
+    return s->finish(kExitUsage);
   }
   s->note("boot " + first);
   Engine& e = s->engine();
@@ -77,9 +74,12 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
   s->runFor(15.0, inScene("Menu"));
   if (e.scenes().activeSceneName() != "Menu") {
     err << "kalkan: the splash never reached the menu\n";
-    return 1;
+    return s->finish(kExitFailed);
   }
-  s->runFor(1.0);
+  s->runFor(1.0, [&watch] {
+    watch.afterFrame();
+    return false;
+  });
 
   // The first level not yet completed is the highest one unlocked.
   int level = watch.highestUnlocked();
@@ -98,34 +98,31 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
   s->runFor(15.0, overlayGone);
   if (e.scenes().activeSceneName() != name) {
     err << "kalkan: " << name << " never loaded\n";
-    return 1;
+    return s->finish(kExitFailed);
   }
   if (!overlayGone()) {
     // Offline: the overlay holds the game at time scale 0 until the network returns.
     s->note("the device is offline: the game stands still behind the loading overlay");
-    e.store().save();
-    printSaveWhere(*s);
-    return 0;
+    return s->finish(kExitOk);
   }
   s->note("loading overlay gone; the autopilot plays " + name);
   playLevel(*s, watch, 600.0);
   s->runFor(15.0, overlayGone);
   s->note("back in " + e.scenes().activeSceneName() + "; gold " + std::to_string(watch.gold()) + ", highest unlocked " +
           levelKey(watch.highestUnlocked()));
-  e.store().save();
-  printSaveWhere(*s);
-  return 0;
+  return s->finish(kExitOk);
 }
 
 int runPlay(const SessionOptions& options, const std::string& scene, double seconds, bool autopilot, std::ostream& out,
             std::ostream& err) {
-  auto s = GameSession::open(options, out, err);
-  if (!s) return 2;
+  int status = kExitOk;
+  auto s = GameSession::open(options, out, err, &status);
+  if (!s) return status;
   if (!s->content().hasScene(scene)) {
-    err << "kalkan: no scene named \"" << scene << "\" in the content (scenes.json)\n";
-    return 2;
+    err << "kalkan: no scene named \"" << printable(scene) << "\" in the content (scenes.json)\n";
+    return kExitUsage;
   }
-  if (!s->engine().scenes().loadScene(scene)) return 2;
+  if (!s->engine().scenes().loadScene(scene)) return kExitUsage;
   LevelWatch watch(*s);
   s->step();
   watch.afterFrame();
@@ -139,9 +136,16 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     }
   }
   watch.tally();
-  s->engine().store().save();
-  printSaveWhere(*s);
-  return 0;
+  return s->finish(kExitOk);
+}
+
+// The string tables, complete in every language, and every term the content names.
+static void validateLocalization(const std::filesystem::path& dir, const Content& content, LoadReport& report,
+                          std::vector<std::string>& errors) {
+  if (!std::filesystem::exists(dir / "localization")) return;
+  StringTables tables = StringTables::load(dir / "localization", errors);
+  tables.checkComplete(errors);
+  checkLocalizedTerms(content, tables, report);
 }
 
 int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
@@ -151,12 +155,13 @@ int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostrea
   auto content = Content::open(dir, types, report);
   content->validateAll(report);
   // The kit's item list is content too.
-  std::vector<std::string> itemErrors;
-  if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", itemErrors);
-  if (!report.ok() || !itemErrors.empty()) {
+  std::vector<std::string> fileErrors;
+  if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", fileErrors);
+  validateLocalization(dir, *content, report, fileErrors);
+  if (!report.ok() || !fileErrors.empty()) {
     err << report.str();
-    for (const auto& e : itemErrors) err << e << "\n";  // each names the file already
-    err << report.problems.size() + itemErrors.size() << " problem(s) in " << dir.string() << "\n";
+    for (const auto& e : fileErrors) err << e << "\n";  // each names the file already
+    err << report.problems.size() + fileErrors.size() << " problem(s) in " << dir.string() << "\n";
     return 1;
   }
   out << "content ok: " << content->sceneNames().size() << " scenes, " << content->templateNames().size()

@@ -12,12 +12,17 @@
 #include "settings/SettingsTypes.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
+#include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
 
 namespace kalkan {
 
 void registerAllTypes(TypeRegistry& r) {
   registerPlatformTypes(r);
+  registerGameTypes(r);
+}
+
+void registerGameTypes(TypeRegistry& r) {
   registerFlowTypes(r);
   registerProgressionTypes(r);
   registerEncounterTypes(r);
@@ -30,7 +35,26 @@ std::filesystem::path defaultContentDir() {
   return std::filesystem::path(KALKAN_SOURCE_DIR) / "content";
 }
 
-std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ostream& out, std::ostream& err) {
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ostream& out, std::ostream& err,
+                                               int* status) {
+  int ignored = 0;
+  int& st = status ? *status : ignored;
+  st = kExitUsage;
   std::unique_ptr<GameSession> s(new GameSession(out));
   registerAllTypes(s->types_);
   LoadReport report;
@@ -43,7 +67,7 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   eo.seed = o.seed;
   eo.frameStep = o.frameStep;
   eo.echoLog = false;  // the timeline shows the log
-  eo.saveDir = o.saveDir;
+  if (o.loadSeconds) eo.backgroundLoadSeconds = *o.loadSeconds;
   s->quiet_ = o.quiet;
   std::optional<SystemLanguage> language;
   if (!o.language.empty()) {
@@ -53,7 +77,18 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
       return nullptr;
     }
   }
-  s->engine_ = std::make_unique<Engine>(s->types_, s->content_, nullptr, eo);
+  // The save is opened here, not by the engine, so that what opening it says reaches the
+  // timeline, and a folder another process holds stops the run before it starts.
+  s->storeLog_.setEcho(false);
+  s->store_ = o.saveDir.empty() ? SaveStore::inMemory(s->storeLog_)
+                                : SaveStore::openFolder(o.saveDir, s->storeLog_, o.waitSeconds);
+  if (s->store_->trouble() == SaveStore::Trouble::Locked) {
+    for (const auto& l : s->storeLog_.lines()) err << "kalkan: " << printable(l.text) << "\n";
+    err << "kalkan: only one game or save tool at a time; pass --wait SECONDS to wait for it\n";
+    st = kExitSaveLost;
+    return nullptr;
+  }
+  s->engine_ = std::make_unique<Engine>(s->types_, s->content_, s->store_.get(), eo);
   SystemInfo& sys = s->engine_->services().system();
   if (language) sys.setLanguage(*language);
   if (o.memoryMb) sys.setMemoryMb(*o.memoryMb);
@@ -67,18 +102,52 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
     const char* kind = l.level == LogLevel::Error ? "error: " : l.level == LogLevel::Warning ? "warning: " : "";
     if (!raw->quiet_ || l.level != LogLevel::Info) raw->note(std::string("log ") + kind + l.text);
   });
+  // The store's lines join the game's log: first what opening it said, then all later ones.
+  for (const auto& l : s->storeLog_.lines()) s->engine_->log().write(l.level, l.text);
+  s->storeLog_.setSink([raw](const Log::Line& l) {
+    if (raw->engine_) raw->engine_->log().write(l.level, l.text);
+  });
+  st = kExitOk;
   return s;
 }
 
 GameSession::~GameSession() {
-  // The engine's teardown may still log; the sink must not outlive us.
+  // The engine's teardown may still log; the sinks must not outlive us.
   if (engine_) engine_->log().setSink({});
+  engine_.reset();
+  storeLog_.setSink({});
+}
+
+int GameSession::finish(int status, bool sayWhere) {
+  const bool wanted = !store_->folder().empty();
+  const bool onDisk = store_->persistent();
+  const bool saved = store_->close();
+  if (!wanted) {
+    if (sayWhere) note("save kept in memory");
+    return status;
+  }
+  if (!onDisk) {
+    note("the progress of this run is not on disk: the save in " + store_->folder().string() +
+         " could not be used");
+    return kExitSaveLost;
+  }
+  if (!saved) {
+    note("the progress since the last good save is not on disk (" + store_->saveProblem() + ")");
+    return kExitSaveLost;
+  }
+  if (sayWhere) note("save at " + store_->databasePath().string());
+  return status;
+}
+
+void GameSession::kill() {
+  store_->abandon();
+  note("killed: no closing save");
 }
 
 void GameSession::note(const std::string& text) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "[%8.2fs] ", gameTime());
-  out_ << stamp << text << "\n";
+  out_ << stamp << printable(text) << "\n";
 }
 
 Button* buttonAt(Engine& engine, const std::string& path) {

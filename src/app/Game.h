@@ -10,15 +10,26 @@
 #include "platform/scene/Content.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Registry.h"
+#include "platform/store/SaveStore.h"
 
 namespace kalkan {
 
 class Button;
+
+// Exit statuses of every `kalkan` command.
+enum ExitStatus : int {
+  kExitOk = 0,
+  kExitFailed = 1,    // an expectation failed, or the game did not get where it was going
+  kExitUsage = 2,     // bad arguments, or an unusable scenario or content file
+  kExitSaveLost = 3,  // the save is held by another process or unusable, or the closing save failed
+};
 // The button on the object at the path, or null: what a tap by path lands on.
 Button* buttonAt(Engine& engine, const std::string& path);
 
 // Every component type the content may name: the engine's and the game's.
 void registerAllTypes(TypeRegistry& r);
+// The game's own types, on a registry that has the engine's.
+void registerGameTypes(TypeRegistry& r);
 // The content folder: --content, else $KALKAN_CONTENT, else the one beside the sources.
 std::filesystem::path defaultContentDir();
 
@@ -29,18 +40,33 @@ struct SessionOptions {
   std::uint64_t seed = 1;
   std::string language;           // a language code, empty for the device default
   std::optional<int> memoryMb;
+  std::optional<float> loadSeconds;  // how long a background scene load takes
   bool offline = false;
   bool quiet = false;
   float frameStep = 1.0f / 60.0f;
+  double waitSeconds = 0;  // for a save folder held by another process
 };
+
+// Names and texts from files, made safe to print: control characters become escapes.
+std::string printable(std::string_view text);
 
 // One headless game: the types, the content, the engine on its save. Prints a
 // timeline of scene changes and log lines with game time stamps.
 class GameSession {
  public:
-  // Returns null (with the reasons on `err`) when the content or an option is unusable.
-  static std::unique_ptr<GameSession> open(const SessionOptions& options, std::ostream& out, std::ostream& err);
+  // Returns null (with the reasons on `err`, and the exit status in `status`) when the content,
+  // an option or the save folder is unusable. Whatever opening the save said comes first in
+  // the timeline.
+  static std::unique_ptr<GameSession> open(const SessionOptions& options, std::ostream& out, std::ostream& err,
+                                           int* status = nullptr);
   ~GameSession();
+
+  // The closing save, and the timeline's last word on where the progress is: `status`, or
+  // kExitSaveLost when the progress of the run is not all on disk.
+  int finish(int status, bool sayWhere = true);
+  // Ends as a crash would: no closing save, nothing more written.
+  void kill();
+  SaveStore& store() { return *store_; }
 
   Engine& engine() { return *engine_; }
   const Content& content() const { return *content_; }
@@ -60,6 +86,8 @@ class GameSession {
   GameSession(std::ostream& out) : out_(out) {}
   TypeRegistry types_;
   std::shared_ptr<Content> content_;
+  Log storeLog_;
+  std::unique_ptr<SaveStore> store_;  // outlives the engine
   std::unique_ptr<Engine> engine_;
   std::ostream& out_;
   std::string lastScene_;

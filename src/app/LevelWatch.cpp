@@ -6,6 +6,10 @@
 #include "encounters/CaptureSystem.h"
 #include "flow/LoadScene.h"
 #include "flow/Progress.h"
+#include "missions/Mission.h"
+#include "missions/MissionCamera.h"
+#include "platform/services/Localization.h"
+#include "settings/Dil.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
@@ -46,11 +50,17 @@ void LevelWatch::afterFrame() {
     kills_ = wave_ = -1;
     experience_ = -1;
     levelMenu_ = overMenu_ = false;
+    missionText_.clear();
+    missionShown_ = false;
+    cutscenePhase_ = -1;
+    language_.clear();
     resetScene();
   }
+  watchMissions();
   watchShop();
   watchEquipment();
   watchCompanions();
+  story_.afterFrame();
   if (CaptureSystem* zone = e.findFirst<CaptureSystem>()) {
     if (zone->isCaptured() && !captured_) {
       captured_ = true;
@@ -100,10 +110,40 @@ void LevelWatch::afterFrame() {
   }
 }
 
+void LevelWatch::watchMissions() {
+  Engine& e = s_.engine();
+  if (Dil* dil = e.findFirst<Dil>(); dil && dil->started() && language_.empty()) {
+    std::string shown;
+    for (const auto& [name, marker] : {std::pair{"TR", &dil->TR}, {"EN", &dil->EN}, {"RU", &dil->RU},
+                                       {"SP", &dil->SP}, {"AR", &dil->AR}, {"UR", &dil->UR}})
+      if (SceneObject* m = marker->get(); m && m->activeSelf()) shown += (shown.empty() ? "" : ",") + std::string(name);
+    language_ = std::string(languageName(Localization::of(e).currentLanguage()));
+    s_.note("language " + language_ + "; marker " + (shown.empty() ? std::string("none") : shown));
+  }
+  if (MissionCamera* cam = e.findFirst<MissionCamera>(true)) {
+    const int phase = static_cast<int>(cam->phase());
+    if (phase != cutscenePhase_) {
+      if (cam->phase() == MissionCamera::Phase::BlackingOut) s_.note("cutscene starts");
+      if (cam->phase() == MissionCamera::Phase::Finished) s_.note("cutscene ends");
+      cutscenePhase_ = phase;
+    }
+  }
+  Mission* mission = e.findFirst<Mission>();
+  if (!mission || !mission->GorevText || !mission->Gorev) return;
+  const std::string& text = mission->GorevText->text();
+  const bool shown = mission->Gorev->activeInHierarchy();
+  // A text is noted when it shows, once per change of text.
+  if (shown && !text.empty() && text != missionText_)
+    s_.note("mission " + std::to_string(std::min(mission->missionNumber(), Mission::kMissions)) + ": " + text);
+  if (shown) missionText_ = text;
+  missionShown_ = shown;
+}
+
 void LevelWatch::resetScene() {
   sceneStart_ = s_.engine().clock().time();
   equipmentNoted_ = false;
   companions_.clear();
+  story_.reset();
 }
 
 void LevelWatch::watchShop() {
@@ -223,7 +263,7 @@ AutopilotGoal levelGoal(Engine& e) {
   if (CaptureSystem* zone = e.findFirst<CaptureSystem>()) {
     // Hold the zone: fight what comes close rather than chase soldiers out of it.
     g.walkToObject = zone->object().path();
-    g.engageDistance = 8.0f;
+    g.engageDistance = 5.0f;
   }
   if (CanBari* referee = e.findFirst<CanBari>()) {
     for (const Ref<SceneObject>* menu : {&referee->LevelMenu, &referee->OverMenu})
@@ -240,6 +280,7 @@ AutopilotGoal levelGoal(Engine& e) {
   }
   CaptureSystem* zone = e.findFirst<CaptureSystem>();
   weaponGoal(e, g, zone && zone->endless);
+  storyGoal(e, g);
   return g;
 }
 

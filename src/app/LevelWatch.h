@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/StoryWatch.h"
 
 namespace kalkan {
 
@@ -16,6 +17,9 @@ class LevelWatch {
  public:
   explicit LevelWatch(GameSession& session);
   void afterFrame();
+  // The mission texts as they show, the cutscene's start and end, and the language the
+  // scene's language settings applied.
+  void watchMissions();
   // Notes the tally of the tournament being played or just left, once.
   void tally();
   int gold() const;
@@ -43,6 +47,10 @@ class LevelWatch {
   int gold_ = 0;
   int unlocked_ = 1;
   std::string tally_;
+  std::string missionText_;
+  bool missionShown_ = false;
+  int cutscenePhase_ = -1;
+  std::string language_;
   std::map<std::string, int> shopKeys_;  // owned and selection keys, as last seen
   int draughts_ = -1;
   int arrows_ = -1;
@@ -54,6 +62,7 @@ class LevelWatch {
     int kills = 0;
   };
   std::vector<CompanionSeen> companions_;
+  StoryWatch story_{s_};
 };
 
 // The goal a person would have in the active scene: walk into the capture zone, fight,

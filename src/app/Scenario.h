@@ -16,6 +16,10 @@ namespace kalkan {
 int runScenarioFile(const std::filesystem::path& file, const SessionOptions& base, std::ostream& out,
                     std::ostream& err);
 
+// Checks a scenario against the content without running it; every problem goes to `errors`.
+bool checkScenario(const Json& scenario, const std::string& shownName, const Content& content,
+                   std::vector<std::string>& errors);
+
 // The same for a scenario already read (tests).
 int runScenario(const Json& scenario, const std::string& shownName, const SessionOptions& base, std::ostream& out,
                 std::ostream& err);

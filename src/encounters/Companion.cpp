@@ -1,5 +1,6 @@
 #include "encounters/Companion.h"
 
+#include "encounters/Nearest.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/physics/BoxCollider.h"
@@ -24,20 +25,7 @@ void Companion::onStart() {
 
 void Companion::EnemyCatch() { EnemyClose = FindClosestEnemy(); }
 
-SceneObject* Companion::FindClosestEnemy() const {
-  SceneObject* best = nullptr;
-  float bestD2 = 0.0f;
-  const Vec3 here = object().position();
-  for (SceneObject* e : engine().findWithTag("Enemy")) {
-    if (!e->activeInHierarchy()) continue;
-    float d2 = sqrDistance(e->position(), here);
-    if (!best || d2 < bestD2) {  // strict: on a tie the first in the engine's list wins
-      best = e;
-      bestD2 = d2;
-    }
-  }
-  return best;
-}
+SceneObject* Companion::FindClosestEnemy() const { return nearestWithTag(engine(), "Enemy", object().position()); }
 
 SceneObject* Companion::enemy() const {
   SceneObject* e = EnemyClose.get();

@@ -53,7 +53,7 @@ void Geyik::Yenile() {
   if (die) return;
   take();
   NavAgent* a = agent.get();
-  if (a && !a->pathPending() && a->remainingDistance() <= a->stoppingDistance) Idle();
+  if (a && !a->pathPending() && a->withinStoppingDistance()) Idle();
   else Run();
 }
 

@@ -11,7 +11,7 @@ constexpr float kSamePoint = 1e-10f;  // squared distance
 
 bool villagerStands(const NavAgent& a) {
   if (a.pathPending()) return false;
-  if (a.remainingDistance() > a.stoppingDistance) return false;
+  if (!a.withinStoppingDistance()) return false;
   if (a.hasPath() && a.velocity().sqrMagnitude() != 0.0f) return false;
   return true;
 }

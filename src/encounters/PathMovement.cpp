@@ -101,7 +101,7 @@ void PathMovement::ArriveControl() {
   if (updateDestination)
     if (SceneObject* point = leg->pathTransform.get()) a->setDestination(point->position());
   if (a->pathPending() || !a->isOnNavMesh()) return;
-  if (a->remainingDistance() > a->stoppingDistance) return;
+  if (!a->withinStoppingDistance()) return;
   cancelScheduled();
   Ref<PathMovement> self(this);
   leg->reachEvent.invoke();

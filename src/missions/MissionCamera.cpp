@@ -60,6 +60,14 @@ void MissionCamera::describe(Describer<MissionCamera>& d) {
 
 void MissionCamera::onStart() { resolve(); }
 
+void MissionCamera::onDestroy() {
+  if (phase_ == Phase::Idle || phase_ == Phase::Finished) return;
+  phase_ = Phase::Finished;
+  if (SceneObject* panel = targetCanvas.get()) panel->setActive(true);
+  if (PlayerInputController* c = controller()) c->unlockInput();
+  if (Image* black = blackScreen.get()) black->object().setActive(false);
+}
+
 // At start, or at the first call when the cutscene is asked for before this starts.
 void MissionCamera::resolve() {
   if (resolved_) return;

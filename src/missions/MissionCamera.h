@@ -28,6 +28,8 @@ class MissionCamera : public Component {
   static void describe(Describer<MissionCamera>& d);
 
   void onStart() override;
+  // A cutscene cut short by its object's removal still hands the controls back.
+  void onDestroy() override;
 
   void StartCamAction();
   void BlackScreenOpen();

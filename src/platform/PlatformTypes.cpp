@@ -17,8 +17,8 @@ void registerPlatformTypes(TypeRegistry& r) {
   registerNavTypes(r);
   registerAnimTypes(r);
   registerUiTypes(r);
-  registerPhysicsTypes(r);
   registerInputTypes(r);
+  registerPhysicsTypes(r);
   registerRendererTypes(r);
   registerKitTypes(r);
 }

@@ -161,7 +161,7 @@ TEST(Scenario, UnknownKeysPathsAndFieldsAreReportedBeforeTheRun) {
   EXPECT_EQ(out.find("scenario "), std::string::npos) << out;  // nothing ran
 }
 
-TEST(DefaultSession, PlaysLevelOneThroughToTheMenuAndThenPlaysItAgain) {
+TEST(DefaultSession, PlaysLevelOneThroughToTheMenuAndThenTheStoryLevelAfterIt) {
   TempDir d;
   SessionOptions o;
   o.saveDir = d.path;
@@ -188,9 +188,48 @@ TEST(DefaultSession, PlaysLevelOneThroughToTheMenuAndThenPlaysItAgain) {
   }
   std::ostringstream again, err2;
   ASSERT_EQ(runDefaultSession(o, again, err2), 0) << err2.str();
-  EXPECT_NE(again.str().find("Level2 is not built as a full level yet: playing Level1 again"), std::string::npos)
-      << again.str();
-  EXPECT_NE(again.str().find("gold 1 -> 2"), std::string::npos) << again.str();
+  t = again.str();
+  at = 0;
+  for (const char* milestone : {"scene Level2", "first move MoveHint fired", "door GateTouch opens",
+                                "catapult Catapult shoots", "path: Guide reached waypoint 4 of 4", "level menu opens",
+                                "gold 1 -> 2", "unlocked Level3", "scene Menu"}) {
+    std::size_t found = t.find(milestone, at);
+    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << milestone << "\n" << t;
+    at = found;
+  }
+}
+
+TEST(DefaultSession, WithSixtyGoldBuysAndEquipsSwordTwoAndCarriesItIntoTheLevel) {
+  TempDir d;
+  {
+    Log log;
+    log.setEcho(false);
+    auto store = SaveStore::openFolder(d.path, log);
+    store->protectedPrefs().setInt("CurrentMoney", 60);
+    store->save();
+  }
+  SessionOptions o;
+  o.saveDir = d.path;
+  std::ostringstream out, err;
+  ASSERT_EQ(runDefaultSession(o, out, err), 0) << err.str();
+  std::string t = out.str();
+  std::size_t at = 0;
+  for (const char* milestone :
+       {"gold 60, highest unlocked Level1", "autopilot shops: Kilic2 for 50 of 60 gold", "tap Canvas/Shop/Items/Kilic2",
+        "tap Canvas/Shop/Pair1/SatinAl", "shop: bought Kilic2 for 50 gold", "gold 60 -> 10",
+        "tap Canvas/Shop/Pair1/Secim", "shop: equipped Kilic2", "scene Level1",
+        "carried into Level1: in hand Steel Sword (24); shield Wooden Shield (29)", "autopilot mount",
+        "autopilot dismount", "autopilot switch to the bow", "level menu opens", "gold 10 -> 11"}) {
+    std::size_t found = t.find(milestone, at);
+    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << milestone << "\n" << t;
+    at = found;
+  }
+  Log log;
+  log.setEcho(false);
+  auto store = SaveStore::openFolder(d.path, log);
+  EXPECT_EQ(store->prefs().getInt("Kilic2Acik"), 1);
+  EXPECT_EQ(store->prefs().getInt("Kilic2"), 1);
+  EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 11);
 }
 
 }  // namespace

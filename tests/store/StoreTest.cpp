@@ -311,5 +311,44 @@ TEST(DefaultSaveDir, FollowsXdgThenHome) {
   else ::unsetenv("HOME");
 }
 
+// One player action's saves, from several callers, land as one commit when the outermost
+// batch ends; before that nothing of them is on disk.
+TEST(SaveBatch, SavesInsideWaitForTheOutermostBatch) {
+  TempFolder folder;
+  Log log;
+  log.setEcho(false);
+  auto store = SaveStore::openFolder(folder.path(), log);
+  auto onDisk = [&](const char* key) {
+    std::string error;
+    int value = 0;
+    for (const auto& e : SaveStore::readCommitted(folder.path(), error))
+      if (e.key == key) value = e.intValue;
+    EXPECT_EQ(error, "");
+    return value;
+  };
+  {
+    SaveStore::Batch outer = store->batch();
+    store->protectedPrefs().setInt("Gold", 10);
+    store->protectedPrefs().save();
+    {
+      SaveStore::Batch inner = store->batch();
+      store->prefs().setInt("Item", 1);
+      store->prefs().save();
+    }
+    EXPECT_EQ(onDisk("Gold"), 0);
+    EXPECT_EQ(onDisk("Item"), 0);
+  }
+  EXPECT_EQ(onDisk("Gold"), 10);
+  EXPECT_EQ(onDisk("Item"), 1);
+  // A batch in which nobody asked for a save writes nothing.
+  {
+    SaveStore::Batch quiet = store->batch();
+    store->prefs().setInt("Item", 2);
+  }
+  EXPECT_EQ(onDisk("Item"), 1);
+  store->save();
+  EXPECT_EQ(onDisk("Item"), 2);
+}
+
 }  // namespace
 }  // namespace kalkan

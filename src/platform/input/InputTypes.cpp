@@ -1,6 +1,7 @@
 #include "platform/input/InputTypes.h"
 
 #include "platform/input/Input.h"
+#include "platform/input/VirtualJoystick.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Registry.h"
 
@@ -12,6 +13,7 @@ void registerInputTypes(TypeRegistry& r) {
     e.onFrame(FrameStage::EndOfFrame, [in = input.get()] { in->endFrame(); });
     return input;
   });
+  r.add<VirtualJoystick>("VirtualJoystick");
 }
 
 }  // namespace kalkan

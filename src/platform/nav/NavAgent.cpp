@@ -8,10 +8,6 @@
 
 namespace kalkan {
 
-namespace {
-constexpr float kArriveSlack = 1e-4f;
-}  // namespace
-
 void NavAgent::describe(Describer<NavAgent>& d) {
   d.field("speed", &NavAgent::speed)
       .field("angularSpeed", &NavAgent::angularSpeed)

@@ -47,11 +47,18 @@ class NavAgent : public Component {
   void onDisable() override;
   void onUpdate() override;
 
+  // The agent halts within this much past its stopping distance (float steps seldom land
+  // on it exactly).
+  static constexpr float kArriveSlack = 1e-4f;
+
   bool setDestination(const Vec3& target);
   const Vec3& destination() const { return destination_; }
   bool pathPending() const { return pathPending_; }
   bool hasPath() const { return hasPath_; }
   float remainingDistance() const;
+  // Within the stopping distance as the agent itself counts it (with kArriveSlack): what
+  // callers should test instead of comparing remainingDistance() with stoppingDistance.
+  bool withinStoppingDistance() const { return remainingDistance() <= stoppingDistance + kArriveSlack; }
   const Vec3& velocity() const { return velocity_; }
   bool isStopped() const { return isStopped_; }
   void setStopped(bool on);

@@ -36,7 +36,13 @@ class Describer {
   }
   template <class F>
   Describer& staticField(const char* name, F* ptr) {
-    info_.statics.push_back({name, [ptr] { return FieldTraits<std::remove_cv_t<F>>::write(*ptr); }});
+    using Tr = FieldTraits<std::remove_cv_t<F>>;
+    StaticFieldInfo s{name, [ptr] { return Tr::write(*ptr); }, {}};
+    if constexpr (!std::is_const_v<F>)
+      s.set = [ptr](const Json& v, FieldReader& r, std::string& err, bool apply) {
+        return Tr::read(v, apply ? ptr : nullptr, r, err);
+      };
+    info_.statics.push_back(std::move(s));
     return *this;
   }
   template <class C, class R>
@@ -138,9 +144,12 @@ class TypeRegistry {
 
   // A module of the layer that registers it, made as make(engine) when an engine starts
   // with this registry (in registration order, before any object); it may add frame
-  // stages there. engine.module<T>() reaches it.
+  // stages there. engine.module<T>() reaches it. A module registered again keeps its
+  // first maker: two makers would leave the first one's frame stages on a dead module.
   template <class T>
   void addModule(std::function<std::shared_ptr<T>(Engine&)> make) {
+    for (const auto& m : modules_)
+      if (m.id == moduleId<T>()) return;
     modules_.push_back({moduleId<T>(), [make = std::move(make)](Engine& e) -> std::shared_ptr<void> { return make(e); }});
   }
   const std::vector<ModuleMaker>& modules() const { return modules_; }

@@ -77,6 +77,8 @@ struct FieldInfo {
 struct StaticFieldInfo {
   std::string name;
   std::function<Json()> get;
+  // Null for a constant. `apply` false only checks the value.
+  std::function<bool(const Json& value, FieldReader& r, std::string& err, bool apply)> set;
 };
 
 struct OpInfo {

@@ -1,0 +1,6 @@
+#include "app/FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, unsigned long size) {
+  kalkan::readSaveDatabaseInput(data, size);
+  return 0;
+}

@@ -1,0 +1,208 @@
+"""The game's texts in its six languages, for tools/gen_content.py.
+
+TERMS are the string tables' entries (content/localization/CODE.json): texts bound to the
+localization package by term. LEVEL1_MISSIONS are level 1's ten mission texts, and
+TALK the texts that carry their six strings in the scene data (TalkTextLocal); both are
+picked by the language pick rule instead."""
+
+# Table order of content/localization/languages.json, with the system language each
+# table is carried under (Urdu has no value of its own: it lives under Unknown).
+LANGUAGES = [("tr", "Turkish"), ("en", "English"), ("ar", "Arabic"),
+             ("ru", "Russian"), ("es", "Spanish"), ("ur", "Unknown")]
+DEFAULT = "en"
+
+# term -> {code: text}
+TERMS = {
+    "LanguageName": {"tr": "Türkçe", "en": "English", "ar": "العربية", "ru": "Русский",
+                     "es": "Español", "ur": "اردو"},
+    "Menu/Tournament": {"tr": "Turnuva", "en": "Tournament", "ar": "البطولة", "ru": "Турнир",
+                        "es": "Torneo", "ur": "ٹورنامنٹ"},
+    "Menu/Settings": {"tr": "Ayarlar", "en": "Settings", "ar": "الإعدادات", "ru": "Настройки",
+                      "es": "Ajustes", "ur": "ترتیبات"},
+    "Settings/Language": {"tr": "Dil", "en": "Language", "ar": "اللغة", "ru": "Язык",
+                          "es": "Idioma", "ur": "زبان"},
+    "Settings/DynamicJoystick": {"tr": "Dinamik joystick", "en": "Dynamic joystick",
+                                 "ar": "عصا تحكم متحركة", "ru": "Плавающий джойстик",
+                                 "es": "Joystick dinámico", "ur": "متحرک جوائے اسٹک"},
+    "Settings/SwitchJoystick": {"tr": "Joystick modunu değiştir", "en": "Switch joystick mode",
+                                "ar": "تبديل وضع عصا التحكم", "ru": "Сменить режим джойстика",
+                                "es": "Cambiar el modo del joystick", "ur": "جوائے اسٹک کا موڈ بدلیں"},
+    "Common/Close": {"tr": "Kapat", "en": "Close", "ar": "إغلاق", "ru": "Закрыть",
+                     "es": "Cerrar", "ur": "بند کریں"},
+    "Common/Menu": {"tr": "Menü", "en": "Menu", "ar": "القائمة", "ru": "Меню",
+                    "es": "Menú", "ur": "مینو"},
+    "Common/Restart": {"tr": "Yeniden başla", "en": "Restart", "ar": "إعادة البدء", "ru": "Заново",
+                       "es": "Reiniciar", "ur": "دوبارہ شروع کریں"},
+    "HUD/Drink": {"tr": "İç", "en": "Drink", "ar": "اشرب", "ru": "Выпить",
+                  "es": "Beber", "ur": "پیو"},
+    "HUD/Captured": {"tr": "Ele geçirildi!", "en": "Captured!", "ar": "تم الاستيلاء!",
+                     "ru": "Захвачено!", "es": "¡Capturado!", "ur": "قبضہ ہو گیا!"},
+    "HUD/LevelComplete": {"tr": "Bölüm tamamlandı", "en": "Level complete", "ar": "اكتملت المرحلة",
+                          "ru": "Уровень пройден", "es": "Nivel completado", "ur": "مرحلہ مکمل"},
+    "HUD/NextLevel": {"tr": "Sonraki bölüm", "en": "Next level", "ar": "المرحلة التالية",
+                      "ru": "Следующий уровень", "es": "Siguiente nivel", "ur": "اگلا مرحلہ"},
+    "HUD/GameOver": {"tr": "Oyun bitti", "en": "Game over", "ar": "انتهت اللعبة",
+                     "ru": "Игра окончена", "es": "Fin del juego", "ur": "کھیل ختم"},
+    "HUD/Missions": {"tr": "Görevler", "en": "Missions", "ar": "المهام", "ru": "Задания",
+                     "es": "Misiones", "ur": "مشن"},
+    "HUD/Map": {"tr": "Harita", "en": "Map", "ar": "الخريطة", "ru": "Карта",
+                "es": "Mapa", "ur": "نقشہ"},
+    "HUD/Inventory": {"tr": "Envanter", "en": "Inventory", "ar": "الحقيبة", "ru": "Инвентарь",
+                      "es": "Inventario", "ur": "سامان"},
+    "HUD/NewWave": {"tr": "Yeni bir dalga!", "en": "A new wave!", "ar": "موجة جديدة!",
+                    "ru": "Новая волна!", "es": "¡Una nueva oleada!", "ur": "ایک نئی لہر!"},
+    "HUD/TournamentOver": {"tr": "Turnuva bitti", "en": "Tournament over", "ar": "انتهت البطولة",
+                           "ru": "Турнир окончен", "es": "Torneo terminado", "ur": "ٹورنامنٹ ختم"},
+    "Stage/Select": {"tr": "Seç", "en": "Select", "ar": "اختر", "ru": "Выбрать",
+                     "es": "Elegir", "ur": "منتخب کریں"},
+    "Stage/Play": {"tr": "Oyna", "en": "Play", "ar": "العب", "ru": "Играть",
+                   "es": "Jugar", "ur": "کھیلیں"},
+    "Stage/Velkor": {"tr": "Cesur Velkor", "en": "Velkor the Bold", "ar": "فيلكور الجريء",
+                     "ru": "Велкор Смелый", "es": "Velkor el Audaz", "ur": "بہادر ویلکور"},
+    "Stage/Harvek": {"tr": "Çevik Harvek", "en": "Harvek the Swift", "ar": "هارفيك السريع",
+                     "ru": "Харвек Быстрый", "es": "Harvek el Veloz", "ur": "تیز رفتار ہارویک"},
+    "Stage/Korsel": {"tr": "Bilge Korsel", "en": "Korsel the Wise", "ar": "كورسيل الحكيم",
+                     "ru": "Корсел Мудрый", "es": "Korsel el Sabio", "ur": "دانا کورسل"},
+    "Stage/KorselLock": {"tr": "Korsel'i seçmek için 20. bölümü aç", "en": "Open level 20 to choose Korsel",
+                         "ar": "افتح المرحلة 20 لاختيار كورسيل", "ru": "Откройте уровень 20, чтобы выбрать Корсела",
+                         "es": "Abre el nivel 20 para elegir a Korsel", "ur": "کورسل کو چننے کے لیے مرحلہ 20 کھولیں"},
+}
+
+# The language buttons show each language in its own tongue, whatever the current one.
+for _flag, _code in [("Turkce", "tr"), ("English", "en"), ("Arapca", "ar"), ("Rusca", "ru"),
+                     ("Spanish", "es"), ("Urduca", "ur")]:
+    TERMS["Language/" + _flag] = {c: TERMS["LanguageName"][_code] for c, _ in LANGUAGES}
+
+# The per-language settings' suffixes, in declared order: Tr (none), Eng, Rus, Esp, Arb, Urdu.
+PICK_ORDER = ["tr", "en", "ru", "es", "ar", "ur"]
+
+TALK = {
+    "MenuHint": {"tr": "Başlamak için bir bölüm seç.", "en": "Choose a level to begin.",
+                 "ru": "Выберите уровень, чтобы начать.", "es": "Elige un nivel para empezar.",
+                 "ar": "اختر مرحلة لتبدأ.", "ur": "شروع کرنے کے لیے ایک مرحلہ چنیں۔"},
+    "Level1Objective": {
+        "tr": "Köyün kuzeyindeki tepeyi geri al ve savunucularını yen.",
+        "en": "Take back the hill north of the village and defeat its defenders.",
+        "ru": "Отбейте холм к северу от деревни и одолейте его защитников.",
+        "es": "Recupera la colina al norte de la aldea y derrota a sus defensores.",
+        "ar": "استعد التل شمال القرية وانتصر على المدافعين عنه.",
+        "ur": "گاؤں کے شمال والی پہاڑی واپس لو اور اس کے محافظوں کو شکست دو۔"},
+    "Level1Map": {
+        "tr": "Köy güneyde, sancaklı tepe kuzeyde.",
+        "en": "The village lies to the south, the hill with the banner to the north.",
+        "ru": "Деревня на юге, холм со знаменем на севере.",
+        "es": "La aldea queda al sur y la colina del estandarte, al norte.",
+        "ar": "تقع القرية في الجنوب، والتل ذو العلم في الشمال.",
+        "ur": "گاؤں جنوب میں ہے اور جھنڈے والی پہاڑی شمال میں۔"},
+    "Level1Inventory": {
+        "tr": "Kılıcın, kalkanın ve bir şifa iksirin var.",
+        "en": "You carry your sword, your shield and a healing draught.",
+        "ru": "У вас меч, щит и целебное зелье.",
+        "es": "Llevas tu espada, tu escudo y una poción curativa.",
+        "ar": "معك سيفك ودرعك وجرعة علاج.",
+        "ur": "تمہارے پاس تلوار، ڈھال اور شفا کا ایک مشروب ہے۔"},
+}
+
+# Level 1's missions in the order its events show them: the start, the cutscene's end,
+# the first step, the road, the zone, two hints while holding it, the capture, the last
+# survivor, the victory.
+LEVEL1_MISSIONS = [
+    {"tr": "Düşman askerleri köyün kuzeyindeki tepeyi aldı. Onu geri almaya hazırlan.",
+     "en": "Enemy soldiers have taken the hill north of the village. Get ready to win it back.",
+     "ru": "Вражеские солдаты захватили холм к северу от деревни. Готовьтесь отбить его.",
+     "es": "Los soldados enemigos han tomado la colina al norte de la aldea. Prepárate para recuperarla.",
+     "ar": "استولى جنود العدو على التل شمال القرية. استعد لاستعادته.",
+     "ur": "دشمن کے سپاہیوں نے گاؤں کے شمال والی پہاڑی پر قبضہ کر لیا ہے۔ اسے واپس لینے کے لیے تیار ہو جاؤ۔"},
+    {"tr": "Yürümek için ekranın solundaki joystick'i oynat.",
+     "en": "Move the joystick on the left of the screen to walk.",
+     "ru": "Двигайте джойстик в левой части экрана, чтобы идти.",
+     "es": "Mueve el joystick de la izquierda de la pantalla para caminar.",
+     "ar": "حرّك عصا التحكم في يسار الشاشة لتمشي.",
+     "ur": "چلنے کے لیے اسکرین کے بائیں طرف والی جوائے اسٹک کو ہلاؤ۔"},
+    {"tr": "Aferin. Yolu kuzeye, sancaklı tepeye doğru takip et.",
+     "en": "Well done. Follow the road north to the hill with the banner.",
+     "ru": "Отлично. Идите по дороге на север, к холму со знаменем.",
+     "es": "Bien hecho. Sigue el camino hacia el norte, hasta la colina del estandarte.",
+     "ar": "أحسنت. اتبع الطريق شمالًا نحو التل الذي يرفرف عليه العلم.",
+     "ur": "شاباش۔ سڑک کے ساتھ شمال کی طرف جھنڈے والی پہاڑی تک جاؤ۔"},
+    {"tr": "Tepedeki çember ele geçirme alanı. İçine gir.",
+     "en": "The circle on the hilltop is the capture zone. Step inside it.",
+     "ru": "Круг на вершине холма — зона захвата. Войдите в него.",
+     "es": "El círculo de la cima es la zona de captura. Entra en él.",
+     "ar": "الدائرة على قمة التل هي منطقة الاستيلاء. ادخلها.",
+     "ur": "پہاڑی کی چوٹی پر بنا دائرہ قبضے کا علاقہ ہے۔ اس کے اندر جاؤ۔"},
+    {"tr": "Çubuk dolana kadar alanda kal. Askerler seni çıkarmaya gelecek.",
+     "en": "Stay in the zone until the bar is full. Soldiers will come to drive you out.",
+     "ru": "Оставайтесь в зоне, пока полоса не заполнится. Солдаты попытаются вас выбить.",
+     "es": "Quédate en la zona hasta que la barra se llene. Vendrán soldados a echarte.",
+     "ar": "ابقَ في المنطقة حتى يمتلئ الشريط. سيأتي الجنود لطردك.",
+     "ur": "پٹی بھرنے تک علاقے میں رہو۔ سپاہی تمہیں نکالنے آئیں گے۔"},
+    {"tr": "Vurmak için kılıç düğmesine bas. En yakın askere doğru dönersin.",
+     "en": "Press the sword button to strike. You turn to face the nearest soldier.",
+     "ru": "Нажмите кнопку меча, чтобы ударить. Вы повернётесь к ближайшему солдату.",
+     "es": "Pulsa el botón de la espada para atacar. Te girarás hacia el soldado más cercano.",
+     "ar": "اضغط زر السيف لتضرب. ستلتفت نحو أقرب جندي.",
+     "ur": "وار کرنے کے لیے تلوار والا بٹن دباؤ۔ تم سب سے قریبی سپاہی کی طرف مڑ جاؤ گے۔"},
+    {"tr": "Canın azaldığında şifa iksiri içmek için iç düğmesine bas.",
+     "en": "When your health runs low, press the drink button to drink a healing draught.",
+     "ru": "Когда здоровья мало, нажмите кнопку «Выпить», чтобы выпить целебное зелье.",
+     "es": "Cuando te quede poca salud, pulsa el botón de beber para tomar una poción curativa.",
+     "ar": "عندما تنخفض صحتك، اضغط زر الشرب لتشرب جرعة علاج.",
+     "ur": "جب صحت کم ہو جائے تو شفا کا مشروب پینے کے لیے پیو والا بٹن دباؤ۔"},
+    {"tr": "Tepe artık bizim! Şimdi ayakta kalan bütün askerleri yen.",
+     "en": "The hill is ours! Now defeat every soldier still standing.",
+     "ru": "Холм наш! Теперь одолейте всех оставшихся солдат.",
+     "es": "¡La colina es nuestra! Ahora derrota a todos los soldados que sigan en pie.",
+     "ar": "التل لنا! الآن اهزم كل جندي ما زال واقفًا.",
+     "ur": "پہاڑی ہماری ہے! اب ہر اس سپاہی کو شکست دو جو ابھی کھڑا ہے۔"},
+    {"tr": "Sadece bir asker kaldı. İşini bitir!",
+     "en": "Only one soldier is left. Finish him!",
+     "ru": "Остался всего один солдат. Добейте его!",
+     "es": "Solo queda un soldado. ¡Acaba con él!",
+     "ar": "لم يبقَ إلا جندي واحد. أجهز عليه!",
+     "ur": "صرف ایک سپاہی باقی ہے۔ اس کا کام تمام کرو!"},
+    {"tr": "Zafer! Köyün yolu yeniden güvende.",
+     "en": "Victory! The road to the village is safe again.",
+     "ru": "Победа! Дорога к деревне снова безопасна.",
+     "es": "¡Victoria! El camino a la aldea vuelve a ser seguro.",
+     "ar": "النصر! أصبح الطريق إلى القرية آمنًا من جديد.",
+     "ur": "فتح! گاؤں کا راستہ پھر سے محفوظ ہے۔"},
+]
+
+# The shop's captions: the item's word with its number, and its price.
+SHOP_WORDS = {
+    "Sword": {"tr": "Kılıç", "en": "Sword", "ar": "سيف", "ru": "Меч", "es": "Espada", "ur": "تلوار"},
+    "Armour": {"tr": "Zırh", "en": "Armour", "ar": "درع", "ru": "Броня", "es": "Armadura", "ur": "زرہ"},
+    "Shield": {"tr": "Kalkan", "en": "Shield", "ar": "ترس", "ru": "Щит", "es": "Escudo", "ur": "ڈھال"},
+    "Bow": {"tr": "Yay", "en": "Bow", "ar": "قوس", "ru": "Лук", "es": "Arco", "ur": "کمان"},
+    "Wolf": {"tr": "Bozkurt", "en": "Wolf", "ar": "ذئب", "ru": "Волк", "es": "Lobo", "ur": "بھیڑیا"},
+    "Healing draught": {"tr": "Şifa iksiri", "en": "Healing draught", "ar": "جرعة علاج",
+                        "ru": "Целебное зелье", "es": "Poción curativa", "ur": "شفا کا مشروب"},
+    "50 arrows": {"tr": "50 ok", "en": "50 arrows", "ar": "50 سهمًا", "ru": "50 стрел",
+                  "es": "50 flechas", "ur": "50 تیر"},
+}
+PRICE = {"tr": "{item}: {price} altın", "en": "{item}: {price} gold", "ar": "{item}: {price} من الذهب",
+         "ru": "{item}: {price} золота", "es": "{item}: {price} de oro", "ur": "{item}: {price} سونا"}
+
+
+def shop_caption(caption, price):
+    """The six captions of a shop item ("Sword 2", 50): the word, its number, the price."""
+    word, _, number = caption.rpartition(" ")
+    if not word or not number.isdigit() or caption.startswith("50 "):
+        word, number = caption, ""
+    out = {}
+    for code, _ in LANGUAGES:
+        item = SHOP_WORDS[word][code] + (" " + number if number else "")
+        out[code] = PRICE[code].format(item=item, price=price) if price else item
+    return out
+
+
+TERMS.update({
+    "Shop/Equip": {"tr": "Kuşan", "en": "Equip", "ar": "تجهيز", "ru": "Надеть", "es": "Equipar", "ur": "پہنیں"},
+    "Shop/Buy": {"tr": "Satın al", "en": "Buy", "ar": "شراء", "ru": "Купить", "es": "Comprar", "ur": "خریدیں"},
+    "HUD/Aim": {"tr": "Nişan al", "en": "Aim", "ar": "صوّب", "ru": "Прицелиться", "es": "Apuntar", "ur": "نشانہ لیں"},
+    "HUD/Mount": {"tr": "Ata bin", "en": "Mount", "ar": "اركب", "ru": "Сесть на коня", "es": "Montar",
+                  "ur": "گھوڑے پر بیٹھیں"},
+    "HUD/Dismount": {"tr": "Attan in", "en": "Dismount", "ar": "انزل", "ru": "Спешиться", "es": "Desmontar",
+                     "ur": "گھوڑے سے اتریں"},
+})
