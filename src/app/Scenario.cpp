@@ -13,13 +13,13 @@
 #include <set>
 #include <sstream>
 
+#include "platform/scene/SceneManager.h"
 #include "app/Autopilot.h"
 #include "app/LevelWatch.h"
 #include "app/Picture.h"
 #include "platform/ui/Layout.h"
 #include "platform/input/Input.h"
 #include "platform/scene/ObjectRef.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
@@ -139,13 +139,13 @@ class Checker {
   }
   // "path#Type" (a component on an object).
   void checkComponent(const std::string& where, const std::string& ref) {
-    auto hash = ref.find('#');
-    if (hash == std::string::npos || hash == 0 || hash + 1 >= ref.size()) {
+    const ObjectRef r = parseRef(ref);
+    if (!r.hasType || r.path.empty() || r.type.empty()) {
       error(where, "\"" + shown(ref) + "\": expected path#Type");
       return;
     }
-    checkType(where, ref.substr(hash + 1));
-    checkPath(where, ref.substr(0, hash));
+    checkType(where, std::string(r.type));
+    checkPath(where, std::string(r.path));
   }
   enum class Member { Field, Op, Settable };
   const void* checkMember(const std::string& where, const std::string& ref, Member kind) {
