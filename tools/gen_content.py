@@ -18,10 +18,11 @@ def write(rel, data):
 
 
 def button(name, label, call, arg, picture="Button"):
+    click = {"call": call} if arg is None else {"call": call, "arg": arg}
     return {"name": name, "components": [
         {"type": "RectTransform"},
         {"type": "Image", "sprite": picture},
-        {"type": "Button", "onClick": [{"call": call, "arg": arg}]}],
+        {"type": "Button", "onClick": [click]}],
         "children": [{"name": "Text", "components": [{"type": "Text", "text": label}]}]}
 
 
@@ -46,12 +47,81 @@ def menu():
         router(True, paths),
         {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
             {"name": "Grid", "components": [{"type": "RectTransform"}], "children": grid},
-            button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament")]},
+            button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament"),
+            shop_panel()]},
         # The counters show in the menu too; no hero here, so no health bonus is scheduled.
-        ui("Counters", [{"type": "MoneyManager", "moneyText": "Counters/Gold#Text"},
-                        {"type": "CanManager", "canText": "Counters/Heal#Text"},
-                        {"type": "ArrowManager", "ArrowText": "Counters/Arrows#Text"}],
+        ui("Counters", [{"type": "MoneyManager", "moneyText": "Counters/Gold#Text",
+                         "moneyText2": SHOP + "/Gold#Text"},
+                        {"type": "CanManager", "canText": "Counters/Heal#Text", "canText2": SHOP + "/Heal#Text"},
+                        {"type": "ArrowManager", "ArrowText": "Counters/Arrows#Text",
+                         "ArrowText2": SHOP + "/Arrows#Text"}],
            [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0")])]}
+
+
+# ---- the shop (menu) -------------------------------------------------------------
+
+SHOP = "Canvas/Shop"
+# (item button, select operation, caption, price, lock overlay field, button pair)
+SHOP_ITEMS = [
+    ("Kilic1", "Kilic1Sec", "Sword 1", 0, None, 1),
+    ("Kilic2", "Kilic2Sec", "Sword 2", 50, "Kilit2", 1),
+    ("Kilic3", "Kilic3Sec", "Sword 3", 100, "Kilit3", 1),
+    ("Kilic4", "Kilic4Sec", "Sword 4", 150, "Kilit4", 1),
+    ("Kilic5", "Kilic5Sec", "Sword 5", 250, "Kilit5", 1),
+    ("Kilic6", "Kilic6Sec", "Sword 6", 10, "Kilit11", 3),
+    ("Kilic7", "Kilic7Sec", "Sword 7", 20, "Kilit12", 3),
+    ("Kilic8", "Kilic8Sec", "Sword 8", 30, "Kilit13", 3),
+    ("Armor1", "Armor1Sec", "Armour 1", 0, None, 1),
+    ("Armor2", "Armor2Sec", "Armour 2", 200, "Kilit16", 1),
+    ("Armor3", "Armor3Sec", "Armour 3", 300, "Kilit15", 1),
+    ("Kalkan1", "Kalkan1Sec", "Shield 1", 0, None, 2),
+    ("Kalkan2", "Kalkan2Sec", "Shield 2", 30, "Kilit6", 2),
+    ("Kalkan3", "Kalkan3Sec", "Shield 3", 60, "Kilit7", 2),
+    ("Kalkan4", "Kalkan4Sec", "Shield 4", 100, "Kilit8", 2),
+    ("Kalkan5", "Kalkan5Sec", "Shield 5", 200, "Kilit9", 2),
+    ("Kalkan6", "Kalkan6Sec", "Shield 6", 50, "KilitKalkan6", 3),
+    ("Kalkan7", "Kalkan7Sec", "Shield 7", 120, "KilitKalkan7", 3),
+    ("Yay1", "Yay1Sec", "Bow 1", 0, None, 1),
+    ("Yay2", "Yay2Sec", "Bow 2", 100, "KilitYay", 1),
+    ("Yay3", "Yay3Sec", "Bow 3", 150, "Kilit14", 1),
+    ("Bozkurt", "BozkurtSec", "Wolf", 250, "Kilit10", 1),
+    ("Sifa", "SifaSec", "Healing draught", 3, None, 1),
+    ("Ok", "OkSec", "50 arrows", 2, None, 1),
+]
+
+
+def shop_item(name, op, caption, price, lock):
+    children = [label("Text", caption if not price else f"{caption}: {price} gold")]
+    if lock:
+        children.append(ui("Lock", [{"type": "Image", "sprite": "Kilit"}]))
+    return {"name": name, "components": [
+        {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
+        {"type": "Button", "onClick": [{"call": SHOP + "#EnvanterSecim." + op}]}],
+        "children": children}
+
+
+def shop_pair(n):
+    """Button pair n: equip ("Secim") and buy ("SatınAl"); hidden until an item of the pair is tapped."""
+    return ui(f"Pair{n}", children=[
+        dict(button("Secim", "Equip", SHOP + "#EnvanterSecim.Secim", None), active=False),
+        dict(button("SatinAl", "Buy", SHOP + "#EnvanterSecim.SatınAl", None), active=False)])
+
+
+def shop_panel():
+    """The shop: the 24 item buttons with their lock overlays, the three button pairs and
+    the gold, draught and arrow labels (the menu's counters write them)."""
+    shop = {"type": "EnvanterSecim"}
+    for name, _, _, _, lock, _ in SHOP_ITEMS:
+        if lock:
+            shop[lock] = f"{SHOP}/Items/{name}/Lock"
+    for n, suffix in ((1, ""), (2, "2"), (3, "3")):
+        shop["SecimButton" + suffix] = f"{SHOP}/Pair{n}/Secim"
+        shop["SatinAlButton" + suffix] = f"{SHOP}/Pair{n}/SatinAl"
+    items = [shop_item(name, op, caption, price, lock) for name, op, caption, price, lock, _ in SHOP_ITEMS]
+    return ui("Shop", [shop], [
+        ui("Items", children=items),
+        shop_pair(1), shop_pair(2), shop_pair(3),
+        label("Gold", "0"), label("Heal", "0"), label("Arrows", "0")])
 
 
 def play_buttons():
@@ -95,18 +165,115 @@ def floor(size):
 
 
 def hero(position, on_dead=()):
-    """The hero; every change of its health redraws the referee's health bar."""
+    """The hero; every change of its health redraws the referee's health bar. The weapon
+    handling hands it the shop's sword, shield and bow once its inventory is ready."""
     character = {"type": "PlayerCharacter", "maxHealth": 100,
-                 "onChangeHealth": [{"call": "HUD#CanBari.BarUpdate"}]}
+                 "onChangeHealth": [{"call": "HUD#CanBari.BarUpdate"}],
+                 "onShoot": [{"call": SWITCH + "#ArrowManager.ReduceArrow", "arg": 1}]}
     if on_dead:
         character["onDead"] = list(on_dead)
     return {"name": "Player", "tag": "Player", "position": position, "components": [
         character,
         {"type": "PlayerInputController"},
-        # The starting sword and shield, until the weapon component hands over the shop's choice.
-        {"type": "ItemManager", "startItems": [23, 29]},
-        {"type": "SwimmingAction"},
+        {"type": "ItemManager", "onReady": [{"call": SWITCH + "#Silah.Started"},
+                                            {"call": SWITCH + "#Silah.AddArrow"}]},
+        {"type": "SwimmingAction", "theAM": SWITCH + "#ArrowManager"},
         {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]}
+
+
+# ---- weapons, mount and companions (levels) ----------------------------------------
+
+SWITCH = "HUD/Switch"
+
+
+def weapon_controls():
+    """The on-foot panel (with the sword and bow controls and the mount button), the
+    horseback panel (its action buttons hide in bow-aim mode), the weapon-switch button
+    carrying the weapon handling and the arrow counter, and the panel swapper."""
+    on_foot = ui("Controls", children=[
+        ui("Sword"), ui("Attack"),
+        ui("SwordUi"),
+        ui("BowUi", children=[button("Aim", "Aim", SWITCH + "#ArrowManager.AimBut", None)], active=False),
+        button("Mount", "Mount", "Horse#Horse.Mount", None)])
+    horseback = ui("HorseControls", children=[
+        ui("Actions", children=[button("Dismount", "Dismount", "Horse#Horse.Dismount", None), ui("Attack")]),
+        ui("Sword"),
+        button("Aim", "Aim", SWITCH + "#ArrowManager.AimChanger", None)], active=False)
+    switch = ui("Switch", [
+        {"type": "Image", "sprite": "BowIcon"},
+        # Usable 2.5 s into the level, once the hero holds the chosen weapons.
+        {"type": "Button", "interactable": False, "onClick": [{"call": SWITCH + "#Silah.SilahDegistir"}]},
+        {"type": "Silah", "BowUi": "HUD/Controls/BowUi", "SwordUi": "HUD/Controls/SwordUi",
+         "Swrd": "SwordIcon", "BW": "BowIcon"},
+        {"type": "ArrowManager", "Player": "Player", "ArrowText": "HUD/Arrows#Text",
+         "Buttons": "HUD/HorseControls/Actions", "SwordButton": "HUD/HorseControls/Sword",
+         "AimButton": "HUD/Controls/BowUi/Aim#Button"}])
+    panels = ui("Panels", [{"type": "MountedStartEnd", "ThirdUI": "HUD/Controls", "HorseUI": "HUD/HorseControls"}])
+    return [on_foot, horseback, switch, panels]
+
+
+def horse(position):
+    """The mount: riding swaps the panels and takes the shield off; it swims in the water
+    the weapon handling moves to the layer "Water" while the hero rides."""
+    return {"name": "Horse", "position": position, "components": [
+        {"type": "Horse", "speed": 8, "mountRange": 3,
+         "onMount": [{"call": SWITCH + "#Silah.Bin"}, {"call": "HUD/Panels#MountedStartEnd.Mounted"}],
+         "onDismount": [{"call": SWITCH + "#Silah.In"}, {"call": "HUD/Panels#MountedStartEnd.UnMounted"}],
+         "onStartSwimming": [{"call": "Horse#HorseDamageable.SwimEnter"}],
+         "onStopSwimming": [{"call": "Horse#HorseDamageable.SwimExit"}]},
+        {"type": "HorseDamageable"},
+        {"type": "HorseBow"},
+        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.6, "height": 2}]}
+
+
+def water(position, size):
+    """A pond: the hero swims in it on foot (by its name), the horse once it is on the
+    layer "Water"."""
+    return {"name": "Water", "layer": "Triggers", "position": position, "components": [
+        {"type": "BoxCollider", "size": size, "isTrigger": True}]}
+
+
+def hit_box(size, forward, damage, every):
+    """The companion's striking box (off until a strike) and what it does on contact."""
+    return [{"type": "BoxCollider", "enabled": False, "isTrigger": True, "size": size,
+             "center": [0, 1, forward]},
+            {"type": "HitBox", "damage": damage, "repeatEvery": every}]
+
+
+def companion_soldier(position):
+    clips = [{"name": "Idle", "length": 1.0, "wrapMode": "Loop", "default": True},
+             {"name": "Run", "length": 0.8, "wrapMode": "Loop"},
+             {"name": "Attack", "length": 1.0},
+             {"name": "Dead", "length": 1.5, "wrapMode": "ClampForever"}]
+    return {"name": "Companion", "position": position, "components": [
+        {"type": "Bot", "range": 2, "range2": 4, "rangeOfTheView": 15, "maxHealth": 200,
+         "run": "Run", "idle": "Idle", "dead": "Dead", "attackClip": "Attack", "blood": "@Blood"},
+        {"type": "Animation", "clips": clips},
+        {"type": "NavAgent", "speed": 4, "stoppingDistance": 1.5},
+        *hit_box([1.2, 2, 1.6], 0.8, 25, 1.0),
+        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]}
+
+
+def wolf(position):
+    controller = {
+        "states": [{"name": "Idle", "length": 1.0, "loop": True}, {"name": "Run", "length": 0.6, "loop": True},
+                   {"name": "Attack", "length": 0.8}],
+        "defaultState": "Idle",
+        "transitions": [
+            {"from": "Any", "to": "Attack", "trigger": "Attack", "duration": 0.05},
+            {"from": "Any", "to": "Run", "trigger": "Run", "duration": 0.1},
+            {"from": "Any", "to": "Idle", "trigger": "Idle", "duration": 0.1},
+            {"from": "Attack", "to": "Idle", "exitTime": 1.0, "duration": 0.05}]}
+    return {"name": "Wolf", "position": position, "components": [
+        {"type": "Wolf", "range": 1.8, "range2": 3, "rangeOfTheView": 15, "maxHealth": 150},
+        {"type": "Animator", "controller": controller},
+        {"type": "NavAgent", "speed": 5},
+        *hit_box([1.0, 1.2, 1.4], 0.7, 15, 0.8),
+        {"type": "CapsuleCollider", "center": [0, 0.5, 0], "radius": 0.4, "height": 1.0}]}
+
+
+def riding_and_companions(horse_at, water_at, soldier_at, wolf_at):
+    return [horse(horse_at), water(water_at, [12, 4, 12]), companion_soldier(soldier_at), wolf(wolf_at)]
 
 
 def spawn_points(points):
@@ -135,9 +302,7 @@ def referee(use_level_system, experience_base):
     return [bari,
             {"type": "Over", "OverMenu": "HUD/OverMenu"},
             {"type": "MoneyManager", "moneyText": "HUD/Gold#Text"},
-            {"type": "CanManager", "canText": "HUD/Heal#Text", "Bar": "HUD"},
-            {"type": "ArrowManager", "Player": "Player", "ArrowText": "HUD/Arrows#Text",
-             "Buttons": "HUD/Controls", "SwordButton": "HUD/Controls/Sword"}]
+            {"type": "CanManager", "canText": "HUD/Heal#Text", "Bar": "HUD"}]
 
 
 def counters():
@@ -145,8 +310,7 @@ def counters():
         {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": [{"call": "HUD#CanManager.CanFulle"}]}],
         "children": [label("Text", "Drink")]}
-    return [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0"),
-            ui("Controls", children=[ui("Sword"), ui("Attack")]), drink]
+    return [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0"), *weapon_controls(), drink]
 
 
 def over_menu():
@@ -177,6 +341,7 @@ def level1():
         router(False),
         floor(120),
         hero([0, 0, 0]),
+        *riding_and_companions([4, 0, 2], [-25, 0, -10], [-2, 0, -1], [2, 0, -1]),
         play_buttons(),
         hud,
         spawn_points(points),
@@ -212,6 +377,7 @@ def tournament():
         floor(100),
         # Falling in the ring ends the tournament as leaving it does.
         hero([0, 0, 20], [{"call": "Zone#CaptureSystem.StopTournament"}]),
+        *riding_and_companions([4, 0, 18], [-30, 0, -10], [-2, 0, 19], [2, 0, 19]),
         play_buttons(),
         hud,
         spawn_points(points),

@@ -1,5 +1,6 @@
 #include "app/Autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/input/Input.h"
@@ -67,6 +68,7 @@ void Autopilot::update() {
     in.setButtonUp(kAim);
     aimHeld_ = false;
   }
+  if (ride(*hero, engine_.clock().unscaledTime())) return;
   if (walk(*hero)) return;
   if (stickSet_) {
     in.setJoystick({0, 0});
@@ -151,7 +153,9 @@ void Autopilot::steer(PlayerCharacter& hero, const Vec3& worldDir, float strengt
 bool Autopilot::fight(PlayerCharacter& hero, double now) {
   Vec3 here = hero.object().position();
   SceneObject* foe = nullptr;
-  float best = goal_.engageDistance * goal_.engageDistance;
+  const bool archer = !goal_.switchButton.empty() && (!goal_.canShoot || goal_.canShoot(engine_));
+  const float sight = archer ? std::max(goal_.engageDistance, goal_.shootDistance) : goal_.engageDistance;
+  float best = sight * sight;
   for (SceneObject* e : engine_.findWithTag("Enemy")) {
     auto* h = e->getComponent<HealthController>();
     if (!h || h->isDead()) continue;
@@ -162,16 +166,20 @@ bool Autopilot::fight(PlayerCharacter& hero, double now) {
     }
   }
   if (!foe) return false;
-  setActivity("fight", foe->name());
   Input& in = engine_.input();
   Vec3 to = flat(foe->position() - here);
   float dist = to.magnitude();
+  if (!goal_.switchButton.empty() && switchWeapon(hero, archer && dist > goal_.bowBeyond, engine_.clock().unscaledTime()))
+    return true;
+  // Out of melee distance a foe is only worth a fight with the bow in hand.
+  if (dist > goal_.engageDistance && !hero.bowInHand()) return false;
+  setActivity("fight", foe->name());
   // Riding, the horse's heading is the hero's.
   Horse* horse = hero.mountedHorse();
   Vec3 fwd = flat(horse ? horse->object().forward() : hero.object().forward()).normalized();
   float off = std::acos(clampf(dot(fwd, to.normalized()), -1.0f, 1.0f)) * kRad2Deg;
   bool bow = hero.bowInHand();
-  bool inReach = bow ? dist <= hero.arrowRange * 0.8f : dist <= hero.attackReach * 0.8f;
+  bool inReach = bow ? dist <= std::min(hero.arrowRange * 0.8f, sight) : dist <= hero.attackReach * 0.8f;
   if (!inReach) {
     steer(hero, to, 1.0f);
   } else if (off > kFacingDegrees) {
@@ -193,6 +201,73 @@ bool Autopilot::fight(PlayerCharacter& hero, double now) {
     strikeHeld_ = true;
     lastStrike_ = now;
     ++strikes_;
+    if (bow) ++shots_;
+  }
+  return true;
+}
+
+bool Autopilot::tapIfShown(const std::string& path, double real) {
+  SceneObject* o = engine_.findByPath(path);
+  if (!o || !o->activeInHierarchy() || real - lastTap_ < goal_.tapInterval) return false;
+  if (Button* b = o->getComponent<Button>(); b && !b->interactable()) return false;
+  release();
+  tap(*o);
+  lastTap_ = real;
+  return true;
+}
+
+bool Autopilot::switchWeapon(PlayerCharacter& hero, bool wantBow, double real) {
+  if (hero.bowInHand() == wantBow || hero.isSwimming()) return false;
+  // The button rests after each switch; meanwhile fight with what is in hand.
+  if (!tapIfShown(goal_.switchButton, real)) return false;
+  ++switches_;
+  setActivity("switch", wantBow ? "to the bow" : "to the sword");
+  return true;
+}
+
+bool Autopilot::ride(PlayerCharacter& hero, double real) {
+  if (goal_.horse.empty() || goal_.mountButton.empty() || goal_.dismountButton.empty() || rode_) return false;
+  std::optional<Vec3> target = goal_.walkTo;
+  if (!goal_.walkToObject.empty())
+    if (SceneObject* o = engine_.findByPath(goal_.walkToObject)) target = o->position();
+  SceneObject* horse = engine_.findByPath(goal_.horse);
+  if (!target || !horse) return false;
+  if (hero.isMounted()) {
+    Vec3 to = flat(*target - hero.object().position());
+    if (to.magnitude() > goal_.arriveDistance) {
+      setActivity("ride");
+      steer(hero, to, 1.0f);
+      return true;
+    }
+    if (stickSet_) {
+      engine_.input().setJoystick({0, 0});
+      stickSet_ = false;
+    }
+    // The horseback panel shows 2 s after mounting; wait for it.
+    if (tapIfShown(goal_.dismountButton, real)) {
+      rode_ = true;
+      setActivity("dismount");
+    }
+    return true;
+  }
+  Vec3 to = flat(horse->position() - hero.object().position());
+  if (to.magnitude() > goal_.mountReach) {
+    setActivity("walk", "to the horse");
+    steer(hero, to, 1.0f);
+    return true;
+  }
+  if (stickSet_) {
+    engine_.input().setJoystick({0, 0});
+    stickSet_ = false;
+  }
+  // A horse that will not take the hero is given up after a few tries.
+  if (mountTaps_ >= 3) {
+    rode_ = true;
+    return false;
+  }
+  if (tapIfShown(goal_.mountButton, real)) {
+    ++mountTaps_;
+    setActivity("mount");
   }
   return true;
 }

@@ -43,6 +43,21 @@ struct AutopilotGoal {
   std::function<void(Engine&)> heal;
   // Whether a draught is left, as the counter on screen tells a player; unset means yes.
   std::function<bool(Engine&)> canHeal;
+
+  // Riding: with a horse and its mount button, walk to the horse, tap the button, ride
+  // to the walk goal and tap the dismount button there, once per level.
+  std::string horse;           // the horse's object path
+  std::string mountButton;     // shown while on foot
+  std::string dismountButton;  // shown while riding
+  float mountReach = 2.5f;
+
+  // Weapons: with the switch button set, a foe farther than bowBeyond (and within
+  // shootDistance) is shot with the bow while arrows are left (canShoot; unset means
+  // yes); a nearer one gets the sword. The switch button is tapped to change hands.
+  std::string switchButton;
+  float bowBeyond = 7.0f;
+  float shootDistance = 20.0f;
+  std::function<bool(Engine&)> canShoot;
 };
 
 // Plays like a person, through the same inputs a person has: it pushes the joystick
@@ -53,7 +68,8 @@ struct AutopilotGoal {
 //
 // Each frame, first match wins: tap a shown menu button; drink when health is low; fight
 // the nearest enemy (walk up, turn to face, strike; with a bow in hand, aim and shoot
-// from where it stands); walk to the goal; stand.
+// from where it stands; switch weapons by the foe's distance); ride to the goal the
+// first time; walk to the goal; stand.
 class Autopilot {
  public:
   explicit Autopilot(Engine& engine);
@@ -72,6 +88,9 @@ class Autopilot {
   int strikes() const { return strikes_; }
   int taps() const { return taps_; }
   int heals() const { return heals_; }
+  int switches() const { return switches_; }
+  int shots() const { return shots_; }
+  bool rode() const { return rode_; }
   // Told when the activity changes, with a short description ("fight Soldier").
   std::function<void(const std::string&)> onActivity;
 
@@ -80,6 +99,10 @@ class Autopilot {
   bool healIfLow(PlayerCharacter& hero, double now);
   bool fight(PlayerCharacter& hero, double now);
   bool walk(PlayerCharacter& hero);
+  bool ride(PlayerCharacter& hero, double real);
+  // Taps the switch button when the weapon in hand is not the one wanted.
+  bool switchWeapon(PlayerCharacter& hero, bool wantBow, double real);
+  bool tapIfShown(const std::string& path, double real);
   void steer(PlayerCharacter& hero, const Vec3& worldDir, float strength);
   void tap(SceneObject& o);
   bool callOp(const std::string& ref);
@@ -98,6 +121,10 @@ class Autopilot {
   int strikes_ = 0;
   int taps_ = 0;
   int heals_ = 0;
+  int switches_ = 0;
+  int shots_ = 0;
+  bool rode_ = false;
+  int mountTaps_ = 0;
 };
 
 }  // namespace kalkan

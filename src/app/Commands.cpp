@@ -5,6 +5,7 @@
 
 #include "app/Autopilot.h"
 #include "app/LevelWatch.h"
+#include "app/ShopPilot.h"
 #include "flow/LoadScene.h"
 #include "flow/Progress.h"
 #include "flow/LoadingScreen.h"
@@ -88,6 +89,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
     name = "Level1";
   }
   s->note("gold " + std::to_string(watch.gold()) + ", highest unlocked " + levelKey(level));
+  shopBeforeLevel(*s, watch);
   // A locked level shows what the grid does with it.
   if (level < LoadScene::kLevels) s->tap("Canvas/Grid/" + levelKey(level + 1));
   s->runFor(0.5);

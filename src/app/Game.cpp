@@ -6,8 +6,10 @@
 
 #include "encounters/EncounterTypes.h"
 #include "flow/FlowTypes.h"
+#include "missions/MissionTypes.h"
 #include "platform/PlatformTypes.h"
 #include "progression/ProgressionTypes.h"
+#include "settings/SettingsTypes.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Button.h"
@@ -19,6 +21,8 @@ void registerAllTypes(TypeRegistry& r) {
   registerFlowTypes(r);
   registerProgressionTypes(r);
   registerEncounterTypes(r);
+  registerMissionTypes(r);
+  registerSettingsTypes(r);
 }
 
 std::filesystem::path defaultContentDir() {
@@ -45,7 +49,7 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   if (!o.language.empty()) {
     language = parseSystemLanguage(o.language);
     if (!language) {
-      err << "kalkan: unknown language \"" << o.language << "\" (use tr, en, ar, ru, es, ur or a language name)\n";
+      err << "kalkan: unknown language \"" << o.language << "\" (use a language code such as tr, en, ar, ru, es, de or ur, a language name, or unknown)\n";
       return nullptr;
     }
   }
@@ -54,7 +58,10 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   if (language) sys.setLanguage(*language);
   if (o.memoryMb) sys.setMemoryMb(*o.memoryMb);
   sys.setOnline(!o.offline);
-  if (!o.saveDir.empty()) s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
+  if (!o.saveDir.empty()) {
+    s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
+    s->engine_->services().screenshots().setFolder(o.saveDir / "screenshots");
+  }
   GameSession* raw = s.get();
   s->engine_->log().setSink([raw](const Log::Line& l) {
     const char* kind = l.level == LogLevel::Error ? "error: " : l.level == LogLevel::Warning ? "warning: " : "";

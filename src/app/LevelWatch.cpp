@@ -10,7 +10,15 @@
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "progression/CanBari.h"
+#include "encounters/Companion.h"
+#include "platform/kit/HitBox.h"
+#include "platform/kit/Horse.h"
+#include "platform/kit/ItemManager.h"
+#include "platform/kit/PlayerCharacter.h"
+#include "progression/EnvanterSecim.h"
+#include "progression/ArrowManager.h"
 #include "progression/CanManager.h"
+#include "progression/Silah.h"
 
 namespace kalkan {
 
@@ -38,7 +46,11 @@ void LevelWatch::afterFrame() {
     kills_ = wave_ = -1;
     experience_ = -1;
     levelMenu_ = overMenu_ = false;
+    resetScene();
   }
+  watchShop();
+  watchEquipment();
+  watchCompanions();
   if (CaptureSystem* zone = e.findFirst<CaptureSystem>()) {
     if (zone->isCaptured() && !captured_) {
       captured_ = true;
@@ -88,11 +100,123 @@ void LevelWatch::afterFrame() {
   }
 }
 
+void LevelWatch::resetScene() {
+  sceneStart_ = s_.engine().clock().time();
+  equipmentNoted_ = false;
+  companions_.clear();
+}
+
+void LevelWatch::watchShop() {
+  Engine& e = s_.engine();
+  EnvanterSecim* shop = e.findFirst<EnvanterSecim>();
+  if (!shop || !shop->started()) {
+    shopKeys_.clear();
+    draughts_ = arrows_ = -1;
+    return;
+  }
+  Prefs& prefs = e.prefs();
+  const bool first = shopKeys_.empty();
+  for (const auto& item : EnvanterSecim::items()) {
+    if (item.ownedKey && item.price > 0) {
+      int now = prefs.getInt(item.ownedKey);
+      int& seen = shopKeys_[item.ownedKey];
+      if (!first && now == 1 && seen != 1)
+        s_.note(std::string("shop: bought ") + item.name + " for " + std::to_string(item.price) + " gold");
+      seen = now;
+    }
+    const std::vector<const char*> group = EnvanterSecim::groupOf(item.kind);
+    const bool chosenKey = item.kind == EnvanterSecim::Kind::Wolf || !group.empty();
+    if (chosenKey) {
+      int now = prefs.getInt(item.name);
+      int& seen = shopKeys_[item.name];
+      if (!first && now == 1 && seen != 1) s_.note(std::string("shop: equipped ") + item.name);
+      seen = now;
+    }
+  }
+  int draughts = prefs.getInt(CanManager::kKey);
+  int arrows = e.protectedPrefs().getInt(ArrowManager::kKey);
+  if (draughts_ >= 0 && draughts > draughts_) s_.note("shop: bought a healing draught");
+  if (arrows_ >= 0 && arrows > arrows_) s_.note("shop: bought " + std::to_string(arrows - arrows_) + " arrows");
+  draughts_ = draughts;
+  arrows_ = arrows;
+}
+
+void LevelWatch::watchEquipment() {
+  Engine& e = s_.engine();
+  if (equipmentNoted_) return;
+  Silah* weapons = e.findFirst<Silah>();
+  PlayerCharacter* hero = e.findFirst<PlayerCharacter>();
+  ItemManager* items = hero ? hero->items() : nullptr;
+  if (!weapons || !items) return;
+  // The shield follows the sword by half a second; give up waiting after a few seconds.
+  bool ready = weapons->swordInHand() && items->equippedId(ItemManager::kShieldArea) >= 0;
+  if (!ready && e.clock().time() - sceneStart_ < 3.0) return;
+  equipmentNoted_ = true;
+  std::string text = "carried into " + scene_ + ":";
+  auto area = [&](int a, const char* what) {
+    const ItemManager::Item* it = items->equipped(a);
+    text += std::string(" ") + what + " " + (it ? it->def.name + " (" + std::to_string(it->def.id) + ")" : "none");
+  };
+  area(ItemManager::kWeaponArea, "in hand");
+  text += ";";
+  area(ItemManager::kShieldArea, "shield");
+  text += "; bow " + std::to_string(weapons->getYayId()) + "; held";
+  for (const auto& it : items->items()) text += " " + std::to_string(it.def.id);
+  s_.note(text);
+}
+
+void LevelWatch::watchCompanions() {
+  Engine& e = s_.engine();
+  for (Companion* c : e.findAll<Companion>()) {
+    bool known = false;
+    for (const auto& seen : companions_) known = known || seen.object == &c->object();
+    if (!known) companions_.push_back({&c->object(), c->object().name(), 0});
+  }
+  for (auto& seen : companions_) {
+    if (seen.name.empty()) continue;
+    SceneObject* o = seen.object.get();
+    if (!o) {
+      s_.note("companion " + seen.name + " fell, after " + std::to_string(seen.kills) + " kill(s)");
+      seen.name.clear();
+      continue;
+    }
+    HitBox* box = o->getComponent<HitBox>();
+    int kills = box ? box->kills() : 0;
+    if (kills > seen.kills) s_.note("companion " + seen.name + " kills an enemy (" + std::to_string(kills) + " so far)");
+    seen.kills = kills;
+  }
+}
+
 void LevelWatch::tally() {
   if (tally_.empty()) return;
   s_.note(tally_);
   tally_.clear();
 }
+
+namespace {
+// Riding to the zone and the weapon switch, where the level has them. Not in the
+// tournament: riding lifts the hero out of the ring, which ends it.
+void weaponGoal(Engine& e, AutopilotGoal& g, bool endless) {
+  Silah* weapons = e.findFirst<Silah>();
+  if (!weapons) return;
+  g.switchButton = weapons->object().path();
+  g.canShoot = [](Engine& en) {
+    ArrowManager* a = en.findFirst<ArrowManager>();
+    return a && a->currentOk.get() >= 1;
+  };
+  MountedStartEnd* panels = e.findFirst<MountedStartEnd>();
+  Horse* horse = e.findFirst<Horse>();
+  if (endless || !panels || !horse) return;
+  SceneObject* onFoot = panels->ThirdUI.get();
+  SceneObject* riding = panels->HorseUI.get();
+  SceneObject* mount = onFoot ? onFoot->findChild("Mount") : nullptr;
+  SceneObject* dismount = riding ? riding->findChild("Actions/Dismount") : nullptr;
+  if (!mount || !dismount) return;
+  g.horse = horse->object().path();
+  g.mountButton = mount->path();
+  g.dismountButton = dismount->path();
+}
+}  // namespace
 
 AutopilotGoal levelGoal(Engine& e) {
   AutopilotGoal g;
@@ -114,6 +238,8 @@ AutopilotGoal levelGoal(Engine& e) {
       return c && c->currentCan.get() >= 1;
     };
   }
+  CaptureSystem* zone = e.findFirst<CaptureSystem>();
+  weaponGoal(e, g, zone && zone->endless);
   return g;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/Autopilot.h"
 
@@ -22,6 +23,14 @@ class LevelWatch {
   int highestUnlocked() const;
 
  private:
+  // Purchases and equipping in the shop, as the saved progress records them.
+  void watchShop();
+  // What the hero carries into the level, once the weapons are handed over.
+  void watchEquipment();
+  // The companions' kills and falls.
+  void watchCompanions();
+  void resetScene();
+
   GameSession& s_;
   std::string scene_;
   bool captured_ = false;
@@ -34,6 +43,17 @@ class LevelWatch {
   int gold_ = 0;
   int unlocked_ = 1;
   std::string tally_;
+  std::map<std::string, int> shopKeys_;  // owned and selection keys, as last seen
+  int draughts_ = -1;
+  int arrows_ = -1;
+  double sceneStart_ = 0;
+  bool equipmentNoted_ = false;
+  struct CompanionSeen {
+    Ref<SceneObject> object;
+    std::string name;
+    int kills = 0;
+  };
+  std::vector<CompanionSeen> companions_;
 };
 
 // The goal a person would have in the active scene: walk into the capture zone, fight,

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     a->add_option("--save-dir", saveDir, "Folder of the saved progress (default: $XDG_DATA_HOME/kalkan)");
     a->add_option("--content", contentDir, "Content folder (default: the game's own)")->check(CLI::ExistingDirectory);
     a->add_option("--seed", o.seed, "Seed of the game's random source");
-    a->add_option("--language", o.language, "Device language code (tr, en, ar, ru, es, ur)");
+    a->add_option("--language", o.language, "Device language: a code (tr, en, ar, ru, es; de, ur and the rest start in English) or unknown (starts in Urdu)");
     a->add_option("--memory-mb", o.memoryMb, "Device memory in MB")->check(CLI::Range(0, 1 << 30));
     a->add_flag("--offline", o.offline, "Start with the network unreachable");
     a->add_flag("--quiet", o.quiet, "Timeline without the log's info lines");

@@ -4,6 +4,7 @@
 #include "platform/kit/KitTypes.h"
 #include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/ServiceTypes.h"
 #include "platform/ui/UiTypes.h"
@@ -16,6 +17,7 @@ void registerPlatformTypes(TypeRegistry& r) {
   registerAnimTypes(r);
   registerUiTypes(r);
   registerPhysicsTypes(r);
+  registerRendererTypes(r);
   registerKitTypes(r);
 }
 

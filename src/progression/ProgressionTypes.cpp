@@ -4,12 +4,33 @@
 #include "progression/ArrowManager.h"
 #include "progression/CanBari.h"
 #include "progression/CanManager.h"
+#include "progression/Choosen.h"
 #include "progression/EarnGold.h"
+#include "progression/EnvanterSecim.h"
+#include "progression/MenuCamControl.h"
 #include "progression/MoneyManager.h"
 #include "progression/Over.h"
 #include "progression/Silah.h"
 
 namespace kalkan {
+
+namespace {
+// The shop and the weapon handling in a level.
+void registerShopTypes(TypeRegistry& r) {
+  r.add<EnvanterSecim>("EnvanterSecim");
+  r.add<Silah>("Silah");
+  r.add<MountedStartEnd>("MountedStartEnd");
+}
+
+// The menu's hero stage.
+void registerStageTypes(TypeRegistry& r) {
+  r.add<Choosen>("Choosen");
+  r.add<MenuCamControl>("MenuCamControl");
+  r.add<RotatePlayer>("RotatePlayer");
+  r.add<RotateObject>("RotateObject");
+}
+
+}  // namespace
 
 void registerProgressionTypes(TypeRegistry& r) {
   r.add<MoneyManager>("MoneyManager");
@@ -18,10 +39,8 @@ void registerProgressionTypes(TypeRegistry& r) {
   r.add<CanBari>("CanBari");
   r.add<Over>("Over");
   r.add<EarnGold>("EarnGold");
-  {
-    Describer<Silah> d(r.add<Silah>("Silah"));
-    d.staticField("Mount", &Silah::Mount).staticField("Swimmming", &Silah::Swimmming);
-  }
+  registerShopTypes(r);
+  registerStageTypes(r);
   r.addResetHook([] {
     Silah::Mount = false;
     Silah::Swimmming = false;

@@ -1,8 +1,337 @@
 #include "progression/Silah.h"
 
+#include "platform/anim/Animator.h"
+#include "platform/kit/BowControl.h"
+#include "platform/kit/HorseBow.h"
+#include "platform/kit/HorseDamageable.h"
+#include "platform/kit/ItemManager.h"
+#include "platform/kit/SwimmingAction.h"
+#include "platform/physics/Layers.h"
+#include "platform/scene/Engine.h"
+#include "platform/store/Prefs.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "flow/Progress.h"
+#include "progression/ArrowManager.h"
+
 namespace kalkan {
 
 bool Silah::Mount = false;
 bool Silah::Swimmming = false;
+
+namespace {
+constexpr int kWeapon = ItemManager::kWeaponArea;
+constexpr int kShield = ItemManager::kShieldArea;
+
+struct KeyId {
+  const char* key;
+  int id;
+};
+constexpr KeyId kSwords[] = {{"Kilic1", 23}, {"Kilic2", 24}, {"Kilic3", 25}, {"Kilic4", 26},
+                             {"Kilic5", 27}, {"Kilic6", 4},  {"Kilic7", 5},  {"Kilic8", 6}};
+constexpr KeyId kShields[] = {{"Kalkan1", 29}, {"Kalkan2", 30}, {"Kalkan3", 31}, {"Kalkan4", 32},
+                              {"Kalkan5", 33}, {"Kalkan6", 2},  {"Kalkan7", 3}};
+
+// The group's first key becomes 1 when none of the others is (written, not saved); then
+// every key at 1 overwrites the id, so the last one wins.
+template <std::size_t N>
+int chosenId(Prefs& prefs, const KeyId (&group)[N]) {
+  bool other = false;
+  for (std::size_t i = 1; i < N; ++i) other = other || isFlagSet(prefs, group[i].key);
+  if (!other) prefs.setInt(group[0].key, 1);
+  int id = 0;
+  for (const KeyId& k : group)
+    if (isFlagSet(prefs, k.key)) id = k.id;
+  return id;
+}
+
+void resetAnimator(Animator* a) {
+  if (!a) return;
+  a->setEnabled(false);
+  a->setEnabled(true);
+  a->rebind();
+}
+}  // namespace
+
+int Silah::swordId(Prefs& prefs) { return chosenId(prefs, kSwords); }
+int Silah::shieldId(Prefs& prefs) { return chosenId(prefs, kShields); }
+int Silah::bowId(const Prefs& prefs) {
+  if (isFlagSet(prefs, "Yay3")) return 1;
+  if (isFlagSet(prefs, "Yay2")) return 0;
+  return 20;
+}
+
+void Silah::describe(Describer<Silah>& d) {
+  d.field("Player", &Silah::Player)
+      .field("immediate", &Silah::immediate)
+      .field("indexOfArea", &Silah::indexOfArea)
+      .state("id", &Silah::id)
+      .field("amount", &Silah::amount)
+      .state("autoEquip", &Silah::autoEquip)
+      .state("sword", &Silah::sword)
+      .state("bow", &Silah::bow)
+      .field("BowUi", &Silah::BowUi)
+      .field("SwordUi", &Silah::SwordUi)
+      .field("ActionButton", &Silah::ActionButton)
+      .staticField("Mount", &Silah::Mount)
+      .staticField("Swimmming", &Silah::Swimmming)
+      .field("BaslangictaEkle", &Silah::BaslangictaEkle)
+      .field("Swrd", &Silah::Swrd)
+      .field("BW", &Silah::BW)
+      .state("KilicId", &Silah::KilicId)
+      .state("KalkanId", &Silah::KalkanId)
+      .state("YayId", &Silah::YayId)
+      .state("Water", &Silah::Water)
+      .op("Started", &Silah::Started)
+      .op("SilahEkle", &Silah::SilahEkle)
+      .op("KilicEkle", &Silah::KilicEkle)
+      .op("OkEkle", &Silah::OkEkle)
+      .op("KalkanEkle", &Silah::KalkanEkle)
+      .op("AddArrow", &Silah::AddArrow)
+      .op("SilahCikar", &Silah::SilahCikar)
+      .op("KilicSec", &Silah::KilicSec)
+      .op("KilicSc", &Silah::KilicSc)
+      .op("SilahSec", &Silah::SilahSec)
+      .op("SilahSc", &Silah::SilahSc)
+      .op("KalkanSec", &Silah::KalkanSec)
+      .op("OkSec", &Silah::OkSec)
+      .op("Bin", &Silah::Bin)
+      .op("In", &Silah::In)
+      .op("BowActivate", &Silah::BowActivate)
+      .op("SilahDegistir", &Silah::SilahDegistir)
+      .op("BtnUse", &Silah::BtnUse);
+}
+
+void Silah::installKitHooks(Engine& engine) {
+  SwimmingAction::Hooks& swim = SwimmingAction::hooks(engine);
+  swim.enterWater = [](SwimmingAction& s) {
+    if (!Mount) {
+      AllRemove(s.engine());
+      if (auto* am = dynamic_cast<ArrowManager*>(s.theAM.get())) am->AimFalser();
+    }
+    Swimmming = true;
+  };
+  swim.exitWater = [](SwimmingAction& s) {
+    if (!Mount) AllAdd(s.engine());
+    Swimmming = false;
+  };
+  swim.canDive = [](SwimmingAction&) { return !Mount; };
+  HorseDamageable::Hooks& horse = HorseDamageable::hooks(engine);
+  horse.swimEnter = [](HorseDamageable&) { Swimmming = true; };
+  horse.swimExit = [](HorseDamageable&) { Swimmming = false; };
+}
+
+ItemManager* Silah::items() const {
+  SceneObject* p = Player.get();
+  return p ? p->getComponent<ItemManager>() : nullptr;
+}
+
+void Silah::findPlayer() {
+  ItemManager* im = engine().findFirst<ItemManager>();
+  Player = im ? &im->object() : nullptr;
+}
+
+void Silah::readIds(bool withBow) {
+  Prefs& prefs = engine().prefs();
+  KilicId = swordId(prefs);
+  KalkanId = shieldId(prefs);
+  if (withBow) YayId = bowId(prefs);
+}
+
+void Silah::onCreate() {
+  installKitHooks(engine());
+  schedule("BtnUse", 2.5f);
+  findPlayer();
+  readIds(true);
+  Water = engine().find("Water");
+  if (BaslangictaEkle) schedule("SilahSec", 0.7f);
+}
+
+void Silah::onStart() {
+  readIds(false);
+  Swimmming = false;
+  Mount = false;
+  findPlayer();
+  autoEquip = false;
+  sword = false;
+  if (BaslangictaEkle) schedule("SilahSec", 0.1f);
+}
+
+void Silah::Started() {
+  findPlayer();
+  autoEquip = false;
+  schedule("OkEkle", 0.2f);
+  schedule("KilicEkle", 0.3f);
+  schedule("KalkanEkle", 0.4f);
+  schedule("SilahSec", 0.5f);
+}
+
+void Silah::SilahEkle() {
+  if (ItemManager* im = items()) im->addItem(id, amount, autoEquip);
+}
+
+void Silah::KilicEkle() {
+  id = KilicId;
+  SilahEkle();
+}
+
+void Silah::OkEkle() {
+  id = YayId;
+  SilahEkle();
+}
+
+void Silah::KalkanEkle() {
+  id = KalkanId;
+  if (!Swimmming) SilahEkle();
+}
+
+void Silah::AddArrow() {
+  id = kArrowItemId;
+  amount = 50;
+  SilahEkle();
+}
+
+void Silah::SilahCikar() {
+  if (ItemManager* im = items()) im->unequip(kWeapon);
+}
+
+void Silah::AllRemove(Engine& engine) {
+  if (ItemManager* im = engine.findFirst<ItemManager>()) {
+    im->unequip(kWeapon);
+    im->unequip(kShield);
+  }
+}
+
+void Silah::AllAdd(Engine& engine) {
+  if (Silah* s = engine.findFirst<Silah>()) {
+    s->sword = false;
+    s->schedule("SilahSec", 0.15f);
+  }
+}
+
+void Silah::showWeaponUi(bool swordUi) {
+  if (SceneObject* s = SwordUi.get()) s->setActive(swordUi);
+  if (SceneObject* b = BowUi.get()) b->setActive(!swordUi);
+}
+
+void Silah::setPicture(const Picture& p) {
+  if (Image* img = getComponent<Image>()) img->setSprite(p);
+}
+
+void Silah::takeUpSword(bool emptyFirst, bool bringShield) {
+  if (sword || Swimmming) return;
+  sword = true;
+  bow = false;
+  if (emptyFirst) SilahCikar();
+  if (ItemManager* im = items()) im->equipItem(im->findItem(KilicId), kWeapon, true);
+  if (bringShield && !Mount && !Swimmming) schedule("KalkanSec", 0.5f);
+  showWeaponUi(true);
+  setPicture(BW);
+}
+
+void Silah::SilahSec() { takeUpSword(true, true); }
+void Silah::KilicSc() { takeUpSword(false, false); }
+void Silah::KilicSec(float Time) { schedule("KilicSc", Time); }
+void Silah::SilahSc(float Time) { schedule("SilahSec", Time); }
+
+void Silah::KalkanSec() {
+  if (!sword) return;
+  if (ItemManager* im = items()) {
+    im->unequip(kShield);
+    im->equipItem(im->findItem(KalkanId), kShield, true);
+  }
+}
+
+void Silah::OkSec() {
+  if (bow || Swimmming) return;
+  sword = false;
+  bow = true;
+  if (ItemManager* im = items()) {
+    im->unequip(kWeapon);
+    im->equipItem(im->findItem(YayId), kWeapon, true);
+  }
+  showWeaponUi(false);
+  setPicture(Swrd);
+  if (ArrowManager* am = getComponent<ArrowManager>()) am->AimFalse();
+}
+
+void Silah::SilahDegistir() {
+  if (Swimmming) return;
+  if (sword) {
+    OkSec();
+    setPicture(Swrd);
+  } else {
+    SilahSec();
+    setPicture(BW);
+  }
+  if (Button* b = getComponent<Button>()) b->setInteractable(false);
+  schedule("BtnUse", 2.0f);
+}
+
+void Silah::BtnUse() {
+  if (Button* b = getComponent<Button>()) b->setInteractable(true);
+}
+
+void Silah::setWaterLayer(const char* layer) {
+  if (SceneObject* w = Water.get()) w->setLayer(layerIndex(layer));
+}
+
+void Silah::Bin() {
+  Mount = true;
+  if (Swimmming) {
+    sword = true;
+    bow = false;
+    if (ItemManager* im = items()) im->equipItem(im->findItem(KilicId), kWeapon, false);
+    showWeaponUi(true);
+  }
+  setWaterLayer("Water");
+  if (ItemManager* im = items()) im->unequip(kShield);
+  if (SceneObject* a = ActionButton.get()) a->setActive(true);
+}
+
+void Silah::In() {
+  Mount = false;
+  setWaterLayer("Triggers");
+  BowActivate();
+}
+
+void Silah::BowActivate() {
+  if (BowControl* b = engine().findFirst<BowControl>()) resetAnimator(b->getAnimator());
+  if (HorseBow* h = engine().findFirst<HorseBow>()) resetAnimator(h->getAnimator());
+}
+
+void MountedStartEnd::describe(Describer<MountedStartEnd>& d) {
+  d.field("ThirdUI", &MountedStartEnd::ThirdUI)
+      .field("HorseUI", &MountedStartEnd::HorseUI)
+      .op("Mounted", &MountedStartEnd::Mounted)
+      .op("UnMounted", &MountedStartEnd::UnMounted)
+      .op("HorseOn", &MountedStartEnd::HorseOn)
+      .op("HorseOff", &MountedStartEnd::HorseOff)
+      .op("ThirdOn", &MountedStartEnd::ThirdOn)
+      .op("ThirdOff", &MountedStartEnd::ThirdOff);
+}
+
+void MountedStartEnd::Mounted() {
+  ThirdOff();
+  schedule("HorseOn", 2.0f);
+}
+
+void MountedStartEnd::UnMounted() {
+  HorseOff();
+  schedule("ThirdOn", 2.0f);
+}
+
+void MountedStartEnd::HorseOn() {
+  if (SceneObject* h = HorseUI.get()) h->setActive(true);
+}
+void MountedStartEnd::HorseOff() {
+  if (SceneObject* h = HorseUI.get()) h->setActive(false);
+}
+void MountedStartEnd::ThirdOn() {
+  if (SceneObject* t = ThirdUI.get()) t->setActive(true);
+}
+void MountedStartEnd::ThirdOff() {
+  if (SceneObject* t = ThirdUI.get()) t->setActive(false);
+}
 
 }  // namespace kalkan

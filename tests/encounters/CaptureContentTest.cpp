@@ -33,6 +33,9 @@ TEST(CaptureContent, Level1IsCapturedByStandingInTheZone) {
   w.loadContentScene("Level1");
   auto* zone = w.comp<CaptureSystem>("Zone");
   ASSERT_NE(zone, nullptr);
+  // The zone's own count, without the companions' kills.
+  w.obj("Companion")->setActive(false);
+  w.obj("Wolf")->setActive(false);
   w.run(1.0f);
   EXPECT_TRUE(zone->getSpawnedEnemies().empty()) << "nothing spawns while the hero is away";
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 
@@ -86,18 +87,20 @@ class ProgressionWorld : public TestWorld {
   float scaleX(const std::string& path) { return obj(path)->localScale().x; }
 };
 
-// What a fresh run would find in the save folder: only what was committed.
+// What a fresh run would find in the save folder: only what was committed. Read while the
+// game still holds the folder, as the committed store is read.
 struct OnDisk {
   explicit OnDisk(const std::filesystem::path& dir) {
-    log.setEcho(false);
-    store = SaveStore::openFolder(dir, log);
+    std::string error;
+    for (auto& e : SaveStore::readCommitted(dir, error))
+      (e.store == PrefStore::Protected ? prot_ : plain_)[e.key] = e;
+    EXPECT_EQ(error, "");
   }
-  int plain(const char* key) { return store->prefs().getInt(key); }
-  bool hasPlain(const char* key) { return store->prefs().hasKey(key); }
-  int prot(const char* key) { return store->protectedPrefs().getInt(key); }
-  bool hasProt(const char* key) { return store->protectedPrefs().hasKey(key); }
-  Log log;
-  std::unique_ptr<SaveStore> store;
+  int plain(const char* key) { return plain_.count(key) ? plain_[key].intValue : 0; }
+  bool hasPlain(const char* key) { return plain_.count(key) != 0; }
+  int prot(const char* key) { return hasProt(key) ? prot_[key].intValue : 0; }
+  bool hasProt(const char* key) { return prot_.count(key) && prot_[key].valid; }
+  std::map<std::string, SaveStore::Entry> plain_, prot_;
 };
 
 }  // namespace kalkan::test

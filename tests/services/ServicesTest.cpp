@@ -205,12 +205,12 @@ TEST(SystemInfoTest, LanguageCodesParseToTheEngineValues) {
   };
   const Case cases[] = {
       {"tr", SystemLanguage::Turkish},     {"en", SystemLanguage::English},   {"ar", SystemLanguage::Arabic},
-      {"ru", SystemLanguage::Russian},     {"es", SystemLanguage::Spanish},   {"ur", SystemLanguage::Unknown},
-      {"Turkish", SystemLanguage::Turkish}, {"ENGLISH", SystemLanguage::English}, {"urdu", SystemLanguage::Unknown},
+      {"ru", SystemLanguage::Russian},     {"es", SystemLanguage::Spanish},   {"ur", SystemLanguage::Other},
+      {"Turkish", SystemLanguage::Turkish}, {"ENGLISH", SystemLanguage::English}, {"urdu", SystemLanguage::Other},
       {"Unknown", SystemLanguage::Unknown}, {"de", SystemLanguage::German},   {"tr-TR", SystemLanguage::Turkish},
       {"en_US", SystemLanguage::English},  {"zh-Hant", SystemLanguage::ChineseTraditional},
       {"xx", std::nullopt},                {"", std::nullopt},                {"english!", std::nullopt},
-      {"-", std::nullopt},
+      {"-", std::nullopt},                 {"fa-IR", SystemLanguage::Other},  {"Other", SystemLanguage::Other},
   };
   for (const Case& c : cases) EXPECT_EQ(parseSystemLanguage(c.text), c.want) << '"' << c.text << '"';
   // The values the language settings compare against.
@@ -220,7 +220,7 @@ TEST(SystemInfoTest, LanguageCodesParseToTheEngineValues) {
   EXPECT_EQ(int(SystemLanguage::Spanish), 34);
   EXPECT_EQ(int(SystemLanguage::Turkish), 37);
   EXPECT_EQ(int(SystemLanguage::Unknown), 42);
-  for (int i = 0; i <= 42; ++i) {
+  for (int i = 0; i <= 43; ++i) {
     auto l = static_cast<SystemLanguage>(i);
     EXPECT_EQ(parseSystemLanguage(languageName(l)), l) << i;  // names round-trip
   }

@@ -116,9 +116,10 @@ ItemList ItemList::load(const std::filesystem::path& file, std::vector<std::stri
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  Json j = Json::parse(ss.str(), nullptr, false);
-  if (j.is_discarded()) {
-    errors.push_back(file.string() + ": not valid JSON");
+  Json j;
+  std::string err;
+  if (!parseJsonText(ss.str(), j, err)) {
+    errors.push_back(file.string() + ": " + err);
     return {};
   }
   return parse(j, file.string(), errors);

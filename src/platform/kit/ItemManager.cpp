@@ -10,6 +10,7 @@ namespace kalkan {
 void ItemManager::describe(Describer<ItemManager>& d) {
   d.field("startItems", &ItemManager::startItems)
       .field("onChangeEquipment", &ItemManager::onChangeEquipment)
+      .field("onReady", &ItemManager::onReady)
       .state("equipped", &ItemManager::equippedIds_)
       .state("items", &ItemManager::heldIds_);
 }
@@ -20,6 +21,8 @@ void ItemManager::onCreate() {
   // Carried from the first frame, so whatever starts next sees them in hand.
   for (int id : startItems) addItem(id, 1, true);
 }
+
+void ItemManager::onStart() { onReady.invoke(); }
 
 void ItemManager::addItem(int id, int amount, bool autoEquip) {
   const ItemDef* def = ItemList::of(engine()).find(id);

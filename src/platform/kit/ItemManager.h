@@ -29,6 +29,7 @@ class ItemManager : public Component {
   std::vector<int> startItems;
 
   void onCreate() override;
+  void onStart() override;
 
   // Adds `amount` of the item (stacking up to its maximum; a non-stacking item is held
   // once). With autoEquip the item also goes into its own area (sword and bow 0,
@@ -54,6 +55,9 @@ class ItemManager : public Component {
   const std::vector<Item>& items() const { return items_; }
 
   Event onChangeEquipment;
+  // Raised once when the inventory starts, its start items in it: where the game hands
+  // over the equipment of its own choosing.
+  Event onReady;
 
  private:
   void refreshState();

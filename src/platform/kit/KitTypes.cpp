@@ -4,6 +4,7 @@
 #include "platform/kit/BowControl.h"
 #include "platform/kit/CameraStateList.h"
 #include "platform/kit/HealthController.h"
+#include "platform/kit/HitBox.h"
 #include "platform/kit/Horse.h"
 #include "platform/kit/HorseBow.h"
 #include "platform/kit/HorseDamageable.h"
@@ -33,6 +34,7 @@ void registerKitTypes(TypeRegistry& r) {
   r.add<Horse>("Horse");
   r.add<HorseBow>("HorseBow");
   r.add<HorseDamageable>("HorseDamageable");
+  r.add<HitBox>("HitBox");
 }
 
 }  // namespace kalkan

@@ -78,18 +78,21 @@ std::shared_ptr<Content> Content::open(const fs::path& dir, const TypeRegistry& 
   if (fs::exists(dir / "assets.json", ec)) {
     Json assets;
     if (readJsonFile(dir / "assets.json", "assets.json", assets, report)) {
-      std::vector<std::string> pics, clips;
+      std::vector<std::string> pics, clips, mats;
       if (!assets.is_object()) {
-        report.problems.push_back({"assets.json", "", "", "", "expected {\"pictures\": [...], \"clips\": [...]}"});
+        report.problems.push_back(
+            {"assets.json", "", "", "", "expected {\"pictures\": [...], \"clips\": [...], \"materials\": [...]}"});
       } else {
         for (auto it = assets.begin(); it != assets.end(); ++it)
-          if (it.key() != "pictures" && it.key() != "clips")
-            report.problems.push_back({"assets.json", "", "", it.key(), "unknown key (expected pictures, clips)"});
+          if (it.key() != "pictures" && it.key() != "clips" && it.key() != "materials")
+            report.problems.push_back({"assets.json", "", "", it.key(), "unknown key (expected pictures, clips, materials)"});
         readNameList(assets, "pictures", "assets.json", pics, report);
         readNameList(assets, "clips", "assets.json", clips, report);
+        readNameList(assets, "materials", "assets.json", mats, report);
       }
       c->pictures_.insert(pics.begin(), pics.end());
       c->clips_.insert(clips.begin(), clips.end());
+      c->materials_.insert(mats.begin(), mats.end());
     }
   }
   return c;
@@ -140,6 +143,12 @@ Template Content::loadObjectFile(const std::string& folder, std::string_view nam
     report.problems.push_back({shown, "", "", "", "template contains itself"});
     return {};
   }
+  // Each template named by one being read is read inside it: bound the chain.
+  if (loading_.size() >= static_cast<std::size_t>(kMaxObjectDepth)) {
+    report.problems.push_back({shown, "", "", "", "templates name each other more than " +
+                                                      std::to_string(kMaxObjectDepth) + " deep"});
+    return {};
+  }
   loading_.insert(key);
   LoadReport own;
   Json j;
@@ -177,6 +186,7 @@ void Content::addTemplate(const std::string& name, std::shared_ptr<const ObjectS
 }
 void Content::addPictures(const std::vector<std::string>& names) { pictures_.insert(names.begin(), names.end()); }
 void Content::addClips(const std::vector<std::string>& names) { clips_.insert(names.begin(), names.end()); }
+void Content::addMaterials(const std::vector<std::string>& names) { materials_.insert(names.begin(), names.end()); }
 
 void Content::validateAll(LoadReport& report) const {
   for (const auto& s : scenes_) loadScene(s, report);

@@ -20,7 +20,7 @@ class TypeRegistry;
 //   scenes/NAME.json         {"objects": [...]}
 //   templates/NAME.json      {"object": {...}}
 //   resources/NAME.json      {"object": {...}}   built-in resources, loaded by name
-//   assets.json              {"pictures": [...], "clips": [...]}
+//   assets.json              {"pictures": [...], "clips": [...], "materials": [...]}
 class Content {
  public:
   // Reads the index files; problems go to the report (an empty content stays usable).
@@ -36,6 +36,7 @@ class Content {
   std::string firstScene() const { return scenes_.empty() ? std::string() : scenes_.front(); }
   bool hasPicture(std::string_view name) const { return pictures_.count(std::string(name)) != 0; }
   bool hasClip(std::string_view name) const { return clips_.count(std::string(name)) != 0; }
+  bool hasMaterial(std::string_view name) const { return materials_.count(std::string(name)) != 0; }
   const std::set<std::string>& templateNames() const { return templates_; }
   const std::set<std::string>& resourceNames() const { return resources_; }
 
@@ -50,6 +51,7 @@ class Content {
   void addTemplate(const std::string& name, std::shared_ptr<const ObjectSpec> spec) const;
   void addPictures(const std::vector<std::string>& names);
   void addClips(const std::vector<std::string>& names);
+  void addMaterials(const std::vector<std::string>& names);
 
   // Checks every scene, template and resource; every problem goes to the report.
   void validateAll(LoadReport& report) const;
@@ -66,6 +68,7 @@ class Content {
   std::set<std::string> resources_;
   std::set<std::string> pictures_;
   std::set<std::string> clips_;
+  std::set<std::string> materials_;
   // Templates are loaded lazily and may name each other; `loading_` stops a cycle.
   mutable std::map<std::string, Template, std::less<>> cache_;
   mutable std::map<std::string, LoadReport, std::less<>> failed_;

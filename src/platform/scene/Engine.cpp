@@ -124,6 +124,7 @@ class BuildReader : public FieldReader {
   }
   bool picture(std::string_view, std::string&) override { return true; }
   bool clip(std::string_view, std::string&) override { return true; }
+  bool material(std::string_view, std::string&) override { return true; }
 
  private:
   void index(SceneObject* o, const std::string& parent) {

@@ -35,6 +35,34 @@ bool isPlainContentName(std::string_view name) {
   return true;
 }
 
+bool parseJsonText(std::string_view text, Json& out, std::string& err) {
+  // One pass over the text, outside strings, before the parser builds anything.
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) {
+        err = "nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
+        return false;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  out = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (out.is_discarded()) {
+    err = "not valid JSON";
+    return false;
+  }
+  return true;
+}
+
 bool readJsonFile(const std::filesystem::path& path, const std::string& shownName, Json& out, LoadReport& report) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -43,9 +71,9 @@ bool readJsonFile(const std::filesystem::path& path, const std::string& shownNam
   }
   std::stringstream ss;
   ss << in.rdbuf();
-  out = Json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
-  if (out.is_discarded()) {
-    report.problems.push_back({shownName, "", "", "", "not valid JSON"});
+  std::string err;
+  if (!parseJsonText(ss.str(), out, err)) {
+    report.problems.push_back({shownName, "", "", "", err});
     return false;
   }
   return true;
@@ -98,7 +126,7 @@ struct Parser {
     return true;
   }
 
-  void parseObject(const Json& j, const std::string& parentPath, ObjectSpec& out) {
+  void parseObject(const Json& j, const std::string& parentPath, ObjectSpec& out, int depth = 1) {
     std::string here = parentPath.empty() ? "?" : parentPath + "/?";
     if (!j.is_object()) {
       problem(here, "", "", std::string("expected an object, found ") + jsonTypeName(j));
@@ -143,9 +171,13 @@ struct Parser {
           problem(here, "", k, "expected an array");
           continue;
         }
+        if (depth >= kMaxObjectDepth && !v.empty()) {
+          problem(here, "", k, "objects nested more than " + std::to_string(kMaxObjectDepth) + " levels deep");
+          continue;
+        }
         for (const auto& c : v) {
           out.children.emplace_back();
-          parseObject(c, here, out.children.back());
+          parseObject(c, here, out.children.back(), depth + 1);
         }
       } else {
         problem(here, "", k, "unknown key (expected name, tag, layer, active, position, rotation, scale, "
@@ -264,6 +296,11 @@ class SpecReader : public FieldReader {
   bool clip(std::string_view name, std::string& err) override {
     if (content_.hasClip(name)) return true;
     err = "no audio clip named \"" + std::string(name) + "\"";
+    return false;
+  }
+  bool material(std::string_view name, std::string& err) override {
+    if (content_.hasMaterial(name)) return true;
+    err = "no material named \"" + std::string(name) + "\"";
     return false;
   }
 

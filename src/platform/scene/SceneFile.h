@@ -58,6 +58,14 @@ struct LoadReport {
 std::vector<ObjectSpec> parseObjects(const Json& objects, const std::string& file, const Content& content,
                                      LoadReport& report);
 
+// Nesting far beyond any real scene; deeper input is refused before anything walks it, so no
+// reader, copy or comparison of a document can run out of stack.
+constexpr int kMaxJsonDepth = 256;
+constexpr int kMaxObjectDepth = 64;
+
+// Parses JSON text nested at most kMaxJsonDepth deep; `err` says why not otherwise.
+bool parseJsonText(std::string_view text, Json& out, std::string& err);
+
 // Reads a JSON file; a syntax error becomes a problem of that file.
 bool readJsonFile(const std::filesystem::path& path, const std::string& shownName, Json& out, LoadReport& report);
 

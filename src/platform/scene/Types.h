@@ -58,6 +58,7 @@ class FieldReader {
   virtual bool templ(std::string_view name, Template& out, std::string& err) = 0;
   virtual bool picture(std::string_view name, std::string& err) = 0;
   virtual bool clip(std::string_view name, std::string& err) = 0;
+  virtual bool material(std::string_view name, std::string& err) = 0;
   const TypeRegistry& registry;
 };
 

@@ -24,6 +24,17 @@ bool HeadlessScreenshots::isPlainFileName(std::string_view name) {
   return true;
 }
 
+bool HeadlessScreenshots::taken(std::string_view fileName) const {
+  if (!isPlainFileName(fileName)) return false;
+  if (!folder_.empty()) {
+    std::error_code ec;
+    return std::filesystem::exists(folder_ / std::string(fileName), ec);
+  }
+  for (const auto& r : requests_)
+    if (r.accepted && r.fileName == fileName) return true;
+  return false;
+}
+
 bool HeadlessScreenshots::capture(std::string_view fileName, int sizeFactor) {
   bool ok = isPlainFileName(fileName);
   requests_.push_back({std::string(fileName), sizeFactor < 1 ? 1 : sizeFactor, clock_.unscaledTime(), ok});

@@ -16,6 +16,9 @@ class Screenshots {
   virtual ~Screenshots() = default;
   // False when the request was refused (a file name that is not a plain file name).
   virtual bool capture(std::string_view fileName, int sizeFactor = 1) = 0;
+  // Whether a screenshot of that name is already there (in the screenshot folder), so a
+  // caller can pick a name that keeps earlier ones.
+  virtual bool taken(std::string_view fileName) const = 0;
 };
 
 // Headless captures: every request is recorded; nothing is drawn. With a folder set,
@@ -34,6 +37,8 @@ class HeadlessScreenshots : public Screenshots {
   HeadlessScreenshots(const Clock& clock, Log& log) : clock_(clock), log_(log) {}
 
   bool capture(std::string_view fileName, int sizeFactor = 1) override;
+  // With a folder: a file of that name is in it; without: an accepted capture had it.
+  bool taken(std::string_view fileName) const override;
 
   // An empty folder (the default) records without writing.
   void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }

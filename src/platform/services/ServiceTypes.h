@@ -2,6 +2,6 @@
 
 namespace kalkan {
 class TypeRegistry;
-// Registers the component types of the services module (AudioSource).
+// Registers the component types of the services module (AudioSource, LocalizedText).
 void registerServiceTypes(TypeRegistry& r);
 }  // namespace kalkan

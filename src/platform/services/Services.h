@@ -2,6 +2,7 @@
 #include "platform/services/Ads.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/AudioLog.h"
+#include "platform/services/Graphics.h"
 #include "platform/services/Screenshots.h"
 #include "platform/services/SystemInfo.h"
 
@@ -25,6 +26,7 @@ class Services {
   HeadlessAds& ads() { return ads_; }
   HeadlessScreenshots& screenshots() { return screenshots_; }
   AudioLog& audio() { return audio_; }
+  Graphics& graphics() { return graphics_; }
 
  private:
   SystemInfo system_;
@@ -32,6 +34,7 @@ class Services {
   HeadlessAds ads_;
   HeadlessScreenshots screenshots_;
   AudioLog audio_;
+  Graphics graphics_;
 };
 
 }  // namespace kalkan

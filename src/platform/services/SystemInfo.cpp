@@ -8,7 +8,7 @@ namespace kalkan {
 
 namespace {
 
-constexpr int kLanguageCount = 43;
+constexpr int kLanguageCount = 44;
 
 constexpr std::array<std::string_view, kLanguageCount> kNames = {
     "Afrikaans", "Arabic",     "Basque",    "Belarusian", "Bulgarian",     "Catalan",
@@ -18,14 +18,14 @@ constexpr std::array<std::string_view, kLanguageCount> kNames = {
     "Latvian",   "Lithuanian", "Norwegian", "Polish",     "Portuguese",    "Romanian",
     "Russian",   "SerboCroatian", "Slovak", "Slovenian",  "Spanish",       "Swedish",
     "Thai",      "Turkish",    "Ukrainian", "Vietnamese", "ChineseSimplified", "ChineseTraditional",
-    "Unknown"};
+    "Unknown",   "Other"};
 
 struct Code {
   std::string_view code;
   SystemLanguage language;
 };
 
-// ISO 639-1 codes of the languages above; "ur" has no value of its own.
+// ISO 639-1 codes of the languages above; codes of other languages ("ur") give Other.
 constexpr Code kCodes[] = {
     {"af", SystemLanguage::Afrikaans}, {"ar", SystemLanguage::Arabic},     {"eu", SystemLanguage::Basque},
     {"be", SystemLanguage::Belarusian}, {"bg", SystemLanguage::Bulgarian}, {"ca", SystemLanguage::Catalan},
@@ -41,8 +41,17 @@ constexpr Code kCodes[] = {
     {"sr", SystemLanguage::SerboCroatian}, {"hr", SystemLanguage::SerboCroatian},
     {"sk", SystemLanguage::Slovak},    {"sl", SystemLanguage::Slovenian},  {"es", SystemLanguage::Spanish},
     {"sv", SystemLanguage::Swedish},   {"th", SystemLanguage::Thai},       {"tr", SystemLanguage::Turkish},
-    {"uk", SystemLanguage::Ukrainian}, {"vi", SystemLanguage::Vietnamese}, {"ur", SystemLanguage::Unknown},
+    {"uk", SystemLanguage::Ukrainian}, {"vi", SystemLanguage::Vietnamese},
 };
+
+// Every ISO 639-1 code, so a code of a language outside the list above still reads as
+// a language and a typo does not.
+constexpr std::string_view kIsoCodes =
+    "aa ab ae af ak am an ar as av ay az ba be bg bh bi bm bn bo br bs ca ce ch co cr cs cu cv cy da de dv dz ee el "
+    "en eo es et eu fa ff fi fj fo fr fy ga gd gl gn gu gv ha he hi ho hr ht hu hy hz ia id ie ig ii ik io is it iu "
+    "ja jv ka kg ki kj kk kl km kn ko kr ks ku kv kw ky la lb lg li ln lo lt lu lv mg mh mi mk ml mn mr ms mt my na "
+    "nb nd ne ng nl nn no nr nv ny oc oj om or os pa pi pl ps pt qu rm rn ro ru rw sa sc sd se sg si sk sl sm sn so "
+    "sq sr ss st su sv sw ta te tg th ti tk tl tn to tr ts tt tw ty ug uk ur uz ve vi vo wa wo xh yi yo za zh zu";
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -62,7 +71,7 @@ std::optional<SystemLanguage> parseSystemLanguage(std::string_view text) {
   if (t.empty()) return std::nullopt;
   for (std::size_t i = 0; i < kNames.size(); ++i)
     if (lower(kNames[i]) == t) return static_cast<SystemLanguage>(i);
-  if (t == "urdu") return SystemLanguage::Unknown;
+  if (t == "urdu") return SystemLanguage::Other;
   // A locale names its language first: "tr-TR", "en_US".
   std::string code = t.substr(0, t.find_first_of("-_"));
   if (code == "zh" && t.size() > 2) {
@@ -73,6 +82,10 @@ std::optional<SystemLanguage> parseSystemLanguage(std::string_view text) {
   }
   for (const Code& c : kCodes)
     if (c.code == code) return c.language;
+  if (code.size() == 2) {
+    const std::size_t at = kIsoCodes.find(code);
+    if (at != std::string_view::npos && at % 3 == 0) return SystemLanguage::Other;
+  }
   return std::nullopt;
 }
 

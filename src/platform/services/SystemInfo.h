@@ -4,8 +4,9 @@
 
 namespace kalkan {
 
-// The engine's system-language values. Urdu has none: a device whose language the
-// engine cannot name reports Unknown.
+// The engine's system-language values. Unknown is a device that names no language;
+// Other is one that names a language the list lacks (Urdu, Persian, Hindi, ...), so
+// Urdu has no value of its own.
 enum class SystemLanguage {
   Afrikaans = 0, Arabic = 1, Basque = 2, Belarusian = 3, Bulgarian = 4, Catalan = 5, Chinese = 6,
   Czech = 7, Danish = 8, Dutch = 9, English = 10, Estonian = 11, Faroese = 12, Finnish = 13,
@@ -13,13 +14,15 @@ enum class SystemLanguage {
   Indonesian = 20, Italian = 21, Japanese = 22, Korean = 23, Latvian = 24, Lithuanian = 25,
   Norwegian = 26, Polish = 27, Portuguese = 28, Romanian = 29, Russian = 30, SerboCroatian = 31,
   Slovak = 32, Slovenian = 33, Spanish = 34, Swedish = 35, Thai = 36, Turkish = 37,
-  Ukrainian = 38, Vietnamese = 39, ChineseSimplified = 40, ChineseTraditional = 41, Unknown = 42
+  Ukrainian = 38, Vietnamese = 39, ChineseSimplified = 40, ChineseTraditional = 41, Unknown = 42,
+  Other = 43
 };
 
 std::string_view languageName(SystemLanguage l);
 // A two-letter code ("tr", "en", "de"), a locale ("tr-TR", "en_US") or a value name
-// ("Turkish", "unknown"), case-insensitive. "ur" and "Urdu" give Unknown, as on a device.
-// Empty for anything else, so the caller can report it.
+// ("Turkish", "unknown"), case-insensitive. Any other two- or three-letter language code
+// ("ur", "fa"), and "Urdu", give Other. Empty for anything else, so the caller can
+// report it.
 std::optional<SystemLanguage> parseSystemLanguage(std::string_view text);
 
 enum class NetworkReachability { NotReachable = 0, ViaCarrier = 1, ViaLocalArea = 2 };

@@ -33,6 +33,7 @@ class ProtectedPrefs {
     ProtectedInt value;
     bool valid = true;
     bool dirty = false;
+    bool unverifiedOnDisk = false;  // the row in the database failed its check
   };
 
   SaveStore& owner_;

@@ -4,12 +4,16 @@
 #include <pwd.h>
 #include <sodium.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -85,6 +89,14 @@ bool isThere(const fs::path& p) {
   return type != fs::file_type::not_found && type != fs::file_type::none;
 }
 
+// A fresh "<file><suffix><time>" name, numbered when taken.
+fs::path freshName(const fs::path& file, const char* suffix) {
+  const std::string base = file.string() + suffix + timestamp();
+  fs::path target = base;
+  for (int n = 2; isThere(target); ++n) target = base + "-" + std::to_string(n);
+  return target;
+}
+
 void syncFolder(const fs::path& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -128,7 +140,7 @@ std::optional<fs::path> moveAside(const fs::path& file) {
   return std::nullopt;
 }
 
-bool readKey(const fs::path& path, std::array<unsigned char, 32>& key) {
+bool readKey(const fs::path& path, std::array<unsigned char, 32>& key, bool fixMode = true) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   struct stat st {};
@@ -143,7 +155,7 @@ bool readKey(const fs::path& path, std::array<unsigned char, 32>& key) {
     }
     ok = got == key.size();
     // Nobody but the player should read the key.
-    if (ok && (st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+    if (ok && fixMode && (st.st_mode & 077) != 0) ::fchmod(fd, 0600);
   }
   ::close(fd);
   return ok;
@@ -274,20 +286,39 @@ struct SaveStore::Database {
     close();
   }
 
-  Open open(const fs::path& path) {
+  // Every row of the check, on one line and of a readable length.
+  int integrityText(std::string& out) {
+    out.clear();
+    Statement st(db, "PRAGMA quick_check(20)");
+    if (!st) return st.prepareResult();
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+      if (!out.empty()) out += "; ";
+      out += text != nullptr ? text : "";
+    }
+    for (char& c : out)
+      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    if (out.size() > 300) out = out.substr(0, 297) + "...";
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+  Open open(const fs::path& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
     close();
     // SQLite drops the log of a database shorter than a page, so such a file is judged here,
     // before SQLite sees it.
     if (!hasDatabaseHeader(path)) return damaged("file is not a database");
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Never through a symbolic link: the save is the file in the folder, nothing it points at.
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(db, 1);
-    // A save tool and the game may touch the file at once; writers hold the lock only briefly.
+    // The sqlite3 tool may hold the file for a moment; our own processes never share it.
     sqlite3_busy_timeout(db, 3000);
 
     std::string text;
-    if ((rc = queryText("PRAGMA quick_check", text)) != SQLITE_OK) return fail(rc);
+    if ((rc = integrityText(text)) != SQLITE_OK) return fail(rc);
     if (text != "ok") return damaged("it failed its integrity check: " + text);
+    if ((flags & SQLITE_OPEN_READONLY) != 0) return checkLayout();
 
     for (std::string_view pragma : {"PRAGMA synchronous=FULL", "PRAGMA trusted_schema=OFF", "PRAGMA cell_size_check=ON"})
       if ((rc = exec(pragma)) != SQLITE_OK) return fail(rc);
@@ -345,9 +376,18 @@ struct SaveStore::Database {
 SaveStore::SaveStore(Log& log) : log_(log), prefs_(*this), protected_(*this) {}
 
 SaveStore::~SaveStore() {
-  save();
-  if (db_) db_->checkpoint();
+  if (!closed_) {
+    save();
+    if (db_) db_->checkpoint();
+  }
+  detach();
   sodium_memzero(secret_.data(), secret_.size());
+}
+
+void SaveStore::detach() {
+  db_.reset();
+  if (lockFd_ >= 0) ::close(lockFd_);  // releases the folder
+  lockFd_ = -1;
 }
 
 std::unique_ptr<SaveStore> SaveStore::inMemory(Log& log) {
@@ -357,15 +397,63 @@ std::unique_ptr<SaveStore> SaveStore::inMemory(Log& log) {
   return store;
 }
 
-std::unique_ptr<SaveStore> SaveStore::openFolder(const fs::path& dir, Log& log) {
+std::unique_ptr<SaveStore> SaveStore::openFolder(const fs::path& dir, Log& log, double waitSeconds) {
   std::unique_ptr<SaveStore> store = inMemory(log);
-  store->attach(dir);
+  store->dir_ = dir;
+  if (!store->attach(dir, waitSeconds)) {
+    if (store->trouble_ == Trouble::None) store->trouble_ = Trouble::Unusable;
+    store->detach();  // a store in memory leaves the folder to others
+  }
   return store;
+}
+
+bool SaveStore::lockFolder(const fs::path& dir, double waitSeconds) {
+  const fs::path path = dir / kLockFile;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    log_.error("Cannot use the save folder " + dir.string() + ": cannot open " + path.filename().string() + ": " +
+               std::strerror(errno) + ";" + kNotKept);
+    return false;
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(std::clamp(waitSeconds, 0.0, 86400.0));
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    const int why = errno;
+    if (why == EINTR) continue;
+    if (why == EWOULDBLOCK && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    if (why != EWOULDBLOCK) {
+      ::close(fd);
+      log_.error("Cannot lock the save folder " + dir.string() + ": " + std::strerror(why) + ";" + kNotKept);
+      return false;
+    }
+    char buf[32] = {};
+    const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+    long pid = 0;
+    if (n > 0) std::from_chars(buf, buf + n, pid);
+    ::close(fd);
+    lockHolder_ = pid > 0 ? pid : 0;
+    trouble_ = Trouble::Locked;
+    log_.error("The saved progress in " + dir.string() + " is in use by " +
+               (lockHolder_ ? "process " + std::to_string(lockHolder_) : std::string("another process")) +
+               (waitSeconds > 0 ? " (still, after waiting)" : "") + ";" + kNotKept);
+    return false;
+  }
+  // Whoever is refused learns who holds the folder.
+  const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+    // The lock holds all the same; only the note for others is missing.
+  }
+  lockFd_ = fd;
+  return true;
 }
 
 // Connects the (still empty) store to the save in `dir`. When that fails the store stays in
 // memory only, and the one log line saying why also says that progress will not be kept.
-bool SaveStore::attach(const fs::path& dir) {
+bool SaveStore::attach(const fs::path& dir, double waitSeconds) {
   if (!sodiumReady()) {
     log_.error("Cannot start the crypto library for the save;" + std::string(kNotKept));
     return false;
@@ -377,6 +465,7 @@ bool SaveStore::attach(const fs::path& dir) {
     return false;
   }
   if (created) fs::permissions(dir, fs::perms::owner_all, ec);
+  if (!lockFolder(dir, waitSeconds)) return false;
 
   const fs::path dbPath = dir / kDatabaseFile;
   const fs::path keyPath = dir / kKeyFile;
@@ -400,6 +489,16 @@ bool SaveStore::attach(const fs::path& dir) {
     }
   }
 
+  if (fs::is_symlink(dbPath, ec)) {
+    // What it points at is not ours to read or write; the link itself is kept aside.
+    const auto moved = moveAside(dbPath);
+    if (!moved) {
+      log_.error("The saved progress " + dbPath.string() + " is a symbolic link and cannot be moved aside;" + kNotKept);
+      return false;
+    }
+    log_.error("The saved progress " + dbPath.string() + " is a symbolic link, which is never followed; moved it to " +
+               moved->string() + " and started with empty progress.");
+  }
   auto db = std::make_unique<Database>();
   Database::Open result = db->open(dbPath);
   if (result == Database::Open::Ok) {
@@ -408,6 +507,7 @@ bool SaveStore::attach(const fs::path& dir) {
       result = db->fail(rc);
       prefs_.slots_.clear();
       protected_.slots_.clear();
+      unverified_ = 0;
     } else {
       if (keyWasMissing && !failed.empty())
         log_.warning("The save key " + keyPath.string() + " was missing; made a new one.");
@@ -463,17 +563,66 @@ int SaveStore::load(Database& db, std::vector<std::string>& failed) {
     slot.valid = macMatches(secret_, key, value, sqlite3_column_blob(prot.get(), 2),
                             sqlite3_column_bytes(prot.get(), 2));
     slot.value = slot.valid ? value : 0;
-    if (!slot.valid) failed.push_back(key);
+    slot.unverifiedOnDisk = !slot.valid;
+    if (!slot.valid) {
+      failed.push_back(key);
+      ++unverified_;
+    }
     protected_.slots_.insert_or_assign(key, slot);
   }
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+SaveStore::Batch::~Batch() {
+  if (--store_->batchDepth_ > 0 || !store_->batchedSave_) return;
+  store_->batchedSave_ = false;
+  store_->save();
+}
+
+bool SaveStore::keepUnverifiedAside() {
+  if (!db_ || keptAside_ || unverified_ == 0) return true;
+  const fs::path target = freshName(dbPath_, ".unverified-");
+  Statement st(db_->db, "VACUUM INTO ?1");
+  int rc = st.prepareResult();
+  if (st) {
+    sqlite3_bind_text(st.get(), 1, target.c_str(), -1, SQLITE_TRANSIENT);
+    rc = sqlite3_step(st.get());
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  if (rc != SQLITE_OK) {
+    saveProblem_ = std::string("cannot keep the values that failed their check aside: ") + sqlite3_errmsg(db_->db);
+    return false;
+  }
+  syncFolder(dbPath_.parent_path());
+  std::string keys;
+  for (const auto& [key, slot] : protected_.slots_)
+    if (slot.unverifiedOnDisk) keys += (keys.empty() ? "'" : ", '") + key + "'";
+  log_.warning("Before writing over saved values that failed their check (" + keys +
+               "), kept the saved progress as it was in " + target.string() +
+               "; put it back as " + dbPath_.filename().string() + " with the key file it was written with to restore them.");
+  keptAside_ = true;
+  return true;
+}
+
 bool SaveStore::save() {
+  if (closed_) return false;
+  if (batchDepth_ > 0) {
+    batchedSave_ = true;
+    return true;
+  }
   if (prefs_.dirty_ == 0 && protected_.dirty_ == 0) return true;
   if (db_) {
     sqlite3* db = db_->db;
-    int rc = db_->exec("BEGIN IMMEDIATE");
+    int rc = SQLITE_OK;
+    std::string why;
+    const bool overUnverified =
+        std::any_of(protected_.slots_.begin(), protected_.slots_.end(),
+                    [](const auto& kv) { return kv.second.dirty && kv.second.unverifiedOnDisk; });
+    if (overUnverified && !keepUnverifiedAside()) {
+      rc = SQLITE_ABORT;
+      why = saveProblem_;
+    }
+    if (rc == SQLITE_OK) rc = db_->exec("BEGIN IMMEDIATE");
     for (auto& [key, slot] : prefs_.slots_) {
       if (rc != SQLITE_OK) break;
       if (!slot.dirty) continue;
@@ -498,8 +647,9 @@ bool SaveStore::save() {
     }
     if (rc == SQLITE_OK) rc = db_->exec("COMMIT");
     if (rc != SQLITE_OK) {
-      const std::string why = sqlite3_errmsg(db);
+      if (why.empty()) why = sqlite3_errmsg(db);
       if (sqlite3_get_autocommit(db) == 0) db_->exec("ROLLBACK");
+      saveProblem_ = why;
       // Once per failing stretch, not once per save: a full disk would flood the log.
       if (!saveFailing_) log_.error("Saving progress failed (" + why + "); will retry on the next save.");
       saveFailing_ = true;
@@ -507,16 +657,42 @@ bool SaveStore::save() {
     }
     if (saveFailing_) log_.info("Saving progress works again.");
     saveFailing_ = false;
+    saveProblem_.clear();
   }
   for (auto& [key, slot] : prefs_.slots_) slot.dirty = false;
-  for (auto& [key, slot] : protected_.slots_) slot.dirty = false;
+  for (auto& [key, slot] : protected_.slots_) {
+    if (slot.dirty && slot.unverifiedOnDisk) {
+      slot.unverifiedOnDisk = false;
+      --unverified_;
+    }
+    slot.dirty = false;
+  }
   prefs_.dirty_ = 0;
   protected_.dirty_ = 0;
   return true;
 }
 
+bool SaveStore::close() {
+  if (closed_) return saveProblem_.empty();
+  const bool ok = save();
+  closed_ = true;
+  if (!ok) log_.error("The last save failed (" + saveProblem_ + "): the progress since the last good save is not on disk.");
+  detach();
+  return ok;
+}
+
+void SaveStore::abandon() {
+  closed_ = true;
+  detach();
+}
+
 bool SaveStore::reset() {
   if (db_) {
+    // Clearing writes over every value, the unverifiable ones included.
+    if (!keepUnverifiedAside()) {
+      log_.error("Clearing the saved progress failed: " + saveProblem_);
+      return false;
+    }
     int rc = db_->exec("BEGIN IMMEDIATE; DELETE FROM plain; DELETE FROM protected; COMMIT;");
     if (rc != SQLITE_OK) {
       const std::string why = sqlite3_errmsg(db_->db);
@@ -529,7 +705,78 @@ bool SaveStore::reset() {
   protected_.slots_.clear();
   prefs_.dirty_ = 0;
   protected_.dirty_ = 0;
+  unverified_ = 0;
   return true;
+}
+
+void SaveStore::plantUnverified(std::string_view key, int value) {
+  auto& slot = protected_.slots_[std::string(key)];
+  if (slot.dirty) --protected_.dirty_;
+  slot.value = 0;
+  slot.valid = false;
+  slot.dirty = false;
+  if (db_ && !slot.unverifiedOnDisk) {
+    Statement st(db_->db, "INSERT OR REPLACE INTO protected(key, value, mac) VALUES(?1, ?2, zeroblob(?3))");
+    if (st) {
+      sqlite3_bind_text(st.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int(st.get(), 2, value);
+      sqlite3_bind_int(st.get(), 3, static_cast<int>(crypto_auth_BYTES));
+      if (sqlite3_step(st.get()) == SQLITE_DONE) {
+        slot.unverifiedOnDisk = true;
+        ++unverified_;
+      }
+    }
+  }
+  log_.warning("Saved value '" + std::string(key) + "' failed its integrity check and reads as absent.");
+}
+
+std::vector<SaveStore::Entry> SaveStore::readCommitted(const fs::path& dir, std::string& error) {
+  error.clear();
+  std::vector<Entry> out;
+  const fs::path dbPath = dir / kDatabaseFile;
+  if (!isThere(dbPath)) return out;
+  std::array<unsigned char, 32> secret{};
+  const bool haveKey = sodiumReady() && readKey(dir / kKeyFile, secret, /*fixMode=*/false);
+  Database db;
+  if (db.open(dbPath, SQLITE_OPEN_READONLY) != Database::Open::Ok) {
+    error = db.problem;
+    return out;
+  }
+  Statement plain(db.db, "SELECT key, type, value FROM plain");
+  Statement prot(db.db, "SELECT key, value, mac FROM protected");
+  if (!plain || !prot) {
+    error = sqlite3_errmsg(db.db);
+    return out;
+  }
+  int rc;
+  while ((rc = sqlite3_step(plain.get())) == SQLITE_ROW) {
+    Entry e;
+    e.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(plain.get(), 0)),
+                 static_cast<std::size_t>(sqlite3_column_bytes(plain.get(), 0)));
+    e.type = sqlite3_column_int(plain.get(), 1) == 1 ? PrefType::Float : PrefType::Int;
+    const auto bits = static_cast<std::uint32_t>(sqlite3_column_int(plain.get(), 2));
+    if (e.type == PrefType::Float) e.floatValue = std::bit_cast<float>(bits);
+    else e.intValue = static_cast<int>(bits);
+    e.rawValue = static_cast<int>(bits);
+    out.push_back(std::move(e));
+  }
+  if (rc == SQLITE_DONE) {
+    while ((rc = sqlite3_step(prot.get())) == SQLITE_ROW) {
+      Entry e;
+      e.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(prot.get(), 0)),
+                   static_cast<std::size_t>(sqlite3_column_bytes(prot.get(), 0)));
+      e.store = PrefStore::Protected;
+      e.rawValue = sqlite3_column_int(prot.get(), 1);
+      e.valid = haveKey && macMatches(secret, e.key, e.rawValue, sqlite3_column_blob(prot.get(), 2),
+                                      sqlite3_column_bytes(prot.get(), 2));
+      e.intValue = e.valid ? e.rawValue : 0;
+      out.push_back(std::move(e));
+    }
+  }
+  sodium_memzero(secret.data(), secret.size());
+  if (rc != SQLITE_DONE) error = sqlite3_errmsg(db.db);
+  std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  return out;
 }
 
 std::vector<SaveStore::Entry> SaveStore::entries() const {

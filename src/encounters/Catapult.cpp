@@ -1,0 +1,49 @@
+#include "encounters/Catapult.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Engine.h"
+#include "platform/tween/Tweens.h"
+
+namespace kalkan {
+
+void Catapult::describe(Describer<Catapult>& d) {
+  d.field("targetTransform", &Catapult::targetTransform, kRequired)
+      .field("payload", &Catapult::payload, kRequired)
+      .field("loadingTransform", &Catapult::loadingTransform, kRequired)
+      .field("finalEvent", &Catapult::finalEvent)
+      .state("shots", &Catapult::shots_)
+      .op("UseCatapult", &Catapult::UseCatapult)
+      .op("Payload", &Catapult::Payload)
+      .op("Attack", &Catapult::Attack)
+      .op("PayloadParabol", &Catapult::PayloadParabol);
+}
+
+void Catapult::onStart() { animator = getComponent<Animator>(); }
+
+void Catapult::UseCatapult() {
+  if (Animator* a = animator.get()) a->setEnabled(true);
+  schedule("Payload", kPayloadDelay);
+}
+
+void Catapult::Payload() {
+  SceneObject* load = loadingTransform.get();
+  if (!payload || !load) return;
+  engine().tweens().jump(payload, load->position(), 1.0f, 1, kLoadSeconds).onComplete([self = Ref<Catapult>(this)] {
+    if (Catapult* c = self.get()) c->schedule("Attack", kAttackDelay);
+  });
+}
+
+void Catapult::Attack() {
+  if (Animator* a = animator.get()) a->setTrigger("Shot");
+  schedule("PayloadParabol", kShotDelay);
+}
+
+void Catapult::PayloadParabol() {
+  Renderer* target = targetTransform.get();
+  if (payload && target) engine().tweens().jump(payload, target->bounds().center, kFlightHeight, 1, kFlightSeconds);
+  ++shots_;
+  finalEvent.invoke();
+}
+
+}  // namespace kalkan

@@ -1,0 +1,38 @@
+#include "encounters/Fracture.h"
+
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/Engine.h"
+
+namespace kalkan {
+
+void Fracture::describe(Describer<Fracture>& d) {
+  d.field("cellObjects", &Fracture::cellObjects)
+      .field("explosionAmount", &Fracture::explosionAmount)
+      .field("up", &Fracture::up)
+      .field("mainObject", &Fracture::mainObject)
+      .state("breaks", &Fracture::breaks_)
+      .op("Break", &Fracture::Break)
+      .op("Destoy", &Fracture::Destoy);
+}
+
+void Fracture::Break() {
+  if (SceneObject* main = mainObject.get())
+    if (auto* r = main->getComponent<Renderer>()) r->setEnabled(false);
+  for (const auto& cell : cellObjects) {
+    RigidBody* body = cell.get();
+    if (!body) continue;
+    Vec3 axis = body->object().up();
+    // `up` pushes the pieces down their up axis, not along it.
+    if (up) axis = -axis;
+    body->addForce(axis * static_cast<float>(explosionAmount), ForceMode::Force);
+  }
+  ++breaks_;
+}
+
+void Fracture::Destoy() {
+  if (SceneObject* main = mainObject.get()) engine().destroy(main);
+  engine().destroy(&object());
+}
+
+}  // namespace kalkan

@@ -1,0 +1,29 @@
+#include "encounters/RectTrans.h"
+
+#include "platform/scene/Engine.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Screen.h"
+
+namespace kalkan {
+
+void RectTrans::describe(Describer<RectTrans>& d) {
+  d.state("Analog", &RectTrans::Analog).field("Enemy", &RectTrans::Enemy);
+}
+
+void RectTrans::onCreate() {
+  Analog = engine().find("Analog");
+  // The main camera's aspect is the screen's.
+  const Screen& screen = engine().screen();
+  if (static_cast<double>(screen.width()) / static_cast<double>(screen.height()) > kWideAspect) return;
+  auto place = [this](SceneObject* o, Vec2 at) {
+    if (!o) return;
+    if (auto* rt = o->getComponent<RectTransform>()) rt->setAnchoredPosition(at);
+    else log().warning("RectTrans: \"" + o->path() + "\" has no RectTransform to move");
+  };
+  if (auto* rt = object().getComponent<RectTransform>()) rt->stretchToParent();
+  else log().warning("RectTrans on \"" + object().path() + "\": no RectTransform to stretch");
+  place(Analog.get(), {100.0f, 0.0f});
+  place(Enemy.get(), {0.0f, -100.0f});
+}
+
+}  // namespace kalkan

@@ -1,0 +1,74 @@
+#include "encounters/Triggers.h"
+
+#include "platform/anim/Animation.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Engine.h"
+
+namespace kalkan {
+
+namespace {
+
+bool isNamedOrTagged(const SceneObject& o, std::string_view what) { return o.name() == what || o.compareTag(what); }
+
+// Fires once, then the trigger's own object goes.
+void fireOnce(Component& self, bool& fired, const Event& event) {
+  if (fired) return;
+  fired = true;
+  Ref<SceneObject> own(&self.object());
+  Engine& e = self.engine();
+  event.invoke();
+  if (SceneObject* o = own.get()) e.destroy(o);
+}
+
+}  // namespace
+
+void Door::describe(Describer<Door>& d) { d.field("Doro", &Door::Doro).field("Dor", &Door::Dor, kRequired); }
+
+void Door::onTriggerEnter(Collider& other) { touch(other.object()); }
+
+void Door::onCollisionEnter(Collision& c) {
+  if (SceneObject* o = c.object.get()) touch(*o);
+}
+
+void Door::touch(SceneObject& other) {
+  if (fired_ || !other.compareTag("Player")) return;
+  fired_ = true;
+  if (SceneObject* door = Dor.get())
+    if (auto* clips = door->getComponent<Animation>()) clips->play(Doro);
+  log().info("Degdi");
+  engine().destroy(&object());
+}
+
+void ColEnt::describe(Describer<ColEnt>& d) { d.field("OnEnter", &ColEnt::OnEnter); }
+
+void ColEnt::onTriggerEnter(Collider& other) {
+  if (isNamedOrTagged(other.object(), "Player")) fireOnce(*this, fired_, OnEnter);
+}
+
+void ColEntOtherTag::describe(Describer<ColEntOtherTag>& d) {
+  d.field("Tag", &ColEntOtherTag::Tag).field("OnEnter", &ColEntOtherTag::OnEnter);
+}
+
+void ColEntOtherTag::onTriggerEnter(Collider& other) {
+  if (isNamedOrTagged(other.object(), Tag)) fireOnce(*this, fired_, OnEnter);
+}
+
+void MovementDetect::describe(Describer<MovementDetect>& d) { d.field("OnEnter", &MovementDetect::OnEnter); }
+
+void MovementDetect::onLateUpdate() {
+  const Input& in = engine().input();
+  if (in.getAxis("Horizontal") != 0.0f || in.getAxis("Vertical") != 0.0f) fireOnce(*this, fired_, OnEnter);
+}
+
+void RunOnStart::describe(Describer<RunOnStart>& d) {
+  d.field("time", &RunOnStart::time).field("OnStart", &RunOnStart::OnStart).op("Baslat", &RunOnStart::Baslat);
+}
+
+void SpeedUp::onStart() {
+  if (auto* body = getComponent<RigidBody>()) body->addForce(object().forward() * kPush, ForceMode::Force);
+}
+
+}  // namespace kalkan

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace kalkan {
+class TypeRegistry;
+// Mission, Gorev, MissionCamera.
+void registerMissionTypes(TypeRegistry& r);
+}  // namespace kalkan

@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/scene/Assets.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Registry.h"
+
+namespace kalkan {
+
+// A click on the button it sits on plays `sound` once on the object's first audio
+// source (added at start), overlapping what still plays there, at the source's volume.
+class ButtonSound : public Component {
+ public:
+  static void describe(Describer<ButtonSound>& d);
+  void onStart() override;
+
+  AudioClip sound;
+
+ private:
+  void PlaySound();
+};
+
+}  // namespace kalkan

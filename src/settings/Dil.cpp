@@ -1,0 +1,143 @@
+#include "settings/Dil.h"
+
+#include <string_view>
+
+#include "flow/Progress.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/Localization.h"
+#include "platform/services/Services.h"
+
+namespace kalkan {
+
+struct Dil::Language {
+  std::string_view flag;
+  SystemLanguage value;  // what the localization package carries it under
+  Ref<SceneObject> Dil::*marker;
+  void (Dil::*operation)();
+};
+
+const Dil::Language (&Dil::languages())[6] {
+  static const Language table[6] = {
+      {"Turkce", SystemLanguage::Turkish, &Dil::TR, &Dil::Turkce},
+      {"English", SystemLanguage::English, &Dil::EN, &Dil::ingilizce},
+      {"Arapca", SystemLanguage::Arabic, &Dil::AR, &Dil::Arapca},
+      {"Rusca", SystemLanguage::Russian, &Dil::RU, &Dil::Rusca},
+      {"Spanish", SystemLanguage::Spanish, &Dil::SP, &Dil::ispanyolca},
+      {"Urduca", SystemLanguage::Unknown, &Dil::UR, &Dil::Urduca},
+  };
+  return table;
+}
+
+namespace {
+
+constexpr std::string_view kFlags[] = {"Turkce", "English", "Arapca", "Rusca", "Spanish", "Urduca"};
+
+// Indices into languages(), in the arrows' cycle.
+constexpr int kCycle[] = {0, 1, 4, 3, 2, 5};
+
+bool anyFlagSet(const Prefs& prefs) {
+  for (std::string_view f : kFlags)
+    if (isFlagSet(prefs, f)) return true;
+  return false;
+}
+}  // namespace
+
+void Dil::describe(Describer<Dil>& d) {
+  d.field("kilittextureTr", &Dil::kilittextureTr)
+      .field("kilittextureEng", &Dil::kilittextureEng)
+      .field("MyToggle", &Dil::MyToggle)
+      .field("TR", &Dil::TR)
+      .field("EN", &Dil::EN)
+      .field("RU", &Dil::RU)
+      .field("SP", &Dil::SP)
+      .field("AR", &Dil::AR)
+      .field("UR", &Dil::UR)
+      .state("Togglers", &Dil::Togglers)
+      .op("Turkce", &Dil::Turkce)
+      .op("ingilizce", &Dil::ingilizce)
+      .op("Arapca", &Dil::Arapca)
+      .op("Rusca", &Dil::Rusca)
+      .op("ispanyolca", &Dil::ispanyolca)
+      .op("Urduca", &Dil::Urduca)
+      .op("Sag", &Dil::Sag)
+      .op("Sol", &Dil::Sol)
+      .op("DinamikJoystikAcik", &Dil::DinamikJoystikAcik)
+      .op("DinamikJoystikKapali", &Dil::DinamikJoystikKapali);
+}
+
+void Dil::onStart() {
+  Prefs& prefs = engine().prefs();
+  Togglers = engine().find("Toggle");
+  if (SceneObject* t = Togglers.get()) MyToggle = t->getComponent<Toggle>();
+
+  if (!isFlagSet(prefs, "DahaOnceAcildi")) {
+    prefs.setInt("DahaOnceAcildi", 1);
+    prefs.setInt("DinamikJoystikAcik", 1);
+    prefs.setFloat("Volume", 0.25f);
+  }
+
+  if (isFlagSet(prefs, "DinamikJoystikAcik")) {
+    if (Toggle* t = MyToggle.get()) t->setIsOn(true);
+  } else {
+    if (Toggle* t = MyToggle.get()) t->setIsOn(false);
+    prefs.setInt("DinamikJoystikAcik", 0);
+  }
+
+  if (!anyFlagSet(prefs)) {
+    const SystemLanguage device = engine().services().system().language();
+    // Five separate tests, as each may have written the flags the next one reads.
+    for (const Language& l : languages())
+      if (l.value != SystemLanguage::Unknown && device == l.value) (this->*l.operation)();
+    if (device == SystemLanguage::Unknown) Urduca();
+    else if (!anyFlagSet(prefs)) ingilizce();
+  }
+
+  for (const Language& l : languages())
+    if (isFlagSet(prefs, l.flag)) {
+      Localization::of(engine()).setCurrentLanguage(l.value);
+      showMarker(l);
+    }
+}
+
+void Dil::choose(const Language& l) {
+  Localization::of(engine()).setCurrentLanguage(l.value);
+  writeSelection(engine().prefs(), {kFlags[0], kFlags[1], kFlags[2], kFlags[3], kFlags[4], kFlags[5]}, l.flag);
+  showMarker(l);
+}
+
+void Dil::showMarker(const Language& chosen) {
+  for (const Language& l : languages())
+    if (SceneObject* m = (this->*l.marker).get()) m->setActive(&l == &chosen);
+}
+
+void Dil::Turkce() { choose(languages()[0]); }
+void Dil::ingilizce() { choose(languages()[1]); }
+void Dil::Arapca() { choose(languages()[2]); }
+void Dil::Rusca() { choose(languages()[3]); }
+void Dil::ispanyolca() { choose(languages()[4]); }
+void Dil::Urduca() { choose(languages()[5]); }
+
+void Dil::step(int direction) {
+  const Prefs& prefs = engine().prefs();
+  constexpr int n = static_cast<int>(std::size(kCycle));
+  for (int i = 0; i < n; ++i)
+    if (isFlagSet(prefs, languages()[kCycle[i]].flag)) {
+      choose(languages()[kCycle[(i + direction + n) % n]]);
+      return;
+    }
+}
+
+void Dil::Sag() { step(+1); }
+void Dil::Sol() { step(-1); }
+
+void Dil::DinamikJoystikAcik() {
+  if (Toggle* t = MyToggle.get()) engine().prefs().setInt("DinamikJoystikAcik", t->isOn() ? 1 : 0);
+}
+
+void Dil::DinamikJoystikKapali() {
+  engine().prefs().setInt("DinamikJoystikAcik", 0);
+  if (Toggle* t = MyToggle.get()) t->setIsOn(!t->isOn());
+  else log().warning("Dil on \"" + object().path() + "\": DinamikJoystikKapali has no toggle to flip");
+}
+
+}  // namespace kalkan
