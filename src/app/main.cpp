@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
   auto* validate = content->add_subcommand("validate", "Check every scene, template and resource file");
   std::string validateDir;
   validate->add_option("dir", validateDir, "Content folder (default: the game's own)");
+  auto* bake = content->add_subcommand("bake", "Write the pre-baked navigation mesh of every scene that names one");
+  bake->add_option("dir", validateDir, "Content folder (default: the game's own)");
 
   auto* save = app.add_subcommand("save", "Saved-progress tools");
   save->require_subcommand(1);
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
     if (*set) return saveSet(o.saveDir, key, value, asFloat, asProtected, std::cout, std::cerr, log);
     return saveReset(o.saveDir, yes, std::cout, std::cerr, log);
   }
+  if (*bake) return runBake(validateDir.empty() ? defaultContentDir() : std::filesystem::path(validateDir), std::cout, std::cerr);
   if (*content) return runValidate(validateDir.empty() ? defaultContentDir() : std::filesystem::path(validateDir), std::cout, std::cerr);
   if (*run) {
     // A scenario brings its own starting save: the player's is only touched when asked for.

@@ -23,21 +23,32 @@ constexpr int kMaxObstacles = 256;
 constexpr char kFileMagic[8] = {'K', 'L', 'K', 'N', 'A', 'V', 'M', 'S'};
 constexpr std::uint32_t kFileVersion = 1;
 
-// Layers are small and shipped uncompressed: the cache only needs them stored as they are.
-struct StoredLayers : dtTileCacheCompressor {
-  int maxCompressedSize(const int bufferSize) override { return bufferSize; }
-  dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
-                    const int maxCompressedSize, int* compressedSize) override {
-    if (bufferSize > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
-    std::memcpy(compressed, buffer, static_cast<std::size_t>(bufferSize));
-    *compressedSize = bufferSize;
+// Layers are runs of equal heights and flags over open ground: stored as (count, byte) runs.
+struct RunLengthLayers : dtTileCacheCompressor {
+  int maxCompressedSize(const int bufferSize) override { return bufferSize * 2; }
+  dtStatus compress(const unsigned char* in, const int n, unsigned char* out, const int max, int* size) override {
+    int o = 0;
+    for (int i = 0; i < n;) {
+      int run = 1;
+      while (i + run < n && run < 255 && in[i + run] == in[i]) ++run;
+      if (o + 2 > max) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+      out[o++] = static_cast<unsigned char>(run);
+      out[o++] = in[i];
+      i += run;
+    }
+    *size = o;
     return DT_SUCCESS;
   }
-  dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
-                      const int maxBufferSize, int* bufferSize) override {
-    if (compressedSize < 0 || compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
-    std::memcpy(buffer, compressed, static_cast<std::size_t>(compressedSize));
-    *bufferSize = compressedSize;
+  dtStatus decompress(const unsigned char* in, const int n, unsigned char* out, const int max, int* size) override {
+    if (n < 0 || n % 2 != 0) return DT_FAILURE | DT_INVALID_PARAM;
+    int o = 0;
+    for (int i = 0; i < n; i += 2) {
+      const int run = in[i];
+      if (run == 0 || o + run > max) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+      std::memset(out + o, in[i + 1], static_cast<std::size_t>(run));
+      o += run;
+    }
+    *size = o;
     return DT_SUCCESS;
   }
 };
@@ -122,7 +133,7 @@ NavBakedData bakeNavMesh(const NavBakeInput& in, const NavBakeSettings& s) {
   cfg.height = ts + cfg.borderSize * 2;
 
   rcContext ctx(false);
-  StoredLayers stored;
+  RunLengthLayers stored;
   const int nverts = static_cast<int>(in.verts.size() / 3);
   const int ntris = static_cast<int>(in.tris.size() / 3);
   std::vector<unsigned char> areas(static_cast<std::size_t>(ntris));
@@ -264,7 +275,7 @@ bool NavBakedData::parse(const std::vector<unsigned char>& bytes, NavBakedData& 
 
 struct NavMesh::Glue {
   dtTileCacheAlloc alloc;
-  StoredLayers stored;
+  RunLengthLayers stored;
   GroundFlags flags;
 };
 
