@@ -320,8 +320,11 @@ dtCrowdAgentParams paramsOf(const NavAgent& a) {
   p.collisionQueryRange = p.radius * 8.0f;
   p.pathOptimizationRange = p.radius * 30.0f;
   p.separationWeight = 1.0f;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  // Agents keep apart by separation and the crowd's collision pass; the sampled velocity
+  // search and the per-frame visibility shortcut cost four times as much for a crowd
+  // swarming one hero, and a soldier's line need not be the best one.
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO |
+                  DT_CROWD_SEPARATION;
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
   return p;
@@ -350,7 +353,7 @@ void NavWorld::rebuildCrowd() {
     engine_.log().error("Cannot set up the crowd of navigation agents.");
     return;
   }
-  // Few samples: a level's crowd is large, and a soldier's line need not be the best one.
+  // Few samples, should an agent type ask for sampled avoidance: a level's crowd is large.
   dtObstacleAvoidanceParams oa = *crowd_->getObstacleAvoidanceParams(0);
   oa.adaptiveDivs = 5;
   oa.adaptiveRings = 2;
