@@ -236,8 +236,30 @@ def menu_button(name, text, scene_arg, term=None):
         "children": [{"name": "Text", "components": text_of(text, term)}]}
 
 
-def floor(size):
-    return {"name": "Floor", "components": [{"type": "NavSurface", "areas": [{"size": [size, size]}]}]}
+def floor(size, baked_mesh=None):
+    surface = {"type": "NavSurface", "areas": [{"size": [size, size]}]}
+    if baked_mesh:
+        # Written by `kalkan content bake`; `content validate` fails when it is out of date.
+        surface["bakedMesh"] = baked_mesh
+    return {"name": "Floor", "components": [surface]}
+
+
+def wall(name, position, size):
+    """A stretch of wall, rock or fence standing on the ground: agents walk round it."""
+    x, z = position
+    return {"name": name, "layer": "Walls", "position": [x, size[1] / 2, z],
+            "components": [{"type": "BoxCollider", "size": size}]}
+
+
+def gate(name, position, size, closed):
+    """A gate in a wall: while closed it is cut out of the navigation mesh."""
+    x, z = position
+    return {"name": name, "position": [x, size[1] / 2, z],
+            "components": [{"type": "NavObstacle", "size": size, "blocking": closed}]}
+
+
+def walls(parts):
+    return {"name": "Walls", "children": parts}
 
 
 def hero(position, on_dead=()):
@@ -443,7 +465,13 @@ def level1():
     return {"objects": [
         camera(),
         router(False),
-        floor(120),
+        floor(120, "Level1.navmesh"),
+        # A wall north of the zone, the east wall with its open gate, and two rocks: the
+        # soldiers from the north and the east come round them or through the gate.
+        walls([wall("North", [0, 32], [24, 3, 1]),
+               wall("EastA", [16, 12], [1, 3, 14]), gate("Gate", [16, 20.5], [1, 3, 3], False),
+               wall("EastB", [16, 28.5], [1, 3, 13]),
+               wall("Rock1", [-10, 10], [3, 2, 3]), wall("Rock2", [8, 40], [4, 2, 2])]),
         hero([0, 0, 0]),
         *riding_and_companions([4, 0, 2], [-25, 0, -10], [-2, 0, -1], [2, 0, -1]),
         play_buttons(),
@@ -582,6 +610,12 @@ def tournament():
         camera(),
         router(False),
         floor(100),
+        # The ring's north wall and its east wall with the gate shut: soldiers from there
+        # go round the ends; a cart stands west of the ring.
+        walls([wall("North", [0, 33], [20, 3, 1]),
+               wall("EastA", [12, 13], [1, 3, 10]), gate("Gate", [12, 20], [1, 3, 4], True),
+               wall("EastB", [12, 27], [1, 3, 10]),
+               wall("Cart", [-12, 8], [2, 2, 4])]),
         # Falling in the ring ends the tournament as leaving it does.
         hero([0, 0, 20], [{"call": "Zone#CaptureSystem.StopTournament"}]),
         *riding_and_companions([4, 0, 18], [-30, 0, -10], [-2, 0, 19], [2, 0, 19]),

@@ -9,6 +9,7 @@
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerInputController.h"
 #include "platform/kit/ThirdPersonCamera.h"
+#include "platform/nav/NavWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/Registry.h"
@@ -184,7 +185,7 @@ bool Autopilot::fight(PlayerCharacter& hero, double now) {
   bool bow = hero.bowInHand();
   bool inReach = bow ? dist <= std::min(hero.arrowRange * 0.8f, sight) : dist <= hero.attackReach * 0.8f;
   if (!inReach) {
-    steer(hero, to, 1.0f);
+    steer(hero, wayTo(here, foe->position()), 1.0f);
   } else if (off > kFacingDegrees) {
     // A small push turns the hero with hardly a step.
     steer(hero, to, 0.2f);
@@ -239,7 +240,7 @@ bool Autopilot::ride(PlayerCharacter& hero, double real) {
     Vec3 to = flat(*target - hero.object().position());
     if (to.magnitude() > goal_.arriveDistance) {
       setActivity("ride");
-      steer(hero, to, 1.0f);
+      steer(hero, wayTo(hero.object().position(), *target), 1.0f);
       return true;
     }
     if (stickSet_) {
@@ -256,7 +257,7 @@ bool Autopilot::ride(PlayerCharacter& hero, double real) {
   Vec3 to = flat(horse->position() - hero.object().position());
   if (to.magnitude() > goal_.mountReach) {
     setActivity("walk", "to the horse");
-    steer(hero, to, 1.0f);
+    steer(hero, wayTo(hero.object().position(), horse->position()), 1.0f);
     return true;
   }
   if (stickSet_) {
@@ -285,8 +286,20 @@ bool Autopilot::walk(PlayerCharacter& hero) {
   if (to.magnitude() <= (walking ? goal_.arriveDistance : std::max(goal_.arriveDistance, goal_.resumeDistance)))
     return false;
   setActivity("walk");
-  steer(hero, to, 1.0f);
+  steer(hero, wayTo(hero.object().position(), *target), 1.0f);
   return true;
+}
+
+Vec3 Autopilot::wayTo(const Vec3& here, const Vec3& target) {
+  // Round walls by the scene's navigation mesh: head for the first turn of the path that is
+  // not underfoot; straight on where there is no mesh or no path.
+  auto nav = NavWorld::of(engine_);
+  if (nav->findPath(here, target, corners_))
+    for (const Vec3& c : corners_) {
+      const Vec3 to = flat(c - here);
+      if (to.magnitude() > 0.3f) return to;
+    }
+  return flat(target - here);
 }
 
 }  // namespace kalkan

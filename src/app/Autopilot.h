@@ -107,6 +107,8 @@ class Autopilot {
   bool switchWeapon(PlayerCharacter& hero, bool wantBow, double real);
   bool tapIfShown(const std::string& path, double real);
   void steer(PlayerCharacter& hero, const Vec3& worldDir, float strength);
+  // The way to walk from `here` towards `target`, round the walls.
+  Vec3 wayTo(const Vec3& here, const Vec3& target);
   void tap(SceneObject& o);
   bool callOp(const std::string& ref);
   void setActivity(const std::string& what, const std::string& detail = {});
@@ -115,6 +117,7 @@ class Autopilot {
   AutopilotGoal goal_;
   std::string activity_ = "idle";
   std::string detail_;
+  std::vector<Vec3> corners_;  // scratch for path queries
   bool strikeHeld_ = false;
   bool aimHeld_ = false;
   bool stickSet_ = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 
 #include "app/Autopilot.h"
@@ -12,6 +14,8 @@
 #include "flow/Progress.h"
 #include "flow/LoadingScreen.h"
 #include "platform/kit/ItemList.h"
+#include "platform/nav/NavSurface.h"
+#include "platform/nav/NavWorld.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Button.h"
@@ -174,6 +178,80 @@ static void validateLocalization(const std::filesystem::path& dir, const Content
   checkLocalizedTerms(content, tables, report);
 }
 
+namespace {
+
+// The scenes whose navigation surface names a pre-baked mesh file.
+std::vector<std::string> scenesWithBakedMesh(const Content& c) {
+  std::vector<std::string> out;
+  for (const auto& scene : c.sceneNames()) {
+    LoadReport r;
+    auto spec = c.loadScene(scene, r);
+    if (!spec) continue;
+    auto names = [](auto&& self, const ObjectSpec& o) -> bool {
+      for (const auto& comp : o.components)
+        if (comp.type->name == "NavSurface" && comp.data.contains("bakedMesh")) return true;
+      for (const auto& ch : o.children)
+        if (self(self, ch)) return true;
+      return false;
+    };
+    if (std::any_of(spec->objects.begin(), spec->objects.end(), [&](const ObjectSpec& o) { return names(names, o); }))
+      out.push_back(scene);
+  }
+  return out;
+}
+
+// Bakes each such scene's mesh afresh from its surfaces and walls; writes the file when
+// `write`, else names every file that is missing or differs from the fresh bake.
+void bakeMeshes(const std::shared_ptr<Content>& content, const TypeRegistry& types, bool write,
+                std::vector<std::string>& problems, std::ostream& out) {
+  for (const auto& scene : scenesWithBakedMesh(*content)) {
+    EngineOptions o;
+    o.echoLog = false;
+    Engine engine(types, content, nullptr, o);
+    if (!engine.scenes().loadScene(scene)) {
+      problems.push_back("scenes/" + scene + ".json: cannot be loaded to bake its navigation mesh");
+      continue;
+    }
+    engine.step();
+    for (NavSurface* surface : engine.findAll<NavSurface>()) {
+      if (surface->bakedMesh.empty()) continue;
+      const std::filesystem::path file = content->dir() / "scenes" / surface->bakedMesh.name;
+      const std::vector<unsigned char> fresh = NavWorld::of(engine)->bakeFromScene().serialize();
+      const std::string where = "scenes/" + scene + ".json, object " + surface->object().path() +
+                                ", field \"bakedMesh\": ";
+      if (write) {
+        std::ofstream f(file, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(fresh.data()), static_cast<std::streamsize>(fresh.size()));
+        if (!f) problems.push_back(where + "cannot write " + file.string());
+        else out << "baked " << file.string() << " (" << fresh.size() << " bytes)\n";
+        continue;
+      }
+      std::ifstream f(file, std::ios::binary);
+      const std::vector<unsigned char> stored{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+      if (!f.is_open()) problems.push_back(where + file.string() + " is missing; run `kalkan content bake`");
+      else if (stored != fresh)
+        problems.push_back(where + file.string() + " is out of date with the scene; run `kalkan content bake`");
+    }
+  }
+}
+
+}  // namespace
+
+int runBake(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
+  TypeRegistry types;
+  registerAllTypes(types);
+  LoadReport report;
+  auto content = Content::open(dir, types, report);
+  if (!report.ok()) {
+    err << report.str();
+    return 1;
+  }
+  std::vector<std::string> problems;
+  bakeMeshes(content, types, true, problems, out);
+  for (const auto& p : problems) err << p << "\n";
+  return problems.empty() ? 0 : 1;
+}
+
 int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
   TypeRegistry types;
   registerAllTypes(types);
@@ -195,6 +273,8 @@ int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostrea
   std::vector<std::string> fileErrors;
   if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", fileErrors);
   validateLocalization(dir, *content, report, fileErrors);
+  // Pre-baked meshes must match what their scene bakes today.
+  if (report.ok()) bakeMeshes(content, types, false, fileErrors, out);
   for (const auto& w : report.warnings) err << "warning: " << printable(w.str()) << "\n";
   if (!report.ok() || !fileErrors.empty()) {
     for (const auto& p : report.problems) err << printable(p.str()) << "\n";

@@ -14,5 +14,7 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
             std::ostream& out, std::ostream& err);
 // `kalkan content validate [DIR]`.
 int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
+// Writes the pre-baked navigation mesh of every scene that names one.
+int runBake(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 
 }  // namespace kalkan

@@ -101,6 +101,8 @@ int main(int argc, char** argv) {
   auto* validate = content->add_subcommand("validate", "Check every scene, template and resource file");
   std::string validateDir;
   validate->add_option("dir", validateDir, "Content folder (default: the game's own)");
+  auto* bake = content->add_subcommand("bake", "Write the pre-baked navigation mesh of every scene that names one");
+  bake->add_option("dir", validateDir, "Content folder (default: the game's own)");
 
   auto* save = app.add_subcommand("save", "Saved-progress tools");
   save->require_subcommand(1);
@@ -135,6 +137,7 @@ int main(int argc, char** argv) {
     if (*set) return saveSet(o.saveDir, key, value, asFloat, asProtected, std::cout, std::cerr, log, waitSeconds);
     return saveReset(o.saveDir, yes, std::cout, std::cerr, log, waitSeconds);
   }
+  if (*bake) return runBake(validateDir.empty() ? defaultContentDir() : std::filesystem::path(validateDir), std::cout, std::cerr);
   if (*content) {
     if (!validateDir.empty() && !contentDir.empty() && std::filesystem::path(validateDir) != o.contentDir) {
       std::cerr << "kalkan: two content folders given (--content and DIR); give one\n";

@@ -58,8 +58,8 @@ TEST_F(NavTest, PathIsPendingUntilTheNextStepThenTheAgentArrivesAndStands) {
   EXPECT_LE(agent->velocity().magnitude(), 8.0f / 60.0f + 1e-4f);  // ramps up by acceleration
 
   float took = walkToArrival(10);
-  // 5.5 units at 2 units/s, plus a quarter second of ramp at each end.
-  EXPECT_NEAR(took, 2.75f + 0.25f, 0.1f) << took;
+  // 5.5 units at 2 units/s, plus the ramp up and the braking on the last stretch.
+  EXPECT_NEAR(took, 2.9f, 0.15f) << took;
   EXPECT_LE(agent->remainingDistance(), 0.5f);
   EXPECT_GT(walker->position().x, 5.4f);
   w.frames(1);
@@ -89,9 +89,13 @@ TEST_F(NavTest, ZeroStoppingDistanceReachesTheExactPointWithoutOvershoot) {
 
 TEST_F(NavTest, DestinationOffTheSurfaceIsClampedToItsNearestPoint) {
   ASSERT_TRUE(agent->setDestination({30, 5, -2}));
-  EXPECT_EQ(agent->destination(), Vec3(10, 0, -2));
+  // The mesh keeps the agent radius off the floor's edge, to within a cell or so.
+  const Vec3 d = agent->destination();
+  EXPECT_NEAR(d.x, 9.4f, 0.25f);
+  EXPECT_NEAR(d.z, -2.0f, 0.4f);
+  EXPECT_EQ(d.y, 0.0f);  // at walking height
   EXPECT_FALSE(agent->setDestination({NAN, 0, 0}));
-  EXPECT_EQ(agent->destination(), Vec3(10, 0, -2));
+  EXPECT_EQ(agent->destination(), d);
 }
 
 TEST_F(NavTest, AgentMovedOffTheSurfaceStandsStillAndRefusesDestinations) {

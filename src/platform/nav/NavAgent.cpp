@@ -1,5 +1,7 @@
 #include "platform/nav/NavAgent.h"
 
+#include <DetourCrowd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,11 @@
 #include "platform/scene/Engine.h"
 
 namespace kalkan {
+
+namespace {
+// With no stopping distance, how close the crowd brings the agent before it steps on the spot.
+constexpr float kSnapDistance = 0.05f;
+}  // namespace
 
 void NavAgent::describe(Describer<NavAgent>& d) {
   d.field("speed", &NavAgent::speed)
@@ -36,41 +43,54 @@ NavWorld* NavAgent::world() const {
 
 void NavAgent::onEnable() {
   nextPosition_ = object().position();
-  area_ = world()->areaAt(nextPosition_, area_);
-  onNavMesh_ = area_ >= 0;
+  handle_ = world()->addAgent(*this);
+  onNavMesh_ = world()->agent(handle_).crowdIndex >= 0;
 }
 
 void NavAgent::onDisable() {
+  if (handle_ >= 0) world()->removeAgent(handle_);
+  handle_ = -1;
   velocity_ = {};
-  currentSpeed_ = 0.0f;
 }
 
 bool NavAgent::isOnNavMesh() const {
-  if (!isActiveAndEnabled()) return false;
-  area_ = world()->areaAt(object().position(), area_);
-  return area_ >= 0;
+  if (!isActiveAndEnabled() || handle_ < 0 || !world()->mesh()) return false;
+  const auto& s = world()->agent(handle_);
+  const Vec3 pos = object().position();
+  if (s.crowdIndex >= 0 && pos == s.written) return true;
+  return world()->standsOn(pos);
 }
 
 bool NavAgent::setDestination(const Vec3& target) {
   if (!target.isFinite() || !isOnNavMesh()) return false;
-  Vec3 onSurface;
-  if (!world()->nearestPoint(target, onSurface)) return false;
-  destination_ = onSurface;
+  Vec3 onMesh;
+  if (!world()->nearestPoint(target, onMesh)) return false;
+  destination_ = onMesh;
   pathPending_ = true;
-  requestFrame_ = engine().frame();
+  world()->requestMove(handle_);
   return true;
 }
 
 float NavAgent::remainingDistance() const {
   if (!pathPending_ && !hasPath_) return 0.0f;
-  return finiteOr(distance(object().position(), destination_));
+  if (pathPending_ || handle_ < 0) return finiteOr(distance(object().position(), destination_));
+  return world()->remainingAlongPath(handle_);
 }
 
 void NavAgent::setStopped(bool on) {
+  if (on == isStopped_) return;
   isStopped_ = on;
+  velocity_ = {};
+  if (handle_ < 0) return;
+  auto& s = world()->agent(handle_);
   if (on) {
-    velocity_ = {};
-    currentSpeed_ = 0.0f;
+    const bool wanted = s.wantsMove, arrived = s.arrived;
+    world()->clearMove(handle_);
+    s.wantsMove = wanted;  // kept for resume
+    s.arrived = arrived;
+  } else {
+    s.requested = false;
+    s.requestFrame = 0;  // walks on at the next step, no new wait
   }
 }
 
@@ -78,98 +98,92 @@ void NavAgent::resetPath() {
   pathPending_ = false;
   hasPath_ = false;
   velocity_ = {};
-  currentSpeed_ = 0.0f;
+  if (handle_ >= 0) world()->clearMove(handle_);
 }
 
 bool NavAgent::warp(const Vec3& position) {
-  if (!position.isFinite()) return false;
-  int a = world()->areaAt(position, -1);
-  if (a < 0) return false;
-  Vec3 p{position.x, world()->rects()[static_cast<std::size_t>(a)].y, position.z};
+  if (!position.isFinite() || handle_ < 0) return false;
+  Vec3 p;
+  if (!world()->standsOn(position, &p)) return false;
   object().setPosition(p);
-  area_ = a;
+  world()->teleport(handle_, p);
   onNavMesh_ = true;
   nextPosition_ = p;
   resetPath();
   return true;
 }
 
-void NavAgent::arrive() {
-  velocity_ = {};
-  currentSpeed_ = 0.0f;
-}
+void NavAgent::arrive() { velocity_ = {}; }
 
-void NavAgent::onUpdate() {
+void NavAgent::onUpdate() { world()->tick(deltaTime()); }
+
+void NavAgent::crowdStepped(const dtCrowdAgent* ag, float dt) {
   NavWorld& w = *world();
-  Vec3 pos = object().position();
-  area_ = w.areaAt(pos, area_);
-  onNavMesh_ = area_ >= 0;
+  auto& s = w.agent(handle_);
+  const Vec3 pos = object().position();
   nextPosition_ = pos;
-
-  // A request made this frame is answered next frame, whatever the update order.
-  if (pathPending_ && engine().frame() > requestFrame_) {
+  onNavMesh_ = ag != nullptr;
+  // A request made in one frame is answered by the next frame's step.
+  if (pathPending_ && engine().frame() > s.requestFrame) {
     pathPending_ = false;
-    hasPath_ = true;
+    hasPath_ = ag == nullptr || ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
   }
-  if (!onNavMesh_) {
+  if (!ag) {
     arrive();
     return;
   }
-  const float dt = deltaTime();
-  if (!hasPath_ || isStopped_ || !(dt > 0.0f)) {
-    if (!hasPath_ || isStopped_) arrive();
+  const bool moving = hasPath_ && !isStopped_ && !s.arrived && s.requested;
+  if (!moving) arrive();
+  if (!(dt > 0.0f)) return;
+  Vec3 next{ag->npos[0], 0.0f, ag->npos[2]};
+  next.y = w.groundHeightAt(next, ag->npos[1]);
+  if (!moving) {
+    // Standing agents are only ever pushed aside by the crowd.
+    if (std::hypot(next.x - pos.x, next.z - pos.z) > 1e-4f) {
+      object().setPosition(next);
+      w.stepped(s, next);
+      nextPosition_ = next;
+    }
     return;
   }
-
-  Vec3 to = destination_ - pos;
-  to.y = 0.0f;
-  const float dist = to.magnitude();
   const float stopAt = std::max(0.0f, finiteOr(stoppingDistance));
-  if (dist <= stopAt + kArriveSlack) {
-    arrive();
-    return;
-  }
-  const Vec3 dir = to * (1.0f / dist);
-  const float top = std::max(0.0f, finiteOr(speed));
-  const float accel = finiteOr(acceleration);
-  float wanted = top;
-  if (autoBraking && accel > 0.0f) wanted = std::min(wanted, std::sqrt(2.0f * accel * (dist - stopAt)));
-  if (accel <= 0.0f || currentSpeed_ > wanted) currentSpeed_ = wanted;
-  else currentSpeed_ = std::min(wanted, currentSpeed_ + accel * dt);
-
-  const float travel = std::min(currentSpeed_ * dt, dist);
-  Vec3 next = pos + dir * travel;
-  int a = w.areaAt({next.x, pos.y, next.z}, area_);
-  if (a < 0) {
-    // Slide along the edge of the area stood on.
-    const NavRect& r = w.rects()[static_cast<std::size_t>(area_)];
-    next.x = std::clamp(next.x, r.minX, r.maxX);
-    next.z = std::clamp(next.z, r.minZ, r.maxZ);
-    a = area_;
-  }
-  next.y = w.rects()[static_cast<std::size_t>(a)].y;
-  area_ = a;
+  // The crowd brakes towards the end without ever quite getting there: with no stopping
+  // distance the agent steps onto the destination once it is close.
+  const bool onLastLeg = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END) != 0;
   object().setPosition(next);
+  w.stepped(s, next);
+  s.remainingFrame = ~std::uint64_t{0};
+  float left = remainingDistance();
+  if (onLastLeg && stopAt <= kArriveSlack && left <= kSnapDistance) {
+    next = destination_;
+    object().setPosition(next);
+    w.teleport(handle_, next);
+    left = 0.0f;
+  }
   nextPosition_ = next;
-
   Vec3 moved = next - pos;
   moved.y = 0.0f;
-  Vec3 left = destination_ - next;
-  left.y = 0.0f;
-  if (left.magnitude() <= stopAt + kArriveSlack || moved.sqrMagnitude() < 1e-12f) {
-    arrive();  // arrived, or pinned against an edge
+  if (onLastLeg && left <= stopAt + kArriveSlack) {
+    w.clearMove(handle_);
+    auto& now = w.agent(handle_);
+    now.wantsMove = true;
+    now.requested = true;
+    now.arrived = true;
+    arrive();
   } else {
-    velocity_ = moved * (1.0f / dt);
+    velocity_ = {ag->vel[0], 0.0f, ag->vel[2]};
   }
+  turnTowards(moved, dt);
+}
 
-  if (updateRotation && moved.sqrMagnitude() > 1e-12f) {
-    Vec3 f = object().forward();
-    float yaw = std::atan2(f.x, f.z) * kRad2Deg;
-    float want = std::atan2(moved.x, moved.z) * kRad2Deg;
-    float turn = deltaAngle(yaw, want);
-    float maxTurn = std::max(0.0f, finiteOr(angularSpeed)) * dt;
-    if (std::fabs(turn) > 1e-4f) object().setRotation(Quat::euler(0.0f, yaw + std::clamp(turn, -maxTurn, maxTurn), 0.0f));
-  }
+void NavAgent::turnTowards(const Vec3& moved, float dt) {
+  if (!updateRotation || moved.sqrMagnitude() <= 1e-12f) return;
+  Vec3 f = object().forward();
+  float yaw = std::atan2(f.x, f.z) * kRad2Deg;
+  float want = std::atan2(moved.x, moved.z) * kRad2Deg;
+  float turn = deltaAngle(yaw, want);
+  float maxTurn = std::max(0.0f, finiteOr(angularSpeed)) * dt;
+  if (std::fabs(turn) > 1e-4f) object().setRotation(Quat::euler(0.0f, yaw + std::clamp(turn, -maxTurn, maxTurn), 0.0f));
 }
 
 }  // namespace kalkan

@@ -6,30 +6,35 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Registry.h"
 
+struct dtCrowdAgent;
+
 namespace kalkan {
 
 class NavWorld;
 
-// Moves its object across the scene's NavSurface areas to a destination, in straight
-// lines (there are no obstacles to steer around), on scaled time.
+// Moves its object across the scene's navigation mesh to a destination along the shortest
+// walkable path, as one of the scene's crowd (agents steer around each other), on scaled time.
 //
-// - setDestination clamps a point off the surface to the nearest point on it (at
-//   walking height) and returns true; it returns false, changing nothing, when the agent
-//   is disabled, stands off the surface, or the scene has no surface.
-// - The path is computed on the agent's first update in a later frame: pathPending() is
-//   true until then. remainingDistance() is the straight distance to the destination
-//   while pending or with a path, and 0 without one; never NaN or infinite.
-// - Speed ramps up by `acceleration` (non-positive: at once) to `speed`; with
-//   autoBraking it slows to arrive. Arrival is remainingDistance() <= stoppingDistance:
-//   the agent then stands with a velocity of exactly zero and keeps its path.
-// - An agent whose object is placed off the surface (by code) does not move and
-//   isOnNavMesh() is false; it keeps its destination and walks on once put back.
-// - A step that would leave the surface slides along the edge of the area it is on.
+// - setDestination moves a point off the mesh to the nearest point on it (at walking
+//   height) and returns true; it returns false, changing nothing, when the agent is
+//   disabled, stands off the mesh, or the scene has none. Setting a new destination
+//   re-plans from where the agent is; a path cut by a new obstacle is re-planned too.
+// - The path is planned at the crowd's step in a later frame: pathPending() is true until
+//   then. remainingDistance() is the length of the path still to walk (the straight
+//   distance while pending or once arrived), 0 without a path; never NaN or infinite.
+// - Speed ramps up by `acceleration` (non-positive: at once) to `speed` and slows on the
+//   last stretch. Arrival is remainingDistance() <= stoppingDistance: the agent then
+//   stands with a velocity of exactly zero and keeps its path; with no stopping distance it
+//   stands on the destination itself.
+// - An agent whose object is placed off the mesh (by code) does not move and isOnNavMesh()
+//   is false; it keeps its destination and walks on once put back. Placing it elsewhere on
+//   the mesh makes it walk on from there.
 // - isStopped halts the agent at once; resuming accelerates from standstill.
 // - With updateRotation the object turns about world up towards its motion at
 //   `angularSpeed` degrees per second.
-// - autoRepath, radius and height are kept as the scene sets them: straight paths on a
-//   fixed surface never go stale, and agents do not avoid each other.
+// - radius and height size the agent in the crowd (the mesh itself keeps the surface's
+//   agent radius off walls); autoBraking and autoRepath are kept as the scene sets them:
+//   the crowd always brakes on the last stretch and re-plans a path gone stale.
 class NavAgent : public Component {
  public:
   float speed = 3.5f;
@@ -72,12 +77,17 @@ class NavAgent : public Component {
   // Where the agent's simulation has it: its object's position after its last step.
   const Vec3& nextPosition() const { return nextPosition_; }
 
+  // Called by the navigation world after each crowd step with this agent's crowd record,
+  // or null when the agent is not in the crowd (off the mesh).
+  void crowdStepped(const dtCrowdAgent* crowdAgent, float dt);
+
  private:
   NavWorld* world() const;
   void arrive();
+  void turnTowards(const Vec3& moved, float dt);
 
   mutable std::shared_ptr<NavWorld> world_;
-  mutable int area_ = -1;          // area stood on at the last query
+  int handle_ = -1;
   Vec3 destination_;
   Vec3 velocity_;
   Vec3 nextPosition_;
@@ -86,7 +96,6 @@ class NavAgent : public Component {
   bool hasPath_ = false;
   bool isStopped_ = false;
   bool onNavMesh_ = false;        // as of the last step, for scenarios
-  std::uint64_t requestFrame_ = 0;
 };
 
 }  // namespace kalkan

@@ -1,6 +1,7 @@
 #include "platform/nav/NavTypes.h"
 
 #include "platform/nav/NavAgent.h"
+#include "platform/nav/NavObstacle.h"
 #include "platform/nav/NavSurface.h"
 #include "platform/scene/Registry.h"
 
@@ -9,6 +10,7 @@ namespace kalkan {
 void registerNavTypes(TypeRegistry& r) {
   r.add<NavSurface>("NavSurface");
   r.add<NavAgent>("NavAgent");
+  r.add<NavObstacle>("NavObstacle");
 }
 
 }  // namespace kalkan

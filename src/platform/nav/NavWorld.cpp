@@ -1,20 +1,43 @@
 #include "platform/nav/NavWorld.h"
 
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <fstream>
+#include <iterator>
 
+#include "platform/core/Log.h"
+#include "platform/nav/NavAgent.h"
 #include "platform/nav/NavSurface.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/scene/Layers.h"
+#include "platform/scene/Content.h"
 #include "platform/scene/Engine.h"
 
 namespace kalkan {
 
 namespace {
-// Points on an area's very edge count as on it, so an agent slid to the edge stays on.
+// Points on a rectangle's very edge count as on it.
 constexpr float kEdgeSlack = 1e-4f;
+// Agents the crowd is first made for; it doubles when full.
+constexpr int kFirstCrowdCapacity = 64;
+// The largest agent radius the crowd's neighbour grid is tuned for.
+constexpr float kCrowdMaxRadius = 2.0f;
+constexpr int kMaxPathPolys = 512;
+
+const float* f3(const Vec3& v) { return &v.x; }
+Vec3 v3(const float* p) { return {p[0], p[1], p[2]}; }
+float flatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 }  // namespace
 
 std::shared_ptr<NavWorld> NavWorld::of(Engine& engine) { return engine.extension<NavWorld>(); }
+
+NavWorld::NavWorld(Engine& engine) : engine_(engine) {}
+
+NavWorld::~NavWorld() { dtFreeCrowd(crowd_); }
 
 void NavWorld::add(NavSurface& s) {
   for (auto& e : surfaces_)
@@ -24,85 +47,486 @@ void NavWorld::add(NavSurface& s) {
 }
 
 void NavWorld::remove(NavSurface& s) {
-  std::erase_if(surfaces_, [&](const Entry& e) { return e.surface.empty() || e.surface.get() == &s; });
+  std::erase_if(surfaces_, [&](const SurfaceEntry& e) { return e.surface.empty() || e.surface.get() == &s; });
   dirty_ = true;
 }
 
-void NavWorld::refresh() {
-  std::uint64_t frame = engine_.frame();
-  if (frame == checkedFrame_ && !dirty_) return;
-  checkedFrame_ = frame;
-  for (auto& e : surfaces_) {
-    NavSurface* s = e.surface.get();
-    if (!s) {
-      dirty_ = true;
-      continue;
+NavMesh* NavWorld::mesh() {
+  const std::uint64_t frame = engine_.frame();
+  if (frame != checkedFrame_ || dirty_) {
+    checkedFrame_ = frame;
+    for (auto& e : surfaces_) {
+      NavSurface* s = e.surface.get();
+      if (!s) {
+        dirty_ = true;
+        continue;
+      }
+      const Vec3 p = s->object().position();
+      if (!(p == e.position)) {
+        e.position = p;
+        dirty_ = true;
+      }
     }
-    Vec3 p = s->object().position();
-    if (!(p == e.position)) {
-      e.position = p;
-      dirty_ = true;
-    }
+    if (dirty_) rebuild();
   }
-  if (!dirty_) return;
-  dirty_ = false;
-  std::erase_if(surfaces_, [](const Entry& e) { return e.surface.empty(); });
-  rects_.clear();
-  for (auto& e : surfaces_) {
-    for (const NavArea& a : e.surface->areas) {
-      Vec3 c = e.position + a.center;
-      float hx = std::fabs(a.size.x) * 0.5f, hz = std::fabs(a.size.y) * 0.5f;
-      NavRect r{c.x - hx, c.z - hz, c.x + hx, c.z + hz, c.y};
-      if (std::isfinite(r.minX) && std::isfinite(r.maxX) && std::isfinite(r.minZ) && std::isfinite(r.maxZ) &&
-          std::isfinite(r.y))
-        rects_.push_back(r);
-    }
-  }
+  if (mesh_ && obstaclesDirty_) flushObstacles();
+  return mesh_.get();
 }
 
 const std::vector<NavRect>& NavWorld::rects() {
-  refresh();
+  mesh();
   return rects_;
 }
 
-bool NavWorld::standsOn(const NavRect& r, const Vec3& p) const {
-  return p.x >= r.minX - kEdgeSlack && p.x <= r.maxX + kEdgeSlack && p.z >= r.minZ - kEdgeSlack &&
-         p.z <= r.maxZ + kEdgeSlack && std::fabs(p.y - r.y) <= kStandTolerance;
+void NavWorld::collectInput(NavBakeInput& in, NavBakeSettings& settings) {
+  rects_.clear();
+  unsigned blockingMask = 0;
+  bool first = true;
+  for (auto& e : surfaces_) {
+    NavSurface& s = *e.surface;
+    if (first) {
+      settings = s.bakeSettings();
+      blockingMask = s.blockingMask();
+      first = false;
+    }
+    for (const NavArea& a : s.areas) {
+      const Vec3 c = e.position + a.center;
+      const float hx = std::fabs(a.size.x) * 0.5f, hz = std::fabs(a.size.y) * 0.5f;
+      NavRect r{c.x - hx, c.z - hz, c.x + hx, c.z + hz, c.y};
+      if (!std::isfinite(r.minX) || !std::isfinite(r.maxX) || !std::isfinite(r.minZ) || !std::isfinite(r.maxZ) ||
+          !std::isfinite(r.y))
+        continue;
+      rects_.push_back(r);
+      in.addQuad({r.minX, r.y, r.minZ}, {r.maxX, r.y, r.minZ}, {r.maxX, r.y, r.maxZ}, {r.minX, r.y, r.maxZ});
+    }
+  }
+  if (blockingMask == 0) return;
+  for (BoxCollider* box : engine_.findAll<BoxCollider>()) {
+    if (box->isTrigger || !box->isActiveAndEnabled() || (layerBit(box->object().layer()) & blockingMask) == 0) continue;
+    const WorldShape w = box->worldShape();
+    if (!w.isFinite()) continue;
+    NavBlocker b;
+    const Vec3 ex = w.axis[0] * w.half.x, ez = w.axis[2] * w.half.z;
+    const Vec3 corners[4] = {w.a - ex - ez, w.a + ex - ez, w.a + ex + ez, w.a - ex + ez};
+    for (int i = 0; i < 4; ++i) b.corners[i] = {corners[i].x, corners[i].z};
+    const Aabb bounds = w.bounds();
+    b.minY = bounds.min.y;
+    b.maxY = bounds.max.y;
+    in.blockers.push_back(b);
+  }
 }
 
-int NavWorld::areaAt(const Vec3& p, int hint) {
-  refresh();
-  if (hint >= 0 && static_cast<std::size_t>(hint) < rects_.size() && standsOn(rects_[static_cast<std::size_t>(hint)], p))
-    return hint;
-  int best = -1;
-  float bestDy = 0;
-  for (std::size_t i = 0; i < rects_.size(); ++i) {
-    if (!standsOn(rects_[i], p)) continue;
-    float dy = std::fabs(p.y - rects_[i].y);
-    if (best < 0 || dy < bestDy) {
-      best = static_cast<int>(i);
+bool NavWorld::loadBaked(NavSurface& s, NavBakedData& out) {
+  const std::filesystem::path file = engine_.content().dir() / "scenes" / s.bakedMesh.name;
+  std::ifstream f(file, std::ios::binary);
+  std::string why;
+  if (!f) {
+    why = "cannot read it";
+  } else {
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    if (NavBakedData::parse(bytes, out, why)) {
+      if (out.settings == s.bakeSettings()) return true;
+      why = "it was baked with other agent settings";
+    }
+  }
+  engine_.log().error("Navigation mesh " + file.string() + " (" + s.object().path() + "#NavSurface.bakedMesh): " +
+                      why + "; baking the mesh instead.");
+  return false;
+}
+
+NavBakedData NavWorld::bakeFromScene() {
+  NavBakeInput in;
+  NavBakeSettings settings;
+  std::erase_if(surfaces_, [](const SurfaceEntry& e) { return e.surface.empty(); });
+  collectInput(in, settings);
+  return bakeNavMesh(in, settings);
+}
+
+void NavWorld::rebuild() {
+  dirty_ = false;
+  for (auto& a : agents_)
+    if (a && a->crowdIndex >= 0) takeOutOfCrowd(*a);
+  dtFreeCrowd(crowd_);
+  crowd_ = nullptr;
+  crowdCapacity_ = 0;
+  for (auto& o : obstacles_) o.placed = false;
+  toRemove_.clear();
+  obstaclesDirty_ = true;
+  mesh_.reset();
+
+  std::erase_if(surfaces_, [](const SurfaceEntry& e) { return e.surface.empty(); });
+  NavBakedData data;
+  NavSurface* first = surfaces_.empty() ? nullptr : surfaces_.front().surface.get();
+  const bool loaded = first && !first->bakedMesh.empty() && loadBaked(*first, data);
+  if (loaded) {
+    // The ground rectangles still give the walking height.
+    NavBakeInput ignored;
+    NavBakeSettings unused;
+    collectInput(ignored, unused);
+  } else {
+    data = bakeFromScene();
+  }
+  if (data.layers.empty()) return;
+  std::string error;
+  mesh_ = NavMesh::build(data, error);
+  if (!mesh_) engine_.log().error("Cannot build the navigation mesh: " + error + ".");
+}
+
+void NavWorld::flushObstacles() {
+  obstaclesDirty_ = false;
+  // The cache takes a bounded number of requests per update: feed it until all are in.
+  for (int round = 0; round < 64; ++round) {
+    bool pending = false;
+    for (auto it = toRemove_.begin(); it != toRemove_.end();) {
+      mesh_->removeObstacle(*it);
+      it = toRemove_.erase(it);
+    }
+    for (auto& o : obstacles_) {
+      if (!o.live || o.placed) continue;
+      o.ref = mesh_->addObstacle(o.center, o.half, o.yaw);
+      if (o.ref != 0) o.placed = true;
+      else pending = true;
+    }
+    const bool upToDate = mesh_->update();
+    if (upToDate && !pending) return;
+  }
+  engine_.log().error("The navigation mesh cannot take every obstacle; some are left out.");
+}
+
+int NavWorld::addObstacle(const Vec3& center, const Vec3& half, float yaw) {
+  Obstacle o;
+  o.live = true;
+  o.center = center;
+  o.half = half;
+  o.yaw = yaw;
+  obstaclesDirty_ = true;
+  for (std::size_t i = 0; i < obstacles_.size(); ++i)
+    if (!obstacles_[i].live) {
+      obstacles_[i] = o;
+      return static_cast<int>(i);
+    }
+  obstacles_.push_back(o);
+  return static_cast<int>(obstacles_.size() - 1);
+}
+
+void NavWorld::moveObstacle(int handle, const Vec3& center, const Vec3& half, float yaw) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= obstacles_.size()) return;
+  Obstacle& o = obstacles_[static_cast<std::size_t>(handle)];
+  if (!o.live) return;
+  if (o.placed && o.ref != 0) toRemove_.push_back(o.ref);
+  o.center = center;
+  o.half = half;
+  o.yaw = yaw;
+  o.placed = false;
+  o.ref = 0;
+  obstaclesDirty_ = true;
+}
+
+void NavWorld::removeObstacle(int handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= obstacles_.size()) return;
+  Obstacle& o = obstacles_[static_cast<std::size_t>(handle)];
+  if (o.placed && o.ref != 0) toRemove_.push_back(o.ref);
+  o = Obstacle{};
+  obstaclesDirty_ = true;
+}
+
+float NavWorld::groundHeight(float x, float z, float nearY) const {
+  float best = nearY, bestDy = -1.0f;
+  for (const NavRect& r : rects_) {
+    if (x < r.minX - kEdgeSlack || x > r.maxX + kEdgeSlack || z < r.minZ - kEdgeSlack || z > r.maxZ + kEdgeSlack)
+      continue;
+    const float dy = std::fabs(r.y - nearY);
+    if (bestDy < 0.0f || dy < bestDy) {
+      best = r.y;
       bestDy = dy;
     }
   }
   return best;
 }
 
-bool NavWorld::nearestPoint(const Vec3& p, Vec3& out, int* area) {
-  refresh();
-  int best = -1;
-  float bestD = 0;
-  for (std::size_t i = 0; i < rects_.size(); ++i) {
-    const NavRect& r = rects_[i];
-    Vec3 q{std::clamp(p.x, r.minX, r.maxX), r.y, std::clamp(p.z, r.minZ, r.maxZ)};
-    float d = sqrDistance(p, q);
-    if (best < 0 || d < bestD) {
-      best = static_cast<int>(i);
-      bestD = d;
-      out = q;
+bool NavWorld::standsOn(const Vec3& p, Vec3* snapped) {
+  NavMesh* m = mesh();
+  if (!m || !p.isFinite()) return false;
+  const NavBakeSettings& s = m->settings();
+  const float side = s.agentRadius + s.cellSize;
+  const float ext[3] = {side, kStandTolerance + s.cellHeight, side};
+  dtQueryFilter filter;
+  dtPolyRef ref = 0;
+  Vec3 nearest;
+  if (dtStatusFailed(m->query()->findNearestPoly(f3(p), ext, &filter, &ref, &nearest.x)) || ref == 0) return false;
+  if (flatDistance(nearest, p) > side + 1e-3f || std::fabs(nearest.y - p.y) > kStandTolerance + s.cellHeight)
+    return false;
+  if (snapped) *snapped = {nearest.x, groundHeight(nearest.x, nearest.z, nearest.y), nearest.z};
+  return true;
+}
+
+bool NavWorld::nearestPoint(const Vec3& p, Vec3& out) {
+  NavMesh* m = mesh();
+  if (!m || !p.isFinite()) return false;
+  dtQueryFilter filter;
+  for (float reach : {4.0f, 64.0f, 1e5f}) {
+    const float ext[3] = {reach, reach, reach};
+    dtPolyRef ref = 0;
+    Vec3 nearest;
+    if (dtStatusSucceed(m->query()->findNearestPoly(f3(p), ext, &filter, &ref, &nearest.x)) && ref != 0) {
+      out = {nearest.x, groundHeight(nearest.x, nearest.z, nearest.y), nearest.z};
+      return true;
     }
   }
-  if (area) *area = best;
-  return best >= 0;
+  return false;
 }
+
+bool NavWorld::findPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& corners) {
+  corners.clear();
+  NavMesh* m = mesh();
+  if (!m || !from.isFinite() || !to.isFinite()) return false;
+  dtNavMeshQuery& q = *m->query();
+  dtQueryFilter filter;
+  const float ext[3] = {2.0f, 4.0f, 2.0f};
+  dtPolyRef startRef = 0, endRef = 0;
+  Vec3 start, end;
+  if (dtStatusFailed(q.findNearestPoly(f3(from), ext, &filter, &startRef, &start.x)) || startRef == 0) return false;
+  Vec3 goal;
+  if (!nearestPoint(to, goal)) return false;
+  if (dtStatusFailed(q.findNearestPoly(f3(goal), ext, &filter, &endRef, &end.x)) || endRef == 0) return false;
+  dtPolyRef polys[kMaxPathPolys];
+  int npolys = 0;
+  if (dtStatusFailed(q.findPath(startRef, endRef, f3(start), f3(end), &filter, polys, &npolys, kMaxPathPolys)) ||
+      npolys == 0)
+    return false;
+  if (polys[npolys - 1] != endRef) q.closestPointOnPoly(polys[npolys - 1], f3(end), &end.x, nullptr);
+  float straight[kMaxPathPolys * 3];
+  int nstraight = 0;
+  if (dtStatusFailed(q.findStraightPath(f3(start), f3(end), polys, npolys, straight, nullptr, nullptr, &nstraight,
+                                        kMaxPathPolys)))
+    return false;
+  for (int i = 0; i < nstraight; ++i) {
+    const Vec3 c = v3(straight + i * 3);
+    corners.push_back({c.x, groundHeight(c.x, c.z, c.y), c.z});
+  }
+  return !corners.empty();
+}
+
+// ---- agents ----
+
+namespace {
+dtCrowdAgentParams paramsOf(const NavAgent& a) {
+  dtCrowdAgentParams p{};
+  p.radius = std::clamp(finiteOr(a.radius, 0.5f), 0.05f, kCrowdMaxRadius);
+  p.height = std::max(0.1f, finiteOr(a.height, 2.0f));
+  const float accel = finiteOr(a.acceleration);
+  p.maxAcceleration = accel > 0.0f ? accel : 1e4f;  // non-positive: full speed at once
+  p.maxSpeed = std::max(0.0f, finiteOr(a.speed));
+  p.collisionQueryRange = p.radius * 8.0f;
+  p.pathOptimizationRange = p.radius * 30.0f;
+  p.separationWeight = 1.0f;
+  // Agents keep apart by separation and the crowd's collision pass; the sampled velocity
+  // search and the per-frame visibility shortcut cost four times as much for a crowd
+  // swarming one hero, and a soldier's line need not be the best one.
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO |
+                  DT_CROWD_SEPARATION;
+  p.obstacleAvoidanceType = 0;
+  p.queryFilterType = 0;
+  return p;
+}
+
+bool sameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
+  return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
+         a.maxSpeed == b.maxSpeed;
+}
+}  // namespace
+
+void NavWorld::rebuildCrowd() {
+  for (auto& a : agents_)
+    if (a && a->crowdIndex >= 0) takeOutOfCrowd(*a);
+  dtFreeCrowd(crowd_);
+  crowd_ = nullptr;
+  if (!mesh_) return;
+  int live = 0;
+  for (auto& a : agents_) live += a && a->live ? 1 : 0;
+  crowdCapacity_ = std::max(kFirstCrowdCapacity, crowdCapacity_);
+  while (crowdCapacity_ < live + 1) crowdCapacity_ *= 2;
+  crowd_ = dtAllocCrowd();
+  if (!crowd_ || !crowd_->init(crowdCapacity_, kCrowdMaxRadius, mesh_->mesh())) {
+    dtFreeCrowd(crowd_);
+    crowd_ = nullptr;
+    engine_.log().error("Cannot set up the crowd of navigation agents.");
+    return;
+  }
+  // Few samples, should an agent type ask for sampled avoidance: a level's crowd is large.
+  dtObstacleAvoidanceParams oa = *crowd_->getObstacleAvoidanceParams(0);
+  oa.adaptiveDivs = 5;
+  oa.adaptiveRings = 2;
+  oa.adaptiveDepth = 1;
+  crowd_->setObstacleAvoidanceParams(0, &oa);
+  crowdCount_ = 0;
+  for (auto& a : agents_)
+    if (a && a->live) {
+      Vec3 p = a->owner->object().position();
+      if (standsOn(p)) placeInCrowd(*a, p);
+    }
+}
+
+void NavWorld::placeInCrowd(AgentState& s, const Vec3& p) {
+  if (!mesh_) return;
+  if (!crowd_ || crowdCount_ >= crowdCapacity_) {
+    if (crowd_) crowdCapacity_ *= 2;
+    rebuildCrowd();  // places every live agent that stands on the mesh, this one too
+    return;
+  }
+  const dtCrowdAgentParams params = paramsOf(*s.owner);
+  const int idx = crowd_->addAgent(f3(p), &params);
+  if (idx < 0) return;
+  s.crowdIndex = idx;
+  s.params = params;
+  s.requested = false;  // a new crowd agent has no target yet
+  s.written = p;
+  ++crowdCount_;
+}
+
+void NavWorld::takeOutOfCrowd(AgentState& s) {
+  if (crowd_ && s.crowdIndex >= 0) {
+    crowd_->removeAgent(s.crowdIndex);
+    --crowdCount_;
+  }
+  s.crowdIndex = -1;
+  s.requested = false;
+}
+
+int NavWorld::addAgent(NavAgent& a) {
+  int handle;
+  if (!freeAgents_.empty()) {
+    handle = freeAgents_.back();
+    freeAgents_.pop_back();
+  } else {
+    handle = static_cast<int>(agents_.size());
+    agents_.push_back(std::make_unique<AgentState>());
+  }
+  AgentState& s = agent(handle);
+  s = AgentState{};
+  s.owner = &a;
+  s.live = true;
+  const Vec3 p = a.object().position();
+  s.written = p;
+  if (mesh() && standsOn(p)) placeInCrowd(s, p);
+  return handle;
+}
+
+void NavWorld::removeAgent(int handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= agents_.size()) return;
+  AgentState& s = agent(handle);
+  if (!s.live) return;
+  takeOutOfCrowd(s);
+  s = AgentState{};
+  freeAgents_.push_back(handle);
+}
+
+void NavWorld::requestMove(int handle) {
+  AgentState& s = agent(handle);
+  s.wantsMove = true;
+  s.requested = false;
+  s.arrived = false;
+  s.requestFrame = engine_.frame();
+}
+
+void NavWorld::clearMove(int handle) {
+  AgentState& s = agent(handle);
+  s.wantsMove = false;
+  s.requested = false;
+  s.arrived = false;
+  // Put back in place rather than told to halt, which the crowd would do by braking.
+  if (crowd_ && s.crowdIndex >= 0) {
+    const Vec3 at = s.written;
+    takeOutOfCrowd(s);
+    placeInCrowd(s, at);
+  }
+}
+
+void NavWorld::teleport(int handle, const Vec3& p) {
+  AgentState& s = agent(handle);
+  takeOutOfCrowd(s);
+  s.written = p;
+  if (standsOn(p)) placeInCrowd(s, p);
+}
+
+float NavWorld::remainingAlongPath(int handle) {
+  AgentState& s = agent(handle);
+  const NavAgent& a = *s.owner;
+  const Vec3 pos = a.object().position();
+  if (!crowd_ || s.crowdIndex < 0 || !s.requested || s.arrived) return flatDistance(pos, a.destination());
+  const std::uint64_t frame = engine_.frame();
+  if (s.remainingFrame == frame) return s.remaining;
+  const dtCrowdAgent* ag = crowd_->getAgent(s.crowdIndex);
+  float total = 0.0f;
+  if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
+    Vec3 at = v3(ag->npos);
+    for (int i = 0; i < ag->ncorners; ++i) {
+      const Vec3 c = v3(ag->cornerVerts + i * 3);
+      total += flatDistance(at, c);
+      at = c;
+    }
+  } else if (ag->corridor.getPathCount() > 0) {
+    float straight[kMaxPathPolys * 3];
+    int n = 0;
+    mesh_->query()->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
+                                     ag->corridor.getPathCount(), straight, nullptr, nullptr, &n, kMaxPathPolys);
+    Vec3 at = v3(ag->npos);
+    for (int i = 0; i < n; ++i) {
+      const Vec3 c = v3(straight + i * 3);
+      total += flatDistance(at, c);
+      at = c;
+    }
+    if (n == 0) total = flatDistance(pos, a.destination());
+  } else {
+    total = flatDistance(pos, a.destination());
+  }
+  // A goal out of reach: the path ends at the nearest reachable point, and the way left
+  // counts the gap, so the agent does not look arrived.
+  total += flatDistance(v3(ag->corridor.getTarget()), a.destination());
+  s.remainingFrame = frame;
+  s.remaining = finiteOr(total);
+  return s.remaining;
+}
+
+void NavWorld::tick(float dt) {
+  const std::uint64_t frame = engine_.frame();
+  if (frame == tickedFrame_) return;
+  tickedFrame_ = frame;
+  NavMesh* m = mesh();
+  dtQueryFilter filter;
+  for (auto& sp : agents_) {
+    AgentState& s = *sp;
+    if (!s.live) continue;
+    NavAgent& a = *s.owner;
+    const Vec3 pos = a.object().position();
+    // Moved by code: the crowd takes it from where it now stands, or lets it go.
+    if (s.crowdIndex >= 0 && !(pos == s.written)) takeOutOfCrowd(s);
+    if (s.crowdIndex < 0 && m && standsOn(pos)) placeInCrowd(s, pos);
+    s.written = pos;
+    if (s.crowdIndex < 0) continue;
+    const dtCrowdAgentParams params = paramsOf(a);
+    if (!sameParams(params, s.params)) {
+      crowd_->updateAgentParameters(s.crowdIndex, &params);
+      s.params = params;
+    }
+    if (s.wantsMove && !s.requested && !s.arrived && !a.isStopped() && frame > s.requestFrame) {
+      const float ext[3] = {2.0f, 4.0f, 2.0f};
+      dtPolyRef ref = 0;
+      Vec3 target;
+      if (dtStatusSucceed(m->query()->findNearestPoly(f3(a.destination()), ext, &filter, &ref, &target.x)) && ref)
+        crowd_->requestMoveTarget(s.crowdIndex, ref, &target.x);
+      s.requested = true;
+    }
+  }
+  if (crowd_ && dt > 0.0f) crowd_->update(dt, nullptr);
+  for (auto& sp : agents_) {
+    AgentState& s = *sp;
+    if (!s.live) continue;
+    const dtCrowdAgent* ag = crowd_ && s.crowdIndex >= 0 ? crowd_->getAgent(s.crowdIndex) : nullptr;
+    s.owner->crowdStepped(ag, dt);
+  }
+}
+
+void NavWorld::stepped(AgentState& s, const Vec3& p) { s.written = p; }
 
 }  // namespace kalkan

@@ -7,7 +7,8 @@ namespace kalkan {
 // The named object layers (scene files name them; physics masks test them). Index order is fixed: saved in no file, but layer masks
 // built from it must stay stable within a run.
 inline constexpr const char* kLayerNames[] = {"Default", "TransparentFX", "Ignore Raycast", "Water",
-                                              "UI",      "Triggers",      "Player",         "Enemy"};
+                                              "UI",      "Triggers",      "Player",         "Enemy",
+                                              "Walls"};
 inline constexpr int kLayerCount = static_cast<int>(sizeof(kLayerNames) / sizeof(kLayerNames[0]));
 
 inline int layerIndex(std::string_view name) {
