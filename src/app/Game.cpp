@@ -1,20 +1,24 @@
 #include "app/Game.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
 
+#include "app/Picture.h"
 #include "encounters/EncounterTypes.h"
 #include "flow/FlowTypes.h"
 #include "missions/MissionTypes.h"
 #include "platform/PlatformTypes.h"
 #include "progression/ProgressionTypes.h"
 #include "settings/SettingsTypes.h"
+#include "platform/render/Pixels.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layout.h"
+#include "platform/ui/Screen.h"
 
 namespace kalkan {
 
@@ -83,6 +87,19 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
     s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
     s->engine_->services().screenshots().setFolder(o.saveDir / "screenshots");
   }
+  // The game's screenshots are the scene picture, drawn at the size asked for; the painter
+  // (and its fonts) is made at the first one.
+  Engine* engine = s->engine_.get();
+  s->engine_->services().screenshots().setPainter(
+      [engine, painter = std::shared_ptr<ScenePainter>()](const std::filesystem::path& file, int sizeFactor) mutable {
+        if (!painter) painter = std::make_shared<ScenePainter>(gamePictureHooks());
+        const int f = std::max(1, sizeFactor);
+        Pixels pic(engine->screen().width() * f, engine->screen().height() * f);
+        painter->draw(*engine, pic);
+        std::string why;
+        if (!writePng(file, pic, why)) engine->log().warning("screenshot " + file.string() + ": " + why);
+        return why.empty();
+      });
   GameSession* raw = s.get();
   s->engine_->log().setSink([raw](const Log::Line& l) {
     const char* kind = l.level == LogLevel::Error ? "error: " : l.level == LogLevel::Warning ? "warning: " : "";
