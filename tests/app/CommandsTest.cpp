@@ -15,6 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Each milestone appears in the timeline, in this order.
+void expectInOrder(const std::string& t, std::initializer_list<const char*> milestones) {
+  std::size_t at = 0;
+  for (const char* milestone : milestones) {
+    std::size_t found = t.find(milestone, at);
+    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << milestone << "\n" << t;
+    at = found;
+  }
+}
+
 struct TempDir {
   fs::path path;
   TempDir() {
@@ -168,17 +178,11 @@ TEST(DefaultSession, PlaysLevelOneThroughToTheMenuAndThenTheStoryLevelAfterIt) {
   std::ostringstream out, err;
   ASSERT_EQ(runDefaultSession(o, out, err), 0) << err.str();
   std::string t = out.str();
-  // Each milestone, in order.
-  std::size_t at = 0;
-  for (const char* milestone :
-       {"scene Menu", "gold 0, highest unlocked Level1", "tap Canvas/Grid/Level2", "LevelKilitli!",
-        "tap Canvas/Grid/Level1", "scene Level1", "log Captured", "zone captured", "level menu opens",
-        "analytics Level1Completed (engine)", "analytics Level1Completed (mobile)", "gold 0 -> 1", "unlocked Level2",
-        "scene Menu", "back in Menu; gold 1, highest unlocked Level2", "save at"}) {
-    std::size_t found = t.find(milestone, at);
-    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << milestone << "\n" << t;
-    at = found;
-  }
+  ASSERT_NO_FATAL_FAILURE(expectInOrder(t, {
+      "scene Menu", "gold 0, highest unlocked Level1", "tap Canvas/Grid/Level2", "LevelKilitli!",
+      "tap Canvas/Grid/Level1", "scene Level1", "log Captured", "zone captured", "level menu opens",
+      "analytics Level1Completed (engine)", "analytics Level1Completed (mobile)", "gold 0 -> 1", "unlocked Level2",
+      "scene Menu", "back in Menu; gold 1, highest unlocked Level2", "save at"}));
   {
     Log log;
     log.setEcho(false);
@@ -189,14 +193,9 @@ TEST(DefaultSession, PlaysLevelOneThroughToTheMenuAndThenTheStoryLevelAfterIt) {
   std::ostringstream again, err2;
   ASSERT_EQ(runDefaultSession(o, again, err2), 0) << err2.str();
   t = again.str();
-  at = 0;
-  for (const char* milestone : {"scene Level2", "first move MoveHint fired", "door GateTouch opens",
-                                "catapult Catapult shoots", "path: Guide reached waypoint 4 of 4", "level menu opens",
-                                "gold 1 -> 2", "unlocked Level3", "scene Menu"}) {
-    std::size_t found = t.find(milestone, at);
-    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << milestone << "\n" << t;
-    at = found;
-  }
+  ASSERT_NO_FATAL_FAILURE(expectInOrder(t, {
+      "scene Level2", "first move MoveHint fired", "door GateTouch opens", "catapult Catapult shoots",
+      "path: Guide reached waypoint 4 of 4", "level menu opens", "gold 1 -> 2", "unlocked Level3", "scene Menu"}));
 }
 
 TEST(DefaultSession, WithSixtyGoldBuysAndEquipsSwordTwoAndCarriesItIntoTheLevel) {
@@ -213,17 +212,12 @@ TEST(DefaultSession, WithSixtyGoldBuysAndEquipsSwordTwoAndCarriesItIntoTheLevel)
   std::ostringstream out, err;
   ASSERT_EQ(runDefaultSession(o, out, err), 0) << err.str();
   std::string t = out.str();
-  std::size_t at = 0;
-  for (const char* milestone :
-       {"gold 60, highest unlocked Level1", "autopilot shops: Kilic2 for 50 of 60 gold", "tap Canvas/Shop/Items/Kilic2",
-        "tap Canvas/Shop/Pair1/SatinAl", "shop: bought Kilic2 for 50 gold", "gold 60 -> 10",
-        "tap Canvas/Shop/Pair1/Secim", "shop: equipped Kilic2", "scene Level1",
-        "carried into Level1: in hand Steel Sword (24); shield Wooden Shield (29)", "autopilot mount",
-        "autopilot dismount", "autopilot switch to the bow", "level menu opens", "gold 10 -> 11"}) {
-    std::size_t found = t.find(milestone, at);
-    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << milestone << "\n" << t;
-    at = found;
-  }
+  ASSERT_NO_FATAL_FAILURE(expectInOrder(t, {
+      "gold 60, highest unlocked Level1", "autopilot shops: Kilic2 for 50 of 60 gold",
+      "tap Canvas/Shop/Items/Kilic2", "tap Canvas/Shop/Pair1/SatinAl", "shop: bought Kilic2 for 50 gold",
+      "gold 60 -> 10", "tap Canvas/Shop/Pair1/Secim", "shop: equipped Kilic2", "scene Level1",
+      "carried into Level1: in hand Steel Sword (24); shield Wooden Shield (29)", "autopilot mount",
+      "autopilot dismount", "autopilot switch to the bow", "level menu opens", "gold 10 -> 11"}));
   Log log;
   log.setEcho(false);
   auto store = SaveStore::openFolder(d.path, log);

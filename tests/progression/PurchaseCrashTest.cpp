@@ -12,6 +12,7 @@
 #include "progression/EnvanterSecim.h"
 #include "progression/MoneyManager.h"
 #include "progression/ProgressionWorld.h"
+#include "support/KilledChild.h"
 
 namespace kalkan {
 namespace {
@@ -74,26 +75,11 @@ TEST(PurchaseCrash, AKilledPurchaseLeavesTheOldGoldAndNoItemOrTheNewGoldAndTheIt
   for (int attempt = 0; attempt < 20; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     TempFolder folder;
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      childShopLoop(folder.path(), fds[1]);
-    }
-    ::close(fds[1]);
     // Wait for the first purchase, so the kill lands among purchases on a loaded machine.
-    std::int32_t r = 0;
-    int reported = 0;
-    if (::read(fds[0], &r, sizeof r) == sizeof r) ++reported;
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    while (::read(fds[0], &r, sizeof r) == sizeof r) ++reported;
-    ::close(fds[0]);
+    std::vector<std::int32_t> reports;
+    ASSERT_NO_FATAL_FAILURE(test::runAndKill([&](int fd) { childShopLoop(folder.path(), fd); }, true,
+                                             std::chrono::microseconds(delayUs(rng)), reports));
+    const int reported = static_cast<int>(reports.size());
 
     OnDisk disk(folder.path());
     EXPECT_EQ(worth(disk), kStartGold) << "gold " << disk.prot("CurrentMoney");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "support/KilledChild.h"
 #include "platform/core/Log.h"
 #include "platform/store/SaveStore.h"
 
@@ -53,27 +54,12 @@ TEST(StoreCrash, KilledMidSaveLeavesOneCompleteSave) {
   for (int attempt = 0; attempt < 30; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     test::TempFolder folder;
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(fds[0]);
-      childSaveLoop(folder.path(), fds[1]);
-    }
-    ::close(fds[1]);
     // Most kills come once the child has saved at least once, so a loaded machine still
     // kills mid-save; every fifth may come before the first save.
-    std::int32_t lastReported = 0, r = 0;
-    if (attempt % 5 != 0 && ::read(fds[0], &r, sizeof r) == sizeof r) lastReported = r;
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-
-    while (::read(fds[0], &r, sizeof r) == sizeof r) lastReported = r;
-    ::close(fds[0]);
+    std::vector<std::int32_t> reports;
+    ASSERT_NO_FATAL_FAILURE(test::runAndKill([&](int fd) { childSaveLoop(folder.path(), fd); }, attempt % 5 != 0,
+                                             std::chrono::microseconds(delayUs(rng)), reports));
+    const std::int32_t lastReported = reports.empty() ? 0 : reports.back();
 
     Log log;
     log.setEcho(false);
