@@ -556,7 +556,8 @@ def capture_level(row):
     # The last survivor calls for the next mission.
     hud["components"][1]["ExperienceNearlyFull"] = [NEXT_MISSION]
     pieces = layout_walls(layout, z)
-    objects = [camera(), router(False), floor(120, name + ".navmesh" if pieces else None)]
+    # The ground reaches past the farthest spawn point.
+    objects = [camera(), router(False), floor(max(120, 2 * (z + 40)), name + ".navmesh" if pieces else None)]
     if pieces:
         objects.append(walls(pieces))
     objects.append(hero([0, 0, 0]))

@@ -27,23 +27,6 @@ namespace {
 
 bool overlayGone() { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); }
 
-// Plays the active level with the autopilot until the scene changes or time runs out.
-void playLevel(GameSession& s, const std::function<void()>& afterFrame, double seconds) {
-  Engine& e = s.engine();
-  const std::string scene = e.scenes().activeSceneName();
-  Autopilot pilot(e);
-  pilot.setGoal(levelGoal(e));
-  pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
-  double end = s.gameTime() + seconds;
-  afterFrame();  // the level as it stands before the first input: what fires then is seen
-  while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
-    pilot.update();
-    s.step();
-    afterFrame();
-  }
-  pilot.release();
-}
-
 bool usesType(const std::vector<ObjectSpec>& objects, std::string_view type) {
   for (const auto& o : objects) {
     for (const auto& comp : o.components)
@@ -62,6 +45,22 @@ bool isFullLevel(const Content& c, const std::string& scene) {
 }
 
 }  // namespace
+
+void playLevel(GameSession& s, const std::function<void()>& afterFrame, double seconds) {
+  Engine& e = s.engine();
+  const std::string scene = e.scenes().activeSceneName();
+  Autopilot pilot(e);
+  pilot.setGoal(levelGoal(e));
+  pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
+  double end = s.gameTime() + seconds;
+  afterFrame();  // the level as it stands before the first input: what fires then is seen
+  while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
+    pilot.update();
+    s.step();
+    afterFrame();
+  }
+  pilot.release();
+}
 
 int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ostream& err) {
   int status = kExitOk;

@@ -1,8 +1,10 @@
 #include "app/LevelWatch.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/Game.h"
+#include "platform/physics/BoxCollider.h"
 #include "encounters/CaptureSystem.h"
 #include "flow/LoadScene.h"
 #include "flow/Progress.h"
@@ -264,6 +266,15 @@ AutopilotGoal levelGoal(Engine& e) {
     // Hold the zone: fight what comes close rather than chase soldiers out of it.
     g.walkToObject = zone->object().path();
     g.engageDistance = 5.0f;
+    if (auto* box = zone->object().getComponent<BoxCollider>()) {
+      g.holdCentre = zone->object().position();
+      g.holdRadius = std::max(box->size.x, box->size.z) * 0.5f + 1.0f;
+    }
+    // Taken: the survivors are the level's last experience, wherever they stand.
+    g.hunt = [](Engine& en) {
+      CaptureSystem* z = en.findFirst<CaptureSystem>();
+      return z && z->isCaptured();
+    };
   }
   if (CanBari* referee = e.findFirst<CanBari>()) {
     for (const Ref<SceneObject>* menu : {&referee->LevelMenu, &referee->OverMenu})
