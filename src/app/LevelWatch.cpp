@@ -77,6 +77,17 @@ void LevelWatch::afterFrame() {
       std::snprintf(buf, sizeof buf, "tournament: %d kills, %.1f s, wave %d", zone->getKillCount(),
                     zone->getTimeCount(), zone->endlessEnemyIndex + 1);
       tally_ = buf;
+      // The result panel, as the player reads it once the tournament is over.
+      if (!resultNoted_)
+        if (SceneObject* panel = zone->killCountText2 ? zone->killCountText2->object().parent() : nullptr;
+            panel && panel->activeInHierarchy()) {
+          resultNoted_ = true;
+          std::string line = "result:";
+          for (const char* part : {"Title", "Kills", "Time"})
+            if (SceneObject* o = panel->findChild(part))
+              if (Text* t = o->getComponent<Text>()) line += std::string(" ") + part + " \"" + t->text() + "\"";
+          s_.note(line);
+        }
       if (zone->getKillCount() != kills_) {
         kills_ = zone->getKillCount();
         if (kills_ > 0 && kills_ % 5 == 0) s_.note("kills " + std::to_string(kills_));
@@ -144,6 +155,7 @@ void LevelWatch::watchMissions() {
 void LevelWatch::resetScene() {
   sceneStart_ = s_.engine().clock().time();
   equipmentNoted_ = false;
+  resultNoted_ = false;
   companions_.clear();
   story_.reset();
 }
