@@ -9,6 +9,7 @@
 #include "app/Autopilot.h"
 #include "app/LevelWatch.h"
 #include "app/Picture.h"
+#include "app/Recorder.h"
 #include "app/ShopPilot.h"
 #include "flow/LoadScene.h"
 #include "flow/Progress.h"
@@ -26,23 +27,6 @@ namespace kalkan {
 namespace {
 
 bool overlayGone() { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); }
-
-// Plays the active level with the autopilot until the scene changes or time runs out.
-void playLevel(GameSession& s, const std::function<void()>& afterFrame, double seconds) {
-  Engine& e = s.engine();
-  const std::string scene = e.scenes().activeSceneName();
-  Autopilot pilot(e);
-  pilot.setGoal(levelGoal(e));
-  pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
-  double end = s.gameTime() + seconds;
-  afterFrame();  // the level as it stands before the first input: what fires then is seen
-  while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
-    pilot.update();
-    s.step();
-    afterFrame();
-  }
-  pilot.release();
-}
 
 bool usesType(const std::vector<ObjectSpec>& objects, std::string_view type) {
   for (const auto& o : objects) {
@@ -63,6 +47,24 @@ bool isFullLevel(const Content& c, const std::string& scene) {
 
 }  // namespace
 
+void playLevel(GameSession& s, const std::function<void()>& afterFrame, double seconds) {
+  Engine& e = s.engine();
+  const std::string scene = e.scenes().activeSceneName();
+  Autopilot pilot(e);
+  pilot.setGoal(levelGoal(e));
+  pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
+  if (Recorder* rec = s.recorder()) rec->autopilot(true);
+  double end = s.gameTime() + seconds;
+  afterFrame();  // the level as it stands before the first input: what fires then is seen
+  while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
+    pilot.update();
+    s.step();
+    afterFrame();
+  }
+  pilot.release();
+  if (Recorder* rec = s.recorder()) rec->autopilot(false);
+}
+
 int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ostream& err) {
   int status = kExitOk;
   auto s = GameSession::open(options, out, err, &status);
@@ -72,6 +74,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
     err << "kalkan: the content has no scene to boot\n";
     return s->finish(kExitUsage);
   }
+  s->startRecording({{"scene", first}}, "recording of kalkan");
   s->note("boot " + first);
   Engine& e = s->engine();
   LevelWatch watch(*s);
@@ -128,6 +131,7 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     return kExitUsage;
   }
   if (!s->engine().scenes().loadScene(scene)) return kExitUsage;
+  s->startRecording({{"scene", scene}}, "recording of kalkan play --scene " + scene);
   LevelWatch watch(*s);
   // A series of screenshots, one every so many game seconds from the first frame on.
   std::unique_ptr<ScenePainter> painter;
