@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the repetitive scene data of the content: the menu's 62-level grid and the
 level and tournament scenes. Hand-written files (the splash, templates, resources) are
-left alone. Run from anywhere: python3 tools/gen_content.py"""
+left alone. Run from anywhere: python3 tools/gen_content.py [--out DIR]"""
 import csv
 import json
 import os
@@ -9,11 +9,14 @@ import os
 import translations as tx
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+# Where the files go: the content itself, or the folder after --out (the tests compare
+# the two).
+OUT = ROOT
 LEVELS = 62
 
 
 def write(rel, data):
-    path = os.path.join(ROOT, rel)
+    path = os.path.join(OUT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         json.dump(data, f, indent=1, ensure_ascii=False)
@@ -1445,4 +1448,9 @@ def main():
 
 
 if __name__ == "__main__":
+    import sys
+    if len(sys.argv) == 3 and sys.argv[1] == "--out":
+        OUT = sys.argv[2]
+    elif len(sys.argv) != 1:
+        sys.exit("usage: gen_content.py [--out DIR]")
     main()
