@@ -14,6 +14,7 @@
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
 
 namespace kalkan {
 
@@ -22,6 +23,15 @@ constexpr const char* kStrike = "RB";
 constexpr const char* kAim = "LT";
 constexpr float kFacingDegrees = 20.0f;
 constexpr float kHuntDistance = 1000.0f;
+
+// The autopilot's inputs go unrecorded: a recording writes its switch and the replay runs
+// it again.
+struct Unrecorded {
+  explicit Unrecorded(Engine& e) : input(e.input()), screen(e.screen()) { screen.hideDrivers(true); }
+  ~Unrecorded() { screen.hideDrivers(false); }
+  Input::Unobserved input;
+  Screen& screen;
+};
 
 Vec3 flat(Vec3 v) {
   v.y = 0;
@@ -43,6 +53,7 @@ void Autopilot::setActivity(const std::string& what, const std::string& detail) 
 }
 
 void Autopilot::release() {
+  Unrecorded quiet(engine_);
   Input& in = engine_.input();
   if (stickSet_) in.setJoystick({0, 0});
   if (strikeHeld_) in.setButtonUp(kStrike);
@@ -51,6 +62,7 @@ void Autopilot::release() {
 }
 
 void Autopilot::update() {
+  Unrecorded quiet(engine_);
   Input& in = engine_.input();
   double now = engine_.clock().time();
   double real = engine_.clock().unscaledTime();

@@ -9,6 +9,7 @@
 #include "app/Autopilot.h"
 #include "app/LevelWatch.h"
 #include "app/Picture.h"
+#include "app/Recorder.h"
 #include "app/ShopPilot.h"
 #include "flow/LoadScene.h"
 #include "flow/Progress.h"
@@ -52,6 +53,7 @@ void playLevel(GameSession& s, const std::function<void()>& afterFrame, double s
   Autopilot pilot(e);
   pilot.setGoal(levelGoal(e));
   pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
+  if (Recorder* rec = s.recorder()) rec->autopilot(true);
   double end = s.gameTime() + seconds;
   afterFrame();  // the level as it stands before the first input: what fires then is seen
   while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
@@ -60,6 +62,7 @@ void playLevel(GameSession& s, const std::function<void()>& afterFrame, double s
     afterFrame();
   }
   pilot.release();
+  if (Recorder* rec = s.recorder()) rec->autopilot(false);
 }
 
 int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ostream& err) {
@@ -71,6 +74,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
     err << "kalkan: the content has no scene to boot\n";
     return s->finish(kExitUsage);
   }
+  s->startRecording({{"scene", first}}, "recording of kalkan");
   s->note("boot " + first);
   Engine& e = s->engine();
   LevelWatch watch(*s);
@@ -127,6 +131,7 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     return kExitUsage;
   }
   if (!s->engine().scenes().loadScene(scene)) return kExitUsage;
+  s->startRecording({{"scene", scene}}, "recording of kalkan play --scene " + scene);
   LevelWatch watch(*s);
   // A series of screenshots, one every so many game seconds from the first frame on.
   std::unique_ptr<ScenePainter> painter;

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(0, 1);
 
   SessionOptions o;
-  std::string saveDir, contentDir;
+  std::string saveDir, contentDir, recordFile;
   double waitSeconds = 0;
   auto saveOptions = [&](CLI::App* a) {
     a->add_option("--save-dir", saveDir, "Folder of the saved progress (default: $XDG_DATA_HOME/kalkan)")
@@ -71,6 +71,12 @@ int main(int argc, char** argv) {
     a->add_option("--memory-mb", o.memoryMb, "Device memory in MB")->check(CLI::Range(0, 1 << 30));
     a->add_flag("--offline", o.offline, "Start with the network unreachable");
     a->add_flag("--quiet", o.quiet, "Timeline without the log's info lines");
+    a->add_option("--record", recordFile, "Write the session down as a scenario FILE.json that `kalkan run` replays")
+        ->check(notEmpty());
+    a->add_option("--fingerprint-every", o.fingerprintEvery,
+                  "Print a fingerprint of the game's state in the timeline every SECONDS of game time")
+        ->check(CLI::Range(0.001, 86400.0))
+        ->check(finiteSeconds());
   };
   common(&app);
   bool window = false;
@@ -139,6 +145,7 @@ int main(int argc, char** argv) {
   o.saveDir = saveDir.empty() ? defaultSaveDir() : std::filesystem::path(saveDir);
   o.waitSeconds = waitSeconds;
   if (!contentDir.empty()) o.contentDir = contentDir;
+  if (!recordFile.empty()) o.recordFile = recordFile;
   o.screenshotDir = shotDir.empty() ? std::filesystem::path(".") : std::filesystem::path(shotDir);
 
   if (*save) {
