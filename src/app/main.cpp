@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include <unistd.h>
+
+#include "app/Campaign.h"
 #include "app/Commands.h"
 #include "app/SaveTool.h"
 #include "app/Scenario.h"
@@ -102,6 +105,14 @@ int main(int argc, char** argv) {
   run->add_option("--screenshot-dir", shotDir, "Folder of the scenario's screenshots (default: the current folder)");
   common(run);
 
+  auto* campaign = app.add_subcommand("campaign", "Play every level not yet completed with the autopilot, shopping between levels");
+  CampaignOptions co;
+  std::string reportDir;
+  campaign->add_option("--from", co.from, "First level to play (default 1)")->check(CLI::Range(1, 62));
+  campaign->add_option("--to", co.to, "Last level to play (default 62)")->check(CLI::Range(1, 62));
+  campaign->add_option("--report", reportDir, "Folder for campaign.csv and campaign.svg")->check(notEmpty());
+  common(campaign);
+
   auto* content = app.add_subcommand("content", "Content tools");
   content->require_subcommand(1);
   auto* validate = content->add_subcommand("validate", "Check every scene, template and resource file");
@@ -167,5 +178,10 @@ int main(int argc, char** argv) {
     return runWindowSession(o, *play ? scene : std::string(), wo, std::cout, std::cerr);
   }
   if (*play) return runPlay(o, scene, seconds, autopilot, std::cout, std::cerr);
+  if (*campaign) {
+    co.reportDir = reportDir;
+    co.progressBar = isatty(STDOUT_FILENO) != 0;
+    return runCampaign(o, co, std::cout, std::cerr);
+  }
   return runDefaultSession(o, std::cout, std::cerr);
 }
