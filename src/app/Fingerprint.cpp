@@ -130,14 +130,14 @@ void object(Engine& e, SceneObject& o, int depth, StateFingerprint& fp, bool nam
     const TypeInfo& t = c.typeInfo();
     const std::string prefix = "field " + t.name + ".";
     const std::string space = t.name + " ";
-    w.part("enabled", &space, [&](Hasher& h) {
-      h.text(t.name);
-      h.pod(c.enabled());
-    });
     for (const FieldInfo* f : t.allFields())
       w.part(f->name.c_str(), &prefix, [&](Hasher& h) { h.text(f->get(c).dump()); });
-    w.part("scheduled calls and routines", &space, [&](Hasher& h) { timers(e, &c, h); });
-    w.part("tweens", &space, [&](Hasher& h) { tweens(e, &c, h); });
+    w.part("enabled flag, scheduled calls, routines or tweens", &space, [&](Hasher& h) {
+      h.text(t.name);
+      h.pod(c.enabled());
+      timers(e, &c, h);
+      tweens(e, &c, h);
+    });
   }
   // The transform after the settings: a changed setting is named before what it moved.
   w.part("position", nullptr, [&](Hasher& h) { h.vec(o.localPosition()); });
@@ -159,6 +159,12 @@ void object(Engine& e, SceneObject& o, int depth, StateFingerprint& fp, bool nam
 }
 
 }  // namespace
+
+char digestChar(unsigned sixBits) { return kDigits[sixBits & 63]; }
+int digestValue(char c) {
+  const char* at = std::strchr(kDigits, c);
+  return c && at ? static_cast<int>(at - kDigits) : -1;
+}
 
 std::string StateFingerprint::hex() const {
   char buf[20];

@@ -32,6 +32,10 @@ struct StateFingerprint {
 // "CaptureSystem scheduled", ...), for saying what differs.
 StateFingerprint takeFingerprint(Engine& engine, bool names = false);
 
+// The 64 characters digests are written in; a character's place among them (-1: none).
+char digestChar(unsigned sixBits);
+int digestValue(char c);
+
 // Where the game's state now first differs from digests taken earlier, object by object
 // in the same order: "object Zone, CaptureSystem.captured". Empty when the digests show
 // no difference.

@@ -40,12 +40,19 @@ Json fingerprintJson(const StateFingerprint& now, std::vector<std::string>& last
     const std::string& d = now.objects[i].digest;
     if (i < last.size() && last[i] == d) continue;
     if (!changed.empty()) changed += ' ';
-    // The whole digest ("7:ABCD"), or only the parts that changed ("7.2=x.5=Q"): the shorter.
+    // The whole digest ("7:ABCD"), or the parts that changed ("7~" a mask of six parts a
+    // character, then the new characters): the shorter.
     std::string item = std::to_string(i) + ":" + d;
     if (i < last.size() && last[i].size() == d.size()) {
-      std::string patch = std::to_string(i);
-      for (std::size_t k = 0; k < d.size() && patch.size() < item.size(); ++k)
-        if (d[k] != last[i][k]) patch += "." + std::to_string(k) + "=" + d[k];
+      std::string mask((d.size() + 5) / 6, '\0'), chars;
+      std::vector<unsigned> bits(mask.size(), 0);
+      for (std::size_t k = 0; k < d.size(); ++k)
+        if (d[k] != last[i][k]) {
+          bits[k / 6] |= 1u << (k % 6);
+          chars += d[k];
+        }
+      for (std::size_t m = 0; m < mask.size(); ++m) mask[m] = digestChar(bits[m]);
+      std::string patch = std::to_string(i) + "~" + mask + chars;
       if (patch.size() < item.size()) item = std::move(patch);
     }
     changed += item;
@@ -73,18 +80,23 @@ bool applyFingerprintJson(const Json& v, std::vector<std::string>& digests) {
     if (r.ec != std::errc() || r.ptr == stop || index >= digests.size()) return false;
     if (*r.ptr == ':') {
       digests[index] = std::string(r.ptr + 1, stop);
-    } else {
-      // ".part=c" for each part that changed.
+    } else if (*r.ptr == '~') {
+      // The mask of the parts that changed, then their characters in order.
       std::string& d = digests[index];
-      p = r.ptr;
-      while (p < stop) {
-        std::size_t k = 0;
-        if (*p != '.') return false;
-        auto q = std::from_chars(p + 1, stop, k);
-        if (q.ec != std::errc() || stop - q.ptr < 2 || *q.ptr != '=' || k >= d.size()) return false;
-        d[k] = q.ptr[1];
-        p = q.ptr + 2;
+      const std::size_t maskLen = (d.size() + 5) / 6;
+      p = r.ptr + 1;
+      if (d.empty() || static_cast<std::size_t>(stop - p) < maskLen) return false;
+      const char* chars = p + maskLen;
+      for (std::size_t k = 0; k < d.size(); ++k) {
+        const int bits = digestValue(p[k / 6]);
+        if (bits < 0) return false;
+        if (!(bits & (1 << (k % 6)))) continue;
+        if (chars == stop || digestValue(*chars) < 0) return false;
+        d[k] = *chars++;
       }
+      if (chars != stop) return false;
+    } else {
+      return false;
     }
     pos = end + 1;
   }
@@ -236,10 +248,11 @@ void Recorder::fingerprint() { step({{"fingerprint", fingerprintJson(takeFingerp
 void Recorder::afterFrame() {
   if (!started_ || finished_) return;
   const double t = e_.clock().unscaledTime();
-  // Also on the first frame of every scene: a scene that differs is named there, before
-  // the difference spreads to other objects.
-  const bool newScene = e_.scenes().activeSceneName() != scene_;
+  // Also on the first frame of each scene the first time it comes: a scene that differs is
+  // named there, before the difference spreads to other objects.
+  const bool newScene = e_.scenes().activeSceneName() != scene_ && !scenesSeen_.count(e_.scenes().activeSceneName());
   scene_ = e_.scenes().activeSceneName();
+  scenesSeen_.insert(scene_);
   if (t + 1e-9 < nextFingerprint_ && !newScene) return;
   fingerprint();
   if (t + 1e-9 < nextFingerprint_) return;
@@ -292,7 +305,7 @@ bool Recorder::finish(bool killed, std::string& why) {
     first = false;
   }
   f << ",\n \"steps\": [";
-  for (std::size_t i = 0; i < steps_.size(); ++i) f << (i ? ",\n  " : "\n  ") << steps_[i].dump();
+  for (std::size_t i = 0; i < steps_.size(); ++i) f << (i ? ",\n" : "\n") << steps_[i].dump();
   f << "]}\n";
   f.close();
   if (!f) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,8 @@ struct InputEvent;
 // device, the starting save and scene, every input the game received at the unscaled
 // time it arrived (taps, touches, the pointer, keys, virtual buttons, joystick changes,
 // screen sizes, the network, autopilot switches), a state fingerprint on the first frame
-// of each scene and every kFingerprintSeconds of game time, and at the end expectations
-// that pin the outcome.
+// of each scene the first time it comes and every kFingerprintSeconds of game time, and at
+// the end expectations that pin the outcome.
 //
 // Inputs that arrive between two frames take the time of the frame before them, written
 // to the millisecond below it: the replay gives them to the game at the same place.
@@ -66,6 +67,7 @@ class Recorder {
   float stickX_ = 0, stickY_ = 0;
   double nextFingerprint_ = kFingerprintSeconds;
   std::string scene_;  // the scene of the last frame
+  std::set<std::string> scenesSeen_;
   // The touch move written last: later moves of that finger before the next frame join it.
   std::uint64_t moveFrame_ = ~0ull;
   int moveFinger_ = -1;
@@ -84,7 +86,8 @@ struct StateFingerprint;
 
 // A fingerprint step's value: {"hash", "objects", "changed"}, where "changed" lists, for
 // each object whose digest differs from `last` (which becomes now's), "index:digest" or
-// the parts that changed, "index.part=c.part=c", whichever is shorter.
+// the parts that changed, "index~" with a mask of them and their new characters,
+// whichever is shorter.
 Json fingerprintJson(const StateFingerprint& now, std::vector<std::string>& last);
 // Brings the digests of the fingerprint before up to this one's; false when the value is
 // not one fingerprintJson writes.

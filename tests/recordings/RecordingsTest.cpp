@@ -216,7 +216,7 @@ TEST(Recordings, BadRecordedStepsAreNamedBeforeTheRun) {
       {R"({"at": 1, "tap": "Canvas/Grid/Level1", "point": [1, "x"]})", "steps[0].point: expected [x, y]"},
       {R"({"at": 1, "call": "Canvas#Nope.X", "point": [1, 2]})", "\"point\" belongs to a \"tap\""},
       {R"({"at": 1, "fingerprint": {"hash": "00", "objects": 1, "changed": ""}})", "steps[0].fingerprint: expected"},
-      {R"({"at": 1, "fingerprint": {"hash": "0123456789abcdef", "objects": 2, "changed": "0.3=x"}})",
+      {R"({"at": 1, "fingerprint": {"hash": "0123456789abcdef", "objects": 2, "changed": "0~B"}})",
        "steps[0].fingerprint: expected"},
   };
   for (const auto& [step, want] : cases) {
