@@ -20,10 +20,10 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALKA
 cmake --build "$root/build-asan" -j "$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  "${display[@]}" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -E '^WindowTest\.'
+  "${display[@]}" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -E '^Window(Test|Player)\.'
 # The display and bus libraries SDL loads keep a few allocations until the process ends,
 # without symbols to suppress them by; the window tests check everything else.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-  "${display[@]}" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -R '^WindowTest\.'
+  "${display[@]}" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -R '^Window(Test|Player)\.'
 
 "$root/build/kalkan" content validate "$root/content"

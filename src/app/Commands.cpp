@@ -74,7 +74,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
     err << "kalkan: the content has no scene to boot\n";
     return s->finish(kExitUsage);
   }
-  s->startRecording({{"scene", first}}, "recording of kalkan");
+  if (!s->startRecording({{"scene", first}}, "recording of kalkan")) return s->finish(kExitUsage);
   s->note("boot " + first);
   Engine& e = s->engine();
   LevelWatch watch(*s);
@@ -131,7 +131,8 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     return kExitUsage;
   }
   if (!s->engine().scenes().loadScene(scene)) return kExitUsage;
-  s->startRecording({{"scene", scene}}, "recording of kalkan play --scene " + scene);
+  if (!s->startRecording({{"scene", scene}}, "recording of kalkan play --scene " + scene))
+    return s->finish(kExitUsage);
   LevelWatch watch(*s);
   // A series of screenshots, one every so many game seconds from the first frame on.
   std::unique_ptr<ScenePainter> painter;

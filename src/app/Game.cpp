@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 
 #include "app/Fingerprint.h"
@@ -128,10 +129,15 @@ GameSession::~GameSession() {
   storeLog_.setSink({});
 }
 
-void GameSession::startRecording(const Json& scene, const std::string& title) {
-  if (options_.recordFile.empty() || recorder_) return;
+bool GameSession::startRecording(const Json& scene, const std::string& title) {
+  if (options_.recordFile.empty() || recorder_) return true;
+  if (!std::ofstream(options_.recordFile, std::ios::binary | std::ios::trunc)) {
+    note("recording: cannot write " + options_.recordFile.string());
+    return false;
+  }
   recorder_ = std::make_unique<Recorder>(*this, options_.recordFile, title);
   recorder_->start(scene, options_.seed);
+  return true;
 }
 
 void GameSession::endRecording(bool killed) {

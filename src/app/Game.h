@@ -88,8 +88,9 @@ class GameSession {
   // A line of the timeline, stamped with the game time.
   void note(const std::string& text);
   // With --record: from here on the session is written down; `scene` holds the scenario
-  // keys that load the scene it starts on. The file is written by finish() or kill().
-  void startRecording(const Json& scene, const std::string& title);
+  // keys that load the scene it starts on. The file is written by finish() or kill(); one
+  // that cannot be written is found here, before anything is played (false, and noted).
+  bool startRecording(const Json& scene, const std::string& title);
   Recorder* recorder() { return recorder_.get(); }
   std::ostream& out() { return out_; }
 

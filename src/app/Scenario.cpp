@@ -1002,7 +1002,7 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
   } else {
     sceneKeys["scene"] = p.scene;
   }
-  session->startRecording(sceneKeys, "recording of " + p.name);
+  if (!session->startRecording(sceneKeys, "recording of " + p.name)) return session->finish(kExitUsage, !scratch);
   Runner runner(*session, file, o.screenshotDir.empty() ? std::filesystem::path(".") : o.screenshotDir, out);
   if (p.autopilot) runner.setAutopilot(true);
   std::size_t next = 0;

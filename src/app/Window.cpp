@@ -413,8 +413,9 @@ int runWindowSession(const SessionOptions& options, const std::string& scene, co
     return 2;
   }
   if (!s->engine().scenes().loadScene(name)) return 2;
-  s->startRecording({{"scene", name}}, scene.empty() ? "recording of kalkan --window"
-                                                     : "recording of kalkan play --scene " + scene + " --window");
+  if (!s->startRecording({{"scene", name}}, scene.empty() ? "recording of kalkan --window"
+                                                          : "recording of kalkan play --scene " + scene + " --window"))
+    return s->finish(kExitUsage);
   int rc = runWindowed(*s, window, err);
   if (rc != 0) return rc;
   return s->finish(kExitOk, /*sayWhere=*/false);

@@ -74,6 +74,16 @@ TEST(Recordings, EveryRecordingReplays) {
   EXPECT_GE(files, 4);
 }
 
+// A recording that cannot be written is refused before anything is played.
+TEST(Recordings, AnUnwritableRecordingStopsTheRunBeforeItStarts) {
+  SessionOptions o;
+  o.recordFile = fs::temp_directory_path() / "kalkan-no-such-folder" / "x.json";
+  std::ostringstream out, err;
+  EXPECT_EQ(runScenarioFile(recordings() / "tournament.json", o, out, err), 2);
+  EXPECT_NE(out.str().find("recording: cannot write " + o.recordFile.string()), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("] scene Tournament"), std::string::npos) << out.str();
+}
+
 // A field changed in the scene a recording was played on: the replay stops at the first
 // fingerprint, naming the object and the field, with status 1.
 TEST(Recordings, AChangedFieldStopsTheReplayAtTheFirstFingerprintNamingIt) {

@@ -36,7 +36,7 @@ class WindowPlayer : public ::testing::Test {
     ASSERT_TRUE(session) << err.str();
     const std::string first = session->content().firstScene();
     ASSERT_TRUE(session->engine().scenes().loadScene(first));
-    session->startRecording({{"scene", first}}, "a person at the window");
+    ASSERT_TRUE(session->startRecording({{"scene", first}}, "a person at the window"));
     WindowOptions w;
     w.width = 960;
     w.height = 540;
