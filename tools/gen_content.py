@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the repetitive scene data of the content: the menu's 62-level grid and the
 level and tournament scenes. Hand-written files (the splash, templates, resources) are
-left alone. Run from anywhere: python3 tools/gen_content.py"""
+left alone. Run from anywhere: python3 tools/gen_content.py [--out DIR]"""
 import csv
 import json
 import os
@@ -9,11 +9,14 @@ import os
 import translations as tx
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+# Where the files go: the content itself, or the folder after --out (the tests compare
+# the two).
+OUT = ROOT
 LEVELS = 62
 
 
 def write(rel, data):
-    path = os.path.join(ROOT, rel)
+    path = os.path.join(OUT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         json.dump(data, f, indent=1, ensure_ascii=False)
@@ -1074,12 +1077,17 @@ def road_level(row):
     legs = []
     for i, (w, _, run, speed) in enumerate(route):
         leg = {"pathTransform": f"Route/{w}", "run": run, "moveSpeed": speed}
+        if 0 < i < len(route) - 1:
+            leg["reachEvent"] = [NEXT_MISSION]
         if i == len(route) - 1:
-            leg["reachEvent"] = [{"call": "Task#FollowSteahlt.Destroy"},
+            leg["reachEvent"] = [NEXT_MISSION, {"call": "Task#FollowSteahlt.Destroy"},
                                  {"call": "HUD/TooFar.SetActive", "arg": False},
                                  {"call": "HUD/TooClose.SetActive", "arg": False},
                                  {"call": "HUD#CanBari.AddExp"}]
         legs.append(leg)
+    name = f"Level{n}"
+    if name + "Objective" not in tx.TALK:
+        tx.TALK.update({name + k: v for k, v in tx.road_talk(row["place"]).items()})
     holder, widgets = settings("HUD/SettingsPanel", "Main Camera#CameraStateList")
     panel = ui("SettingsPanel", children=[
         *widgets, clicking(button("Close", "Close", "HUD/SettingsPanel.SetActive", False, term="Common/Close"))],
@@ -1100,7 +1108,8 @@ def road_level(row):
             menu_button("NextLevel", "Next level", f"Level{n + 1}" if n < LEVELS else "Menu", term="HUD/NextLevel"),
             menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
             menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False),
-        over_menu()])
+        over_menu(),
+        *mission_hud(name)])
     cam = camera()
     cam["components"] += [{"type": "CameraStateList"},
                           {"type": "ThirdPersonCamera", "target": "Player",
@@ -1131,7 +1140,15 @@ def road_level(row):
                                                                 {"call": "HUD/TooFar.SetActive", "arg": False}]}]},
         # The walk starts when the player first moves.
         {"name": "MoveHint", "components": [{"type": "MovementDetect", "OnEnter": [
-            {"call": "Path#PathMovement.MoveObject"}, {"call": "HUD/MoveHint.SetActive", "arg": False}]}]},
+            {"call": "Path#PathMovement.MoveObject"}, {"call": "HUD/MoveHint.SetActive", "arg": False},
+            NEXT_MISSION]}]},
+        # No wolf on the road: it stays behind even when the shop's wolf is owned.
+        dict(wolf([2, 0, -1]), active=False),
+        {"name": "Missions", "components": [
+            dict({"type": "Mission", "BozkurtAcik": False, "Bozkurt": "Wolf",
+                  "Gorev": "HUD/MissionPanel", "GorevText": "HUD/MissionPanel/Text#Text"},
+                 **mission_texts(tx.road_missions(row["place"], len(route)))),
+            {"type": "Gorev", "GorevMenu": "HUD/MissionMenu"}]},
         {"name": "IntroTimer", "components": [{"type": "RunOnStart", "time": 6, "OnStart": [
             {"call": "HUD/Intro.SetActive", "arg": False}]}]}]
     objects += [deer(f"Deer{k + 1}", [4, 0, 20 + 22 * k]) for k in range(wild.get("deer", 0))]
@@ -1461,4 +1478,9 @@ def main():
 
 
 if __name__ == "__main__":
+    import sys
+    if len(sys.argv) == 3 and sys.argv[1] == "--out":
+        OUT = sys.argv[2]
+    elif len(sys.argv) != 1:
+        sys.exit("usage: gen_content.py [--out DIR]")
     main()

@@ -327,3 +327,37 @@ TERMS.update({
                          "ar": "وصلت العربة إلى السوق", "ru": "Повозка добралась до рынка",
                          "es": "El carro llegó al mercado", "ur": "گاڑی بازار پہنچ گئی"},
 })
+
+_GUIDE = {"tr": "Bir rehber seni kaleye götürecek. Onu izle.", "en": "A guide will lead you to the keep. Follow him.",
+          "ru": "Проводник отведёт вас к замку. Идите за ним.", "es": "Un guía te llevará a la torre. Síguelo.",
+          "ar": "سيقودك دليل إلى الحصن. اتبعه.", "ur": "ایک رہنما تمہیں قلعے تک لے جائے گا۔ اس کے پیچھے چلو۔"}
+_SIGHT = {"tr": "Onu gözden kaybetme, ama seni görmesine de izin verme.",
+          "en": "Keep him in sight, but do not let him see you.",
+          "ru": "Не упускайте его из виду, но не дайте ему вас заметить.",
+          "es": "No lo pierdas de vista, pero que no te vea.",
+          "ar": "أبقه في مرمى بصرك، لكن لا تدعه يراك.", "ur": "اسے نظر میں رکھو، مگر اسے تمہیں دیکھنے نہ دو۔"}
+_ON = {"tr": "Yoluna devam ediyor. Arkasında kal.", "en": "He is moving on. Stay behind him.",
+       "ru": "Он идёт дальше. Держитесь позади.", "es": "Sigue su camino. Quédate detrás de él.",
+       "ar": "إنه يواصل السير. ابقَ خلفه.", "ur": "وہ آگے بڑھ رہا ہے۔ اس کے پیچھے رہو۔"}
+_UNSEEN = {"tr": "Aferin. Kaleye görünmeden vardın.", "en": "Well done. You reached the keep unseen.",
+           "ru": "Отлично. Вы добрались до замка незамеченным.", "es": "Bien hecho. Llegaste a la torre sin ser visto.",
+           "ar": "أحسنت. وصلت إلى الحصن دون أن يراك أحد.", "ur": "شاباش۔ تم بغیر دیکھے قلعے تک پہنچ گئے۔"}
+_ROAD_OBJECTIVE = {"tr": "Rehberi görünmeden kaleye kadar izle.", "en": "Follow the guide to the keep without being seen.",
+                   "ru": "Незаметно проследуйте за проводником до замка.",
+                   "es": "Sigue al guía hasta la torre sin que te vea.",
+                   "ar": "اتبع الدليل إلى الحصن دون أن يراك.", "ur": "بغیر دیکھے رہنما کے پیچھے قلعے تک جاؤ۔"}
+_ROAD_MAP = {"tr": "Kale yolun sonunda, kuzeyde.", "en": "The keep stands at the end of the road, to the north.",
+             "ru": "Замок стоит в конце дороги, на севере.", "es": "La torre está al final del camino, al norte.",
+             "ar": "يقع الحصن في نهاية الطريق، في الشمال.", "ur": "قلعہ سڑک کے آخر میں، شمال کی طرف ہے۔"}
+
+
+def road_missions(place, waypoints):
+    """The ten missions of a road level: the start, the first step, one as the guide
+    reaches each waypoint between the first and the last, and the arrival; the slots
+    left over repeat it."""
+    texts = [_placed(_GUIDE, place), _SIGHT] + [_ON] * (waypoints - 2) + [_UNSEEN]
+    return (texts + [_UNSEEN] * 10)[:10]
+
+
+def road_talk(place):
+    return {"Objective": _placed(_ROAD_OBJECTIVE, place), "Map": _placed(_ROAD_MAP, place), "Inventory": _INVENTORY}

@@ -273,6 +273,14 @@ int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostrea
       if (!content->hasScene(name))
         report.problems.push_back({"scenes.json", "", "LoadScene", "ChangeToScene",
                                    "the level routing loads \"" + name + "\", which is not in the list"});
+  // A scene file the list does not name can never load: most likely a scene renamed or
+  // dropped from the list by mistake.
+  std::error_code ec;
+  for (const auto& f : std::filesystem::directory_iterator(dir / "scenes", ec)) {
+    if (f.path().extension() != ".json" || content->hasScene(f.path().stem().string())) continue;
+    report.problems.push_back({"scenes/" + f.path().filename().string(), "", "", "",
+                               "a scene file that scenes.json does not name"});
+  }
   // The kit's item list is content too.
   std::vector<std::string> fileErrors;
   if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", fileErrors);
