@@ -1346,11 +1346,23 @@ def hud_layout():
 def menu_layout():
     t = {"Canvas": STRETCH,
          "Canvas/Grid": ((0.02, 0.16), (0.5, 0.88)),
-         "Canvas/Tournament": ((0.16, 0.03), (0.38, 0.11)),
+         "Canvas/Tournament": ((0.16, 0.03), (0.34, 0.11)),
          "Canvas/SettingsButton": ((0.02, 0.03), (0.14, 0.11)),
-         "Canvas/Hint": ((0.02, 0.115), (0.5, 0.155)),
+         "Canvas/Hint": ((0.02, 0.115), (0.34, 0.155)),
+         # The hero stage's controls, in the corner that the level grid and the shop leave free:
+         # the arrows around the hero's name, then play and select (or the lock over it).
+         "Canvas/StageUi": ((0.355, 0.025), (0.52, 0.155)),
+         "Canvas/StageUi/Left": ((0, 0.58), (0.16, 1)), "Canvas/StageUi/Right": ((0.84, 0.58), (1, 1)),
+         "Canvas/StageUi/Play": ((0, 0), (0.48, 0.52)), "Canvas/StageUi/Select": ((0.52, 0), (1, 0.52)),
+         "Canvas/StageUi/KorselLock": ((0.52, 0), (1, 0.52)), "Canvas/StageUi/KorselLock/Text": STRETCH,
          "Canvas/Shop": ((0.53, 0.03), (0.98, 0.97)),
-         "Canvas/Shop/Items": ((0, 0.11), (1, 0.92)),
+         "Canvas/Shop/Items": ((0, 0.31), (1, 0.92)),
+         # What the item last tapped is, between the items and the select and buy buttons.
+         "Canvas/Shop/Info": ((0, 0.1), (1, 0.3)),
+         "Canvas/Shop/Info/Heading": ((0.01, 0.7), (0.6, 1)),
+         "Canvas/Shop/Info/Damage": ((0.62, 0.7), (0.8, 1)), "Canvas/Shop/Info/Defence": ((0.81, 0.7), (0.99, 1)),
+         "Canvas/Shop/Info/Description": ((0.01, 0.02), (0.78, 0.68)),
+         "Canvas/Shop/Info/Back": ((0.8, 0.08), (0.99, 0.6)),
          "Canvas/Shop/Gold": ((0, 0.93), (0.3, 1)), "Canvas/Shop/Heal": ((0.35, 0.93), (0.65, 1)),
          "Canvas/Shop/Arrows": ((0.7, 0.93), (1, 1)),
          "Counters": ((0, 0.9), (0.5, 0.99)),
@@ -1371,8 +1383,12 @@ def menu_layout():
     t.update(grid_cells("Canvas/Settings/Languages", flags, len(flags), 1, gap=0.006))
     for flag in flags:
         t[f"Canvas/Settings/Languages/{flag}/Marker"] = ((0.78, 0.6), (0.98, 0.98))
+    for name, _ in HEROES:
+        t[f"Canvas/StageUi/{name}Text"] = ((0.18, 0.58), (0.82, 1))
     for item in SHOP_ITEMS:
-        t[f"Canvas/Shop/Items/{item[0]}/Text"] = STRETCH
+        # The item's name over its caption (with the price), clear of the lock in the corner.
+        t[f"Canvas/Shop/Items/{item[0]}/Name"] = ((0.04, 0.5), (0.82, 0.98))
+        t[f"Canvas/Shop/Items/{item[0]}/Text"] = ((0.04, 0.02), (0.96, 0.5))
         if item[4]:
             t[f"Canvas/Shop/Items/{item[0]}/Lock"] = ((0.84, 0.55), (0.98, 0.95))
     for n in (1, 2, 3):
