@@ -16,9 +16,8 @@ std::uint32_t Scheduler::newEntry() {
     freeEntry_ = entry(i).next;
     return i;
   }
-  if ((entryCount_ >> kChunkBits) >= entries_.size())
-    entries_.push_back(std::make_unique<Entry[]>(std::size_t{1} << kChunkBits));
-  return entryCount_++;
+  entries_.emplace_back();
+  return static_cast<std::uint32_t>(entries_.size() - 1);
 }
 
 std::uint32_t Scheduler::newBlock() {

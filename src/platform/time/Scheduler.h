@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/core/StableVector.h"
 
 namespace kalkan {
 
@@ -103,12 +104,11 @@ class Scheduler {
   struct Bucket {
     std::uint32_t head = kNone, tail = kNone;
   };
-  static constexpr unsigned kChunkBits = 12;
   static constexpr std::size_t kBuckets = 4096;
   static constexpr double kTicksPerSecond = 128.0;
 
-  Entry& entry(std::uint32_t i) { return entries_[i >> kChunkBits][i & ((1u << kChunkBits) - 1)]; }
-  const Entry& entry(std::uint32_t i) const { return entries_[i >> kChunkBits][i & ((1u << kChunkBits) - 1)]; }
+  Entry& entry(std::uint32_t i) { return entries_[i]; }
+  const Entry& entry(std::uint32_t i) const { return entries_[i]; }
   Block& block(std::uint32_t i) { return *blocks_[i]; }
   std::uint32_t newEntry();
   std::uint32_t newBlock();
@@ -126,8 +126,7 @@ class Scheduler {
   template <class F>
   void forEachItem(F&& f) const;
 
-  std::vector<std::unique_ptr<Entry[]>> entries_;
-  std::uint32_t entryCount_ = 0;
+  StableVector<Entry, 12> entries_;
   std::uint32_t freeEntry_ = kNone;
   std::vector<std::unique_ptr<Block>> blocks_;
   std::uint32_t freeBlock_ = kNone;
