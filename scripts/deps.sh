@@ -7,7 +7,9 @@ pkgs=(g++ cmake ninja-build pkg-config nlohmann-json3-dev libsqlite3-dev sqlite3
       libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libfribidi-dev libpng-dev fonts-dejavu-core libimgui-dev
       xvfb xauth
       # the navigation mesh: Recast bakes it, Detour, its crowd and its tile cache run it
-      librecast-dev)
+      librecast-dev
+      # tools/gen_content.py, which the content test runs
+      python3)
 # The fuzz targets (scripts/fuzz.sh) need clang and libFuzzer; the normal build does not.
 [ "${KALKAN_FUZZ:-0}" = 1 ] && pkgs+=(clang-14 libclang-rt-14-dev)
 missing=()

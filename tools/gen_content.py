@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
 """Writes the repetitive scene data of the content: the menu's 62-level grid and the
 level and tournament scenes. Hand-written files (the splash, templates, resources) are
-left alone. Run from anywhere: python3 tools/gen_content.py"""
+left alone. Run from anywhere: python3 tools/gen_content.py [--out DIR]"""
+import csv
 import json
 import os
 
 import translations as tx
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+# Where the files go: the content itself, or the folder after --out (the tests compare
+# the two).
+OUT = ROOT
 LEVELS = 62
 
 
 def write(rel, data):
-    path = os.path.join(ROOT, rel)
+    path = os.path.join(OUT, rel)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         json.dump(data, f, indent=1, ensure_ascii=False)
@@ -207,10 +211,6 @@ def play_buttons():
         button("RestartButton", "Restart", "Router#LoadScene.ChangeToScene", "Restart", term="Common/Restart")]}
 
 
-def level(name):
-    return {"objects": [camera(), router(False), play_buttons()]}
-
-
 def ui(name, components=(), children=(), active=True, **extra):
     obj = {"name": name, "components": [{"type": "RectTransform"}] + list(components)}
     if not active:
@@ -288,7 +288,7 @@ def hero(position, on_dead=()):
 SWITCH = "HUD/Switch"
 
 
-def weapon_controls():
+def weapon_controls(riding=True):
     """The on-foot panel (with the sword and bow controls and the mount button), the
     horseback panel (its action buttons hide in bow-aim mode), the weapon-switch button
     carrying the weapon handling and the arrow counter, and the panel swapper."""
@@ -298,9 +298,11 @@ def weapon_controls():
         joystick(), ui("Sword"), ui("Attack"),
         ui("SwordUi"),
         ui("BowUi", children=[button("Aim", "Aim", SWITCH + "#ArrowManager.AimBut", None, term="HUD/Aim")], active=False),
-        button("Mount", "Mount", "Horse#Horse.Mount", None, term="HUD/Mount")])
+        *([button("Mount", "Mount", "Horse#Horse.Mount", None, term="HUD/Mount")] if riding else [])])
     horseback = ui("HorseControls", children=[
-        ui("Actions", children=[button("Dismount", "Dismount", "Horse#Horse.Dismount", None, term="HUD/Dismount"), ui("Attack")]),
+        ui("Actions", children=[
+            *([button("Dismount", "Dismount", "Horse#Horse.Dismount", None, term="HUD/Dismount")] if riding else []),
+            ui("Attack")]),
         ui("Sword"),
         button("Aim", "Aim", SWITCH + "#ArrowManager.AimChanger", None, term="HUD/Aim")], active=False)
     switch = ui("Switch", [
@@ -411,13 +413,13 @@ def referee(use_level_system, experience_base):
             {"type": "CanManager", "canText": "HUD/Heal#Text", "Bar": "HUD"}]
 
 
-def counters():
+def counters(riding=True):
     drink = {"name": "Drink", "components": [
         {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": [{"call": "HUD#CanManager.CanFulle"}]}],
         "children": [label("Text", "Drink", term="HUD/Drink")]}
     return [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0"),
-            *weapon_controls(), drink, enemy_bar()]
+            *weapon_controls(riding), drink, enemy_bar()]
 
 
 def joystick():
@@ -442,48 +444,210 @@ def over_menu():
         menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False)
 
 
-def level1():
-    """The first capture level, written out in full: the hero, the HUD with its bars and
-    menus, the zone, the spawn points and the soldiers it sends."""
-    points = [("North", [0, 0, 45]), ("East", [25, 0, 20]), ("West", [-25, 0, 20]), ("South", [18, 0, 2])]
+# ---- the campaign: every level from its row of content/levels.csv ------------------
+
+LEVEL_TABLE = os.path.join(ROOT, "levels.csv")
+SOLDIER_TABLE = os.path.join(ROOT, "soldiers.csv")
+
+
+def read_table(path):
+    """A table of the content: one row per line, with the header's column names; a "-"
+    cell means none."""
+    with open(path, encoding="utf-8", newline="") as f:
+        rows = [{k: v.strip() for k, v in r.items()} for r in csv.DictReader(f)]
+    for r in rows:
+        for k, v in r.items():
+            if v == "-":
+                r[k] = ""
+    return rows
+
+
+def parts(cell):
+    """A cell of '+'-joined words; "deer:2" counts as two deer."""
+    out = {}
+    for word in filter(None, cell.split("+")):
+        name, _, count = word.partition(":")
+        out[name] = out.get(name, 0) + (int(count) if count else 1)
+    return out
+
+
+def soldier_template(row):
+    """A soldier of the level tables: the kit's melee soldier AI with the row's strength."""
+    return {"object": {"name": row["name"], "tag": "Enemy", "components": [
+        {"type": "MeleeSoldierAI", "maxHealth": int(row["maxHealth"]), "attackDamage": int(row["attackDamage"]),
+         "attackRange": float(row["attackRange"]), "attackCooldown": float(row["attackCooldown"])},
+        {"type": "NavAgent", "speed": float(row["speed"]), "stoppingDistance": float(row["stoppingDistance"])},
+        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": float(row["radius"]),
+         "height": float(row["height"])}]}}
+
+
+# Walls and obstacles by the table's "layout", placed round the zone at (0, z): each
+# piece is (name, dx, dz, size) from the zone's centre; "Gate" pieces are open gates.
+LAYOUTS = {
+    "open": [],
+    # A wall north of the zone, the east wall with its open gate, and two rocks: the
+    # soldiers from the north and the east come round them or through the gate.
+    "gate": [("North", 0, 12, [24, 3, 1]), ("EastA", 16, -8, [1, 3, 14]), ("Gate", 16, 0.5, [1, 3, 3]),
+             ("EastB", 16, 8.5, [1, 3, 13]), ("Rock1", -10, -10, [3, 2, 3]), ("Rock2", 8, 20, [4, 2, 2])],
+    "rocks": [("Rock1", -10, -8, [3, 2, 3]), ("Rock2", 9, 12, [4, 2, 2]), ("Rock3", 12, -3, [3, 2, 3]),
+              ("Rock4", -13, 9, [2, 2, 4]), ("Rock5", 2, 16, [3, 2, 2])],
+    # Four walls round the zone with the corners open.
+    "ring": [("North", 0, 10, [12, 3, 1]), ("East", 10, 0, [1, 3, 12]), ("West", -10, 0, [1, 3, 12]),
+             ("SouthW", -6, -10, [5, 3, 1]), ("SouthE", 6, -10, [5, 3, 1])],
+    # A palisade across the road with its gate open in the middle.
+    "palisade": [("PalisadeW", -14, -9, [22, 3, 1]), ("Gate", 0, -9, [6, 3, 1]), ("PalisadeE", 14, -9, [22, 3, 1])],
+    # The road runs up a pass between two cliffs; soldiers from the sides go round them.
+    "pass": [("CliffW", -9, -4, [1, 4, 36]), ("CliffE", 9, -4, [1, 4, 36])],
+    # Walls on three sides: everything from the north comes round to the open south.
+    "fort": [("North", 0, 12, [25, 3, 1]), ("East", 12, 0, [1, 3, 25]), ("West", -12, 0, [1, 3, 25]),
+             ("Tower", 0, -14, [2, 3, 2])],
+    # Staggered walls between the spawn points and the zone.
+    "maze": [("Row1", -8, 12, [14, 3, 1]), ("Row2", 8, 17, [14, 3, 1]), ("Side1", 14, 4, [1, 3, 10]),
+             ("Side2", -14, -2, [1, 3, 10]), ("Rock", 5, -12, [3, 2, 3])],
+}
+# Spawn points by layout, (name, dx, dz) from the zone's centre; a row takes the first N.
+RING = [("North", 0, 25), ("East", 25, 0), ("West", -25, 0), ("NorthEast", 18, 18), ("NorthWest", -18, 18),
+        ("FarNorth", 0, 34)]
+SPAWNS = {"gate": [("North", 0, 25), ("East", 25, 0), ("West", -25, 0), ("South", 18, -18),
+                   ("NorthEast", 18, 18), ("NorthWest", -18, 18)]}
+
+
+def layout_walls(layout, z):
+    out = []
+    for name, dx, dz, size in LAYOUTS[layout]:
+        if name == "Gate":
+            out.append(gate(name, [dx, z + dz], size, False))
+        else:
+            out.append(wall(name, [dx, z + dz], size))
+    return out
+
+
+def capture_level(row):
+    """A capture level from its row: the hero (on foot, or with a horse to ride to the
+    zone), the HUD with its bars, counters, weapon controls and closing menus, the
+    missions, the zone and the soldiers it sends, walls on the navigation surface, the
+    companions, and the wildlife, villagers and scripted pieces the row names."""
+    n = int(row["level"])
+    name = f"Level{n}"
+    z = int(row["zone"])
+    size = int(row["zoneSize"])
+    capture_time = int(row["captureTime"])
+    layout = row["layout"]
+    scripted = parts(row["scripted"])
+    companions = parts(row["companions"])
+    points = [(p, [dx, 0, z + dz]) for p, dx, dz in SPAWNS.get(layout, RING)][:int(row["spawns"])]
+    next_scene = f"Level{n + 1}" if n < LEVELS else "Menu"
+    if name + "Objective" not in tx.TALK:
+        tx.TALK.update({name + k: v for k, v in tx.capture_talk(row["place"]).items()})
     # The target is a stand-in until the capture counts the survivors.
+    notices = [label("CartArrived", "The cart reached the market", active=False, term="Road/CartArrived")] \
+        if "cart" in scripted else []
     hud = ui("HUD", referee(True, 5), [
         ui("HealthBar", [{"type": "Image"}]),
         ui("ExpBar", [{"type": "Image"}]),
-        *counters(),
+        *counters(row["horse"] == "yes"),
         capture_bar(),
+        *notices,
         ui("LevelMenu", children=[
             label("Title", "Level complete", term="HUD/LevelComplete"),
-            menu_button("NextLevel", "Next level", "Level2", term="HUD/NextLevel"),
+            menu_button("NextLevel", "Next level", next_scene, term="HUD/NextLevel"),
             menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
             menu_button("Menu", "Menu", "Menu", term="Common/Menu"),
             victory_mission()], active=False),
         over_menu(),
-        *mission_hud("Level1")])
+        *mission_hud(name)])
     # The last survivor calls for the next mission.
     hud["components"][1]["ExperienceNearlyFull"] = [NEXT_MISSION]
-    return {"objects": [
-        camera(),
-        router(False),
-        floor(120, "Level1.navmesh"),
-        # A wall north of the zone, the east wall with its open gate, and two rocks: the
-        # soldiers from the north and the east come round them or through the gate.
-        walls([wall("North", [0, 32], [24, 3, 1]),
-               wall("EastA", [16, 12], [1, 3, 14]), gate("Gate", [16, 20.5], [1, 3, 3], False),
-               wall("EastB", [16, 28.5], [1, 3, 13]),
-               wall("Rock1", [-10, 10], [3, 2, 3]), wall("Rock2", [8, 40], [4, 2, 2])]),
-        hero([0, 0, 0]),
-        *riding_and_companions([4, 0, 2], [-25, 0, -10], [-2, 0, -1], [2, 0, -1]),
-        play_buttons(),
-        hud,
-        spawn_points(points),
-        zone([0, 0, 20], [10, 2, 10], {
-            "captureTime": 20, "spawnTime": 4,
-            "enemyType": ["@Soldier", "@Soldier", "@HeavySoldier"],
-            "spawnPoints": [f"Spawn/{n}" for n, _ in points],
-            "finalEvent": [{"call": "Zone#CaptureSystem.Survivors"}, NEXT_MISSION]}),
-        *level1_missions(),
-        opening_cutscene()]}
+    pieces = layout_walls(layout, z)
+    # The ground reaches past the farthest spawn point.
+    objects = [camera(), router(False), floor(max(120, 2 * (z + 40)), name + ".navmesh" if pieces else None)]
+    if pieces:
+        objects.append(walls(pieces))
+    objects.append(hero([0, 0, 0]))
+    if row["horse"] == "yes":
+        objects.append(horse([4, 0, 2]))
+    if row["water"] == "pond":
+        objects.append(water([-25, 0, -10], [12, 4, 12]))
+    elif row["water"] == "river":
+        # Across the road between the start and the zone: on foot the hero swims over.
+        objects.append(water([0, 0, round(z * 0.45, 1)], [90, 4, 5]))
+    for k in range(companions.get("soldier", 0)):
+        objects.append(dict(companion_soldier([-2 - 2 * k, 0, -1]), name="Companion" + (str(k + 1) if k else "")))
+    wolf_obj = wolf([2, 0, -1])
+    if "wolf" not in companions:
+        wolf_obj["active"] = False
+    objects += [wolf_obj, play_buttons(), hud, spawn_points(points),
+                zone([0, 0, z], [size, 2, size], {
+                    "captureTime": capture_time, "spawnTime": int(row["spawnTime"]),
+                    "enemyType": ["@" + t for t in row["soldiers"].split("+")],
+                    "spawnPoints": [f"Spawn/{p}" for p, _ in points],
+                    "finalEvent": [{"call": "Zone#CaptureSystem.Survivors"}, NEXT_MISSION]})]
+    objects += capture_missions(n, row["place"], z, size, capture_time, "wolf" in companions)
+    objects += level_extras(row, z)
+    objects.append(opening_cutscene(z) if "cutscene" in scripted else briefing())
+    return {"objects": objects}
+
+
+def level_extras(row, z):
+    """The row's wildlife, villagers and scripted pieces, beside the road to the zone."""
+    out = []
+    wild = parts(row["wildlife"])
+    for k in range(wild.get("deer", 0)):
+        out.append(deer(f"Deer{k + 1}", [14 + 3 * k, 0, round(z * (0.3 + 0.25 * k), 1)]))
+    if wild.get("eagle"):
+        out += eagle([-18, 0, z], [18, 0, z + 10], None)
+    for k in range(int(row["villagers"] or 0)):
+        x = -12 - 3 * k
+        out.append(villager(f"Villager{k + 1}", [x, 0, 4 + 2 * k], {"type": "Halk", "Hedef": [x, 0, z]},
+                            f"Villager{k % 3 + 1}"))
+    scripted = parts(row["scripted"])
+    if scripted.get("torches"):
+        out += [torch("Torch1", [3, 0, round(z * 0.5, 1)]), torch("Torch2", [-3, 0, z - 7])]
+    if scripted.get("door"):
+        out += road_gate([-3, 0, round(z * 0.35, 1)])
+    if scripted.get("cart"):
+        out += cart([-8, 0, round(z * 0.6, 1)])
+    if scripted.get("catapult"):
+        out += siege([26, 0, z + 10], [-10, 0, z + 14], [0, 0, round(z * 0.4, 1)])
+    return out
+
+
+def capture_missions(n, place, z, size, capture_time, wolf_shown):
+    """Mission and Gorev, and the level's events that advance the missions, in the order
+    they can happen: the briefing's end (the cutscene's or a timer's), the first push of
+    the joystick, the road, the zone, two hints while holding it, the capture (the zone's
+    finalEvent), the last survivor (the referee) and the victory (the level menu)."""
+    texts = tx.LEVEL1_MISSIONS if n == 1 else tx.capture_missions(place)
+    mission = dict({"type": "Mission", "BozkurtAcik": wolf_shown, "Bozkurt": "Wolf",
+                    "Gorev": "HUD/MissionPanel", "GorevText": "HUD/MissionPanel/Text#Text"},
+                   **mission_texts(texts))
+    zone_entry = [NEXT_MISSION, {"call": "Hints.SetActive", "arg": True}]
+    hints = [round(capture_time * 0.4, 1), round(capture_time * 0.8, 1)]
+    return [
+        {"name": "Missions", "components": [mission, {"type": "Gorev", "GorevMenu": "HUD/MissionMenu"}]},
+        {"name": "FirstStep", "active": False, "components": [{"type": "MovementDetect", "OnEnter": [NEXT_MISSION]}]},
+        {"name": "Road", "position": [0, 0, z - 12], "components": [
+            {"type": "BoxCollider", "size": [14, 8, 2], "isTrigger": True},
+            {"type": "ColEnt", "OnEnter": [NEXT_MISSION]}]},
+        # Tall enough for a rider in the saddle.
+        {"name": "ZoneEntry", "position": [0, 0, z], "components": [
+            {"type": "BoxCollider", "size": [size, 8, size], "isTrigger": True},
+            {"type": "ColEnt", "OnEnter": zone_entry}]},
+        # Both hints come before the capture.
+        {"name": "Hints", "active": False, "components": [
+            {"type": "RunOnStart", "time": int(t) if t == int(t) else t, "OnStart": [NEXT_MISSION]} for t in hints]}]
+
+
+def briefing():
+    """Where a level has no cutscene: the first mission stays up a moment, then the
+    second shows and the first step counts."""
+    return {"name": "Briefing", "components": [{"type": "RunOnStart", "time": 2, "OnStart": [
+        NEXT_MISSION, {"call": "FirstStep.SetActive", "arg": True}]}]}
+
+
+def build_level(row):
+    """The one level function: the scene of a row of content/levels.csv."""
+    return road_level(row) if row["kind"] == "road" else capture_level(row)
 
 
 NEXT_MISSION = {"call": "Missions#Mission.GelecekGorev"}
@@ -539,40 +703,15 @@ def mission_hud(level):
                )]
 
 
-def level1_missions():
-    """Mission and Gorev, and the level's events that advance the missions, in the order
-    they can happen: the cutscene's end (Cutscene's finalEvent), the first push of the
-    joystick, the road, the zone, two hints while holding it, the capture (the zone's
-    finalEvent), the last survivor (the referee) and the victory (the level menu)."""
-    mission = dict({"type": "Mission", "BozkurtAcik": True, "Bozkurt": "Wolf",
-                    "Gorev": "HUD/MissionPanel", "GorevText": "HUD/MissionPanel/Text#Text"},
-                   **mission_texts(tx.LEVEL1_MISSIONS))
-    zone_entry = [NEXT_MISSION, {"call": "Hints.SetActive", "arg": True}]
-    return [
-        {"name": "Missions", "components": [mission, {"type": "Gorev", "GorevMenu": "HUD/MissionMenu"}]},
-        {"name": "FirstStep", "active": False, "components": [{"type": "MovementDetect", "OnEnter": [NEXT_MISSION]}]},
-        {"name": "Road", "position": [0, 0, 8], "components": [
-            {"type": "BoxCollider", "size": [14, 8, 2], "isTrigger": True},
-            {"type": "ColEnt", "OnEnter": [NEXT_MISSION]}]},
-        # Tall enough for a rider in the saddle.
-        {"name": "ZoneEntry", "position": [0, 0, 20], "components": [
-            {"type": "BoxCollider", "size": [10, 8, 10], "isTrigger": True},
-            {"type": "ColEnt", "OnEnter": zone_entry}]},
-        # Both hints come before the capture, which takes 20 s in the zone.
-        {"name": "Hints", "active": False, "components": [
-            {"type": "RunOnStart", "time": 8, "OnStart": [NEXT_MISSION]},
-            {"type": "RunOnStart", "time": 16, "OnStart": [NEXT_MISSION]}]}]
-
-
 def victory_mission():
     """Inside the level menu: the last mission shows as the menu opens."""
     return {"name": "Victory", "components": [{"type": "RunOnStart", "time": 0, "OnStart": [NEXT_MISSION]}]}
 
 
-def opening_cutscene():
-    """A short flight over the road to the hill, started half a second into the level:
-    two flights, then a turn towards the banner that ends it."""
-    marks = [("Road", [4, 6, 2], [20, -20, 0]), ("Hill", [-6, 8, 14], [30, 45, 0]),
+def opening_cutscene(z=20):
+    """A short flight over the road to the hill before the zone at (0, z), started half a
+    second into the level: two flights, then a turn towards the banner that ends it."""
+    marks = [("Road", [4, 6, 2], [20, -20, 0]), ("Hill", [-6, 8, z - 6], [30, 45, 0]),
              ("Banner", [0, 0, 0], [15, 0, 0])]
     moves = [{"camMoveTransform": "Cutscene/Marks/Road", "moveTime": 1.2, "rotationTime": 1.0, "stopTime": 0.3},
              {"camMoveTransform": "Cutscene/Marks/Hill", "moveTime": 1.2, "rotationTime": 1.5, "stopTime": 0.3},
@@ -854,58 +993,140 @@ def chosen_hero(position):
     return h
 
 
-def level2():
-    """The village road. The hero follows a guide through the village (a shadowing task
-    warns when the hero falls behind or crowds him); deer graze by the road, an eagle
-    circles, villagers go about their work and a crowd cheers on the square. A gate opens
-    at the hero's touch, the siege engine on the hill shoots at the old wall, which breaks
-    apart, and the guide's arrival at the keep completes the level."""
-    route = [("W0", [0, 0, 28], False, 2.0), ("W1", [8, 0, 34], True, 3.5), ("W2", [8, 0, 48], False, 2.0),
-             ("W3", [0, 0, 64], False, 2.0)]
+# Where the guide of a road level walks: (waypoint, position, runs, speed).
+ROUTES = {
+    "village": [("W0", [0, 0, 28], False, 2.0), ("W1", [8, 0, 34], True, 3.5), ("W2", [8, 0, 48], False, 2.0),
+                ("W3", [0, 0, 64], False, 2.0)],
+    "riverside": [("W0", [0, 0, 28], False, 2.0), ("W1", [-8, 0, 38], False, 2.5), ("W2", [-8, 0, 52], True, 3.5),
+                  ("W3", [4, 0, 62], False, 2.0), ("W4", [4, 0, 76], False, 2.5)],
+    "hills": [("W0", [0, 0, 28], False, 2.0), ("W1", [10, 0, 36], True, 3.5), ("W2", [10, 0, 50], False, 2.5),
+              ("W3", [-6, 0, 60], True, 3.5), ("W4", [-6, 0, 74], False, 2.0), ("W5", [0, 0, 86], False, 2.5)],
+}
+
+
+def eagle(nest1, nest2, turn_at):
+    """An eagle circling between two nests; the trigger at `turn_at` sends it to the second."""
+    out = [{"name": "Sky", "children": [{"name": "Nest1", "position": nest1}, {"name": "Nest2", "position": nest2}]},
+           {"name": "Eagle", "position": [0, 0, 30], "components": [
+               {"type": "NavAgent", "speed": 7, "acceleration": 10},
+               {"type": "SphereCollider", "radius": 0.6, "isTrigger": True},
+               {"type": "Eagle", "Destination": "Sky/Nest1", "rotationSpeed": 10}]}]
+    if turn_at:
+        out.append(trigger_zone("EagleTurn", turn_at, [6, 3, 3], {"type": "ColEnt", "OnEnter": [
+            {"call": "Eagle#Eagle.ChageDestination", "arg": "Sky/Nest2"}]}))
+    return out
+
+
+def road_gate(at):
+    """A gate whose leaf opens at the hero's touch."""
+    x, y, z = at
+    return [{"name": "Gate", "position": [x, y, z + 1], "children": [
+                {"name": "Leaf", "components": [{"type": "Animation", "playAutomatically": False,
+                                                 "clips": [{"name": "Open", "length": 1.5, "wrapMode": "ClampForever"}]}]}]},
+            trigger_zone("GateTouch", at, [6, 3, 2], {"type": "Door", "Doro": "Open", "Dor": "Gate/Leaf"})]
+
+
+def cart(at):
+    """A cart that speeds up when pushed; the market gate ahead of it notices its arrival."""
+    x, y, z = at
+    return [{"name": "Cart", "tag": "Cart", "position": at, "rotation": [0, 90, 0], "components": [
+                {"type": "RigidBody", "mass": 100, "useGravity": False},
+                {"type": "SpeedUp"},
+                {"type": "BoxCollider", "size": [1.5, 1, 2.5], "center": [0, 0.5, 0]}]},
+            trigger_zone("MarketGate", [x + 4, y, z], [2, 3, 4], {"type": "ColEntOtherTag", "Tag": "Cart", "OnEnter": [
+                {"call": "HUD/CartArrived.SetActive", "arg": True}]})]
+
+
+def siege(catapult_at, wall_at, trigger_at):
+    """A siege engine that shoots at an old wall when the hero passes `trigger_at`; the
+    stone lands 5 s after it leaves, the wall breaks then, and its pieces go later."""
+    return [
+        {"name": "Catapult", "position": catapult_at, "components": [
+            dict(walker_animator([{"name": "Shot", "length": 1.0}], ["Shot"]), enabled=False),
+            {"type": "Catapult", "targetTransform": "OldWall#MeshRenderer", "payload": "Catapult/Stone",
+             "loadingTransform": "Catapult/Cup",
+             "finalEvent": [{"call": "Impact.SetActive", "arg": True}]}],
+         "children": [{"name": "Stone", "position": [2, 0, 0]}, {"name": "Cup", "position": [0, 2, -1]}]},
+        trigger_zone("CatapultTrigger", trigger_at, [6, 3, 2], {"type": "ColEnt", "OnEnter": [
+            {"call": "Catapult#Catapult.UseCatapult"}]}),
+        {"name": "Impact", "active": False, "components": [{"type": "RunOnStart", "time": 5, "OnStart": [
+            {"call": "WallPieces.SetActive", "arg": True}]}]},
+        {"name": "OldWall", "position": wall_at, "components": [
+            {"type": "MeshRenderer", "materials": ["Stone"], "size": [8, 4, 1], "center": [0, 2, 0]}]},
+        {"name": "WallPieces", "position": wall_at, "active": False, "components": [
+            {"type": "Fracture", "explosionAmount": 400, "up": False, "mainObject": "OldWall",
+             "cellObjects": [f"WallPieces/Piece{n}#RigidBody" for n in range(1, 5)]},
+            {"type": "RunOnStart", "time": 4, "OnStart": [{"call": "WallPieces#Fracture.Destoy"}]}],
+         "children": [{"name": f"Piece{n}", "position": [x, 1, 0], "rotation": [0, 0, r], "components": [
+             {"type": "RigidBody", "mass": 5}, {"type": "MeshRenderer", "materials": ["Stone"], "size": [2, 2, 1]}]}
+             for n, x, r in [(1, -3, -30), (2, -1, -10), (3, 1, 10), (4, 3, 30)]]}]
+
+
+def road_level(row):
+    """A road level (the village road is the first). The hero follows a guide along the
+    row's route (a shadowing task warns when the hero falls behind or crowds him); deer
+    graze by the road, an eagle circles, villagers go about their work and a crowd
+    cheers on the square. A gate opens at the hero's touch, the siege engine on the hill
+    shoots at the old wall, which breaks apart, and the guide's arrival at the keep
+    completes the level."""
+    n = int(row["level"])
+    route = ROUTES[row["layout"]]
+    end_z = route[-1][1][2]
+    wild = parts(row["wildlife"])
+    scripted = parts(row["scripted"])
     legs = []
-    for i, (n, _, run, speed) in enumerate(route):
-        leg = {"pathTransform": f"Route/{n}", "run": run, "moveSpeed": speed}
+    for i, (w, _, run, speed) in enumerate(route):
+        leg = {"pathTransform": f"Route/{w}", "run": run, "moveSpeed": speed}
+        if 0 < i < len(route) - 1:
+            leg["reachEvent"] = [NEXT_MISSION]
         if i == len(route) - 1:
-            leg["reachEvent"] = [{"call": "Task#FollowSteahlt.Destroy"},
+            leg["reachEvent"] = [NEXT_MISSION, {"call": "Task#FollowSteahlt.Destroy"},
                                  {"call": "HUD/TooFar.SetActive", "arg": False},
                                  {"call": "HUD/TooClose.SetActive", "arg": False},
                                  {"call": "HUD#CanBari.AddExp"}]
         legs.append(leg)
+    name = f"Level{n}"
+    if name + "Objective" not in tx.TALK:
+        tx.TALK.update({name + k: v for k, v in tx.road_talk(row["place"]).items()})
     holder, widgets = settings("HUD/SettingsPanel", "Main Camera#CameraStateList")
     panel = ui("SettingsPanel", children=[
-        *widgets, clicking(button("Close", "Close", "HUD/SettingsPanel.SetActive", False))], active=False)
+        *widgets, clicking(button("Close", "Close", "HUD/SettingsPanel.SetActive", False, term="Common/Close"))],
+        active=False)
     hud = ui("HUD", referee(True, 1), [
         ui("HealthBar", [{"type": "Image"}]),
         ui("ExpBar", [{"type": "Image"}]),
-        *counters(),
-        label("MoveHint", "Move the stick to follow your guide"),
-        label("Intro", "Follow the guide to the keep"),
-        label("TooFar", "Do not lose him!", active=False),
-        label("TooClose", "Not so close, he must not see you!", active=False),
-        label("CartArrived", "The cart reached the market", active=False),
-        clicking(button("SettingsButton", "Settings", "HUD/SettingsPanel.SetActive", True)),
+        *counters(row["horse"] == "yes"),
+        label("MoveHint", "Move the stick to follow your guide", term="Road/MoveHint"),
+        label("Intro", "Follow the guide to the keep", term="Road/Intro"),
+        label("TooFar", "Do not lose him!", active=False, term="Road/TooFar"),
+        label("TooClose", "Not so close, he must not see you!", active=False, term="Road/TooClose"),
+        label("CartArrived", "The cart reached the market", active=False, term="Road/CartArrived"),
+        clicking(button("SettingsButton", "Settings", "HUD/SettingsPanel.SetActive", True, term="Menu/Settings")),
         panel,
         ui("LevelMenu", children=[
-            label("Title", "Level complete"),
-            menu_button("NextLevel", "Next level", "Level3"),
-            menu_button("Restart", "Restart", "Restart"),
-            menu_button("Menu", "Menu", "Menu")], active=False),
-        over_menu()])
+            label("Title", "Level complete", term="HUD/LevelComplete"),
+            menu_button("NextLevel", "Next level", f"Level{n + 1}" if n < LEVELS else "Menu", term="HUD/NextLevel"),
+            menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
+            menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False),
+        over_menu(),
+        *mission_hud(name)])
     cam = camera()
     cam["components"] += [{"type": "CameraStateList"},
                           {"type": "ThirdPersonCamera", "target": "Player",
                            "cameraStateList": "Main Camera#CameraStateList"}]
     crowd_at = [[14, 0, 40], [15, 0, 42], [16, 0, 40], [14, 0, 44]]
-    return {"objects": [
+    objects = [
         cam,
         router(False),
         floor(200),
-        chosen_hero([0, 0, 0]),
-        horse([-4, 0, 2]),
+        chosen_hero([0, 0, 0])]
+    if row["horse"] == "yes":
+        objects.append(horse([-4, 0, 2]))
+    objects += [
         play_buttons(),
         hud,
         holder,
-        {"name": "Route", "children": [{"name": n, "position": p} for n, p, _, _ in route]},
+        {"name": "Route", "children": [{"name": w, "position": p} for w, p, _, _ in route]},
         # The guide starts well ahead: the shadowing task warns until the hero catches up.
         {"name": "Guide", "position": [0, 0, 24], "components": [
             {"type": "SkinnedMeshRenderer", "materials": ["Villager2"]}, walker_animator(),
@@ -919,59 +1140,45 @@ def level2():
                                                                 {"call": "HUD/TooFar.SetActive", "arg": False}]}]},
         # The walk starts when the player first moves.
         {"name": "MoveHint", "components": [{"type": "MovementDetect", "OnEnter": [
-            {"call": "Path#PathMovement.MoveObject"}, {"call": "HUD/MoveHint.SetActive", "arg": False}]}]},
+            {"call": "Path#PathMovement.MoveObject"}, {"call": "HUD/MoveHint.SetActive", "arg": False},
+            NEXT_MISSION]}]},
+        # No wolf on the road: it stays behind even when the shop's wolf is owned.
+        dict(wolf([2, 0, -1]), active=False),
+        {"name": "Missions", "components": [
+            dict({"type": "Mission", "BozkurtAcik": False, "Bozkurt": "Wolf",
+                  "Gorev": "HUD/MissionPanel", "GorevText": "HUD/MissionPanel/Text#Text"},
+                 **mission_texts(tx.road_missions(row["place"], len(route)))),
+            {"type": "Gorev", "GorevMenu": "HUD/MissionMenu"}]},
         {"name": "IntroTimer", "components": [{"type": "RunOnStart", "time": 6, "OnStart": [
-            {"call": "HUD/Intro.SetActive", "arg": False}]}]},
-        deer("Deer1", [4, 0, 20]),
-        deer("Deer2", [4, 0, 42]),
-        {"name": "Sky", "children": [{"name": "Nest1", "position": [20, 0, 36]}, {"name": "Nest2", "position": [-20, 0, 60]}]},
-        {"name": "Eagle", "position": [0, 0, 30], "components": [
-            {"type": "NavAgent", "speed": 7, "acceleration": 10},
-            {"type": "SphereCollider", "radius": 0.6, "isTrigger": True},
-            {"type": "Eagle", "Destination": "Sky/Nest1", "rotationSpeed": 10}]},
-        trigger_zone("EagleTurn", [8, 0, 44], [6, 3, 3], {"type": "ColEnt", "OnEnter": [
-            {"call": "Eagle#Eagle.ChageDestination", "arg": "Sky/Nest2"}]}),
-        villager("Farmer", [-10, 0, 10], {"type": "Halk", "Hedef": [-10, 0, 30]}),
-        {"name": "Market", "children": [{"name": n, "position": p} for n, p in
-                                        [("Well", [18, 0, 46]), ("Stall", [22, 0, 52]), ("Bakery", [16, 0, 56])]]},
-        villager("Wanderer", [18, 0, 50], {"type": "Halk2", "destinationTransforms": "Market", "Speed": 0.35}, "Villager3"),
-        {"name": "Crowd", "components": [{"type": "PlayAnimationAllObjects", "AnimationName": "Cheer",
-                                          "NPCs": [f"Crowd/Townsman{n}" for n in range(1, 5)]}],
-         "children": [crowd_member(n, p) for n, p in enumerate(crowd_at, 1)]},
-        trigger_zone("Square", [8, 0, 40], [8, 3, 3], {"type": "ColEnt", "OnEnter": [
-            {"call": "Crowd#PlayAnimationAllObjects.PlayAnimation"}]}),
-        {"name": "Gate", "position": [8, 0, 33], "children": [
-            {"name": "Leaf", "components": [{"type": "Animation", "playAutomatically": False,
-                                             "clips": [{"name": "Open", "length": 1.5, "wrapMode": "ClampForever"}]}]}]},
-        trigger_zone("GateTouch", [8, 0, 32], [6, 3, 2], {"type": "Door", "Doro": "Open", "Dor": "Gate/Leaf"}),
-        {"name": "Cart", "tag": "Cart", "position": [-6, 0, 22], "rotation": [0, 90, 0], "components": [
-            {"type": "RigidBody", "mass": 100, "useGravity": False},
-            {"type": "SpeedUp"},
-            {"type": "BoxCollider", "size": [1.5, 1, 2.5], "center": [0, 0.5, 0]}]},
-        trigger_zone("MarketGate", [-2, 0, 22], [2, 3, 4], {"type": "ColEntOtherTag", "Tag": "Cart", "OnEnter": [
-            {"call": "HUD/CartArrived.SetActive", "arg": True}]}),
-        torch("Torch1", [3, 0, 12]),
-        torch("Torch2", [11, 0, 34]),
-        {"name": "Catapult", "position": [28, 0, 56], "components": [
-            dict(walker_animator([{"name": "Shot", "length": 1.0}], ["Shot"]), enabled=False),
-            {"type": "Catapult", "targetTransform": "OldWall#MeshRenderer", "payload": "Catapult/Stone",
-             "loadingTransform": "Catapult/Cup",
-             "finalEvent": [{"call": "Impact.SetActive", "arg": True}]}],
-         "children": [{"name": "Stone", "position": [2, 0, 0]}, {"name": "Cup", "position": [0, 2, -1]}]},
-        trigger_zone("CatapultTrigger", [8, 0, 36], [6, 3, 2], {"type": "ColEnt", "OnEnter": [
-            {"call": "Catapult#Catapult.UseCatapult"}]}),
-        # The stone lands 5 s after it leaves: the wall breaks then, and its pieces go later.
-        {"name": "Impact", "active": False, "components": [{"type": "RunOnStart", "time": 5, "OnStart": [
-            {"call": "WallPieces.SetActive", "arg": True}]}]},
-        {"name": "OldWall", "position": [-6, 0, 70], "components": [
-            {"type": "MeshRenderer", "materials": ["Stone"], "size": [8, 4, 1], "center": [0, 2, 0]}]},
-        {"name": "WallPieces", "position": [-6, 0, 70], "active": False, "components": [
-            {"type": "Fracture", "explosionAmount": 400, "up": False, "mainObject": "OldWall",
-             "cellObjects": [f"WallPieces/Piece{n}#RigidBody" for n in range(1, 5)]},
-            {"type": "RunOnStart", "time": 4, "OnStart": [{"call": "WallPieces#Fracture.Destoy"}]}],
-         "children": [{"name": f"Piece{n}", "position": [x, 1, 0], "rotation": [0, 0, r], "components": [
-             {"type": "RigidBody", "mass": 5}, {"type": "MeshRenderer", "materials": ["Stone"], "size": [2, 2, 1]}]}
-             for n, x, r in [(1, -3, -30), (2, -1, -10), (3, 1, 10), (4, 3, 30)]]}]}
+            {"call": "HUD/Intro.SetActive", "arg": False}]}]}]
+    objects += [deer(f"Deer{k + 1}", [4, 0, 20 + 22 * k]) for k in range(wild.get("deer", 0))]
+    if wild.get("eagle"):
+        objects += eagle([20, 0, 36], [-20, 0, 60], [8, 0, 44])
+    villagers = int(row["villagers"] or 0)
+    if villagers >= 1:
+        objects.append(villager("Farmer", [-10, 0, 10], {"type": "Halk", "Hedef": [-10, 0, 30]}))
+    if villagers >= 2:
+        objects += [
+            {"name": "Market", "children": [{"name": m, "position": p} for m, p in
+                                            [("Well", [18, 0, 46]), ("Stall", [22, 0, 52]), ("Bakery", [16, 0, 56])]]},
+            villager("Wanderer", [18, 0, 50], {"type": "Halk2", "destinationTransforms": "Market", "Speed": 0.35},
+                     "Villager3")]
+    if scripted.get("crowd"):
+        objects += [
+            {"name": "Crowd", "components": [{"type": "PlayAnimationAllObjects", "AnimationName": "Cheer",
+                                              "NPCs": [f"Crowd/Townsman{k}" for k in range(1, 5)]}],
+             "children": [crowd_member(k, p) for k, p in enumerate(crowd_at, 1)]},
+            trigger_zone("Square", [8, 0, 40], [8, 3, 3], {"type": "ColEnt", "OnEnter": [
+                {"call": "Crowd#PlayAnimationAllObjects.PlayAnimation"}]})]
+    if scripted.get("door"):
+        objects += road_gate([8, 0, 32])
+    if scripted.get("cart"):
+        objects += cart([-6, 0, 22])
+    if scripted.get("torches"):
+        objects += [torch("Torch1", [3, 0, 12]), torch("Torch2", [11, 0, 34])]
+    if scripted.get("catapult"):
+        objects += siege([28, 0, end_z - 8], [-6, 0, end_z + 6], [8, 0, 36])
+    return {"objects": objects}
 
 
 # ---- item texts (shop) and armour (hero models) -------------------------------------
@@ -1139,11 +1346,23 @@ def hud_layout():
 def menu_layout():
     t = {"Canvas": STRETCH,
          "Canvas/Grid": ((0.02, 0.16), (0.5, 0.88)),
-         "Canvas/Tournament": ((0.16, 0.03), (0.38, 0.11)),
+         "Canvas/Tournament": ((0.16, 0.03), (0.34, 0.11)),
          "Canvas/SettingsButton": ((0.02, 0.03), (0.14, 0.11)),
-         "Canvas/Hint": ((0.02, 0.115), (0.5, 0.155)),
+         "Canvas/Hint": ((0.02, 0.115), (0.34, 0.155)),
+         # The hero stage's controls, in the corner that the level grid and the shop leave free:
+         # the arrows around the hero's name, then play and select (or the lock over it).
+         "Canvas/StageUi": ((0.355, 0.025), (0.52, 0.155)),
+         "Canvas/StageUi/Left": ((0, 0.58), (0.16, 1)), "Canvas/StageUi/Right": ((0.84, 0.58), (1, 1)),
+         "Canvas/StageUi/Play": ((0, 0), (0.48, 0.52)), "Canvas/StageUi/Select": ((0.52, 0), (1, 0.52)),
+         "Canvas/StageUi/KorselLock": ((0.52, 0), (1, 0.52)), "Canvas/StageUi/KorselLock/Text": STRETCH,
          "Canvas/Shop": ((0.53, 0.03), (0.98, 0.97)),
-         "Canvas/Shop/Items": ((0, 0.11), (1, 0.92)),
+         "Canvas/Shop/Items": ((0, 0.31), (1, 0.92)),
+         # What the item last tapped is, between the items and the select and buy buttons.
+         "Canvas/Shop/Info": ((0, 0.1), (1, 0.3)),
+         "Canvas/Shop/Info/Heading": ((0.01, 0.7), (0.6, 1)),
+         "Canvas/Shop/Info/Damage": ((0.62, 0.7), (0.8, 1)), "Canvas/Shop/Info/Defence": ((0.81, 0.7), (0.99, 1)),
+         "Canvas/Shop/Info/Description": ((0.01, 0.02), (0.78, 0.68)),
+         "Canvas/Shop/Info/Back": ((0.8, 0.08), (0.99, 0.6)),
          "Canvas/Shop/Gold": ((0, 0.93), (0.3, 1)), "Canvas/Shop/Heal": ((0.35, 0.93), (0.65, 1)),
          "Canvas/Shop/Arrows": ((0.7, 0.93), (1, 1)),
          "Counters": ((0, 0.9), (0.5, 0.99)),
@@ -1164,8 +1383,12 @@ def menu_layout():
     t.update(grid_cells("Canvas/Settings/Languages", flags, len(flags), 1, gap=0.006))
     for flag in flags:
         t[f"Canvas/Settings/Languages/{flag}/Marker"] = ((0.78, 0.6), (0.98, 0.98))
+    for name, _ in HEROES:
+        t[f"Canvas/StageUi/{name}Text"] = ((0.18, 0.58), (0.82, 1))
     for item in SHOP_ITEMS:
-        t[f"Canvas/Shop/Items/{item[0]}/Text"] = STRETCH
+        # The item's name over its caption (with the price), clear of the lock in the corner.
+        t[f"Canvas/Shop/Items/{item[0]}/Name"] = ((0.04, 0.5), (0.82, 0.98))
+        t[f"Canvas/Shop/Items/{item[0]}/Text"] = ((0.04, 0.02), (0.96, 0.5))
         if item[4]:
             t[f"Canvas/Shop/Items/{item[0]}/Lock"] = ((0.84, 0.55), (0.98, 0.95))
     for n in (1, 2, 3):
@@ -1244,13 +1467,20 @@ def main():
     scenes = ["Splash", "Menu"] + [f"Level{n}" for n in range(1, LEVELS + 1)] + ["Tournament"]
     write("scenes.json", {"scenes": scenes})
     write("scenes/Menu.json", laid_out(menu(), menu_layout()))
-    write("scenes/Level1.json", laid_out(level1(), play_layout(), hud_layout()))
-    write("scenes/Level2.json", laid_out(level2(), play_layout(), hud_layout()))
-    for n in range(3, LEVELS + 1):
-        write(f"scenes/Level{n}.json", lay_out(level(f"Level{n}"), play_layout()))
+    for row in read_table(SOLDIER_TABLE):
+        write(f"templates/{row['name']}.json", soldier_template(row))
+    rows = read_table(LEVEL_TABLE)
+    assert [int(r["level"]) for r in rows] == list(range(1, LEVELS + 1)), "levels.csv: one row per level, in order"
+    for row in rows:
+        write(f"scenes/Level{row['level']}.json", laid_out(build_level(row), play_layout(), hud_layout()))
     write("scenes/Tournament.json", laid_out(tournament(), play_layout(), hud_layout()))
     write_localization()
 
 
 if __name__ == "__main__":
+    import sys
+    if len(sys.argv) == 3 and sys.argv[1] == "--out":
+        OUT = sys.argv[2]
+    elif len(sys.argv) != 1:
+        sys.exit("usage: gen_content.py [--out DIR]")
     main()

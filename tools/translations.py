@@ -209,3 +209,155 @@ TERMS.update({
                          "es": "Desbloquea el nivel 20 para elegir a Korsel",
                          "ur": "کورسل کو چننے کے لیے مرحلہ 20 کھولیں"},
 })
+
+# ---- the campaign's levels (content/levels.csv) --------------------------------------
+
+# The places the levels are fought over, by the table's "place" column.
+PLACES = {
+    "hill": {"tr": "Kuzey tepesi", "en": "The north hill", "ar": "التل الشمالي", "ru": "Северный холм",
+             "es": "La colina del norte", "ur": "شمالی پہاڑی"},
+    "village": {"tr": "Köy yolu", "en": "The village road", "ar": "طريق القرية", "ru": "Деревенская дорога",
+                "es": "El camino de la aldea", "ur": "گاؤں کا راستہ"},
+    "ford": {"tr": "Sığ geçit", "en": "The ford", "ar": "المخاضة", "ru": "Брод", "es": "El vado", "ur": "پایاب"},
+    "mill": {"tr": "Değirmen", "en": "The mill", "ar": "الطاحونة", "ru": "Мельница", "es": "El molino",
+             "ur": "پن چکی"},
+    "bridge": {"tr": "Taş köprü", "en": "The stone bridge", "ar": "الجسر الحجري", "ru": "Каменный мост",
+               "es": "El puente de piedra", "ur": "پتھر کا پل"},
+    "watchtower": {"tr": "Gözcü kulesi", "en": "The watchtower", "ar": "برج المراقبة", "ru": "Сторожевая башня",
+                   "es": "La atalaya", "ur": "نگرانی کا برج"},
+    "pass": {"tr": "Dağ geçidi", "en": "The mountain pass", "ar": "الممر الجبلي", "ru": "Горный перевал",
+             "es": "El paso de montaña", "ur": "پہاڑی درہ"},
+    "orchard": {"tr": "Meyve bahçesi", "en": "The orchard", "ar": "البستان", "ru": "Фруктовый сад",
+                "es": "El huerto", "ur": "پھلوں کا باغ"},
+    "quarry": {"tr": "Taş ocağı", "en": "The quarry", "ar": "المحجر", "ru": "Каменоломня", "es": "La cantera",
+               "ur": "پتھر کی کان"},
+    "fort": {"tr": "Eski kale", "en": "The old fort", "ar": "الحصن القديم", "ru": "Старый форт",
+             "es": "El viejo fuerte", "ur": "پرانا قلعہ"},
+    "harbour": {"tr": "Liman", "en": "The harbour", "ar": "الميناء", "ru": "Гавань", "es": "El puerto",
+                "ur": "بندرگاہ"},
+    "monastery": {"tr": "Manastır", "en": "The monastery", "ar": "الدير", "ru": "Монастырь",
+                  "es": "El monasterio", "ur": "خانقاہ"},
+    "steppe": {"tr": "Bozkır", "en": "The steppe", "ar": "السهوب", "ru": "Степь", "es": "La estepa",
+               "ur": "کھلا میدان"},
+    "forest": {"tr": "Kara orman", "en": "The dark forest", "ar": "الغابة المظلمة", "ru": "Тёмный лес",
+               "es": "El bosque oscuro", "ur": "گھنا جنگل"},
+    "citadel": {"tr": "İç kale", "en": "The citadel", "ar": "القلعة الداخلية", "ru": "Цитадель",
+                "es": "La ciudadela", "ur": "اندرونی قلعہ"},
+}
+
+
+def _placed(texts, place):
+    """Texts that open with the place's name and a colon, so no language has to bend it."""
+    return {c: PLACES[place][c] + ": " + t for c, t in texts.items()}
+
+
+_HOLDS = {"tr": "Düşman burayı tuttu. Geri al.", "en": "The enemy holds it. Win it back.",
+          "ru": "Его держит враг. Отбейте его.", "es": "El enemigo la ocupa. Recupérala.",
+          "ar": "يحتله العدو. استعده.", "ur": "دشمن کا قبضہ ہے۔ اسے واپس لو۔"}
+_MARCH = {"tr": "Yola çık. Sancak ele geçirme alanını gösteriyor.",
+          "en": "March out. The banner marks the capture zone.",
+          "ru": "Выступайте. Знамя отмечает зону захвата.",
+          "es": "En marcha. El estandarte señala la zona de captura.",
+          "ar": "انطلق. العلم يدل على منطقة الاستيلاء.", "ur": "نکل پڑو۔ جھنڈا قبضے کے علاقے کا نشان ہے۔"}
+_ROAD = {"tr": "Yolu sancağa kadar takip et.", "en": "Follow the road to the banner.",
+         "ru": "Идите по дороге к знамени.", "es": "Sigue el camino hasta el estandarte.",
+         "ar": "اتبع الطريق حتى العلم.", "ur": "سڑک کے ساتھ جھنڈے تک جاؤ۔"}
+_ZONE = {"tr": "Sancağın yanındaki çember ele geçirme alanı. İçine gir.",
+         "en": "The circle by the banner is the capture zone. Step inside it.",
+         "ru": "Круг у знамени — зона захвата. Войдите в него.",
+         "es": "El círculo junto al estandarte es la zona de captura. Entra en él.",
+         "ar": "الدائرة بجانب العلم هي منطقة الاستيلاء. ادخلها.",
+         "ur": "جھنڈے کے پاس بنا دائرہ قبضے کا علاقہ ہے۔ اس کے اندر جاؤ۔"}
+_MORE = {"tr": "Yeni askerler geliyor. Yerini koru!", "en": "More soldiers are on their way. Hold your ground!",
+         "ru": "Идут новые солдаты. Стойте насмерть!", "es": "Vienen más soldados. ¡Mantén tu posición!",
+         "ar": "جنود آخرون في الطريق. اثبت مكانك!", "ur": "مزید سپاہی آ رہے ہیں۔ اپنی جگہ ڈٹے رہو!"}
+_NEARLY = {"tr": "Çubuk neredeyse doldu. Alandan çıkma!", "en": "The bar is nearly full. Do not leave the zone!",
+           "ru": "Полоса почти заполнена. Не покидайте зону!", "es": "La barra está casi llena. ¡No salgas de la zona!",
+           "ar": "الشريط يكاد يمتلئ. لا تغادر المنطقة!", "ur": "پٹی تقریباً بھر گئی ہے۔ علاقہ مت چھوڑو!"}
+_OURS = {"tr": "Alan artık bizim! Şimdi ayakta kalan bütün askerleri yen.",
+         "en": "The zone is ours! Now defeat every soldier still standing.",
+         "ru": "Зона наша! Теперь одолейте всех оставшихся солдат.",
+         "es": "¡La zona es nuestra! Ahora derrota a todos los soldados que sigan en pie.",
+         "ar": "المنطقة لنا! الآن اهزم كل جندي ما زال واقفًا.",
+         "ur": "علاقہ ہمارا ہے! اب ہر اس سپاہی کو شکست دو جو ابھی کھڑا ہے۔"}
+_WON = {"tr": "Zafer! Bu topraklar yeniden bizim.", "en": "Victory! This ground is ours again.",
+        "ru": "Победа! Эта земля снова наша.", "es": "¡Victoria! Esta tierra vuelve a ser nuestra.",
+        "ar": "النصر! هذه الأرض لنا من جديد.", "ur": "فتح! یہ زمین پھر سے ہماری ہے۔"}
+_OBJECTIVE = {"tr": "Ele geçirme alanını al ve savunucularını yen.",
+              "en": "Take the capture zone and defeat its defenders.",
+              "ru": "Захватите зону и одолейте её защитников.",
+              "es": "Toma la zona de captura y derrota a sus defensores.",
+              "ar": "استولِ على المنطقة وانتصر على المدافعين عنها.",
+              "ur": "قبضے کا علاقہ لو اور اس کے محافظوں کو شکست دو۔"}
+_MAP = {"tr": "Güneyden başlıyorsun, sancak kuzeyde.", "en": "You start in the south; the banner stands to the north.",
+        "ru": "Вы начинаете на юге, знамя стоит на севере.", "es": "Empiezas en el sur; el estandarte está al norte.",
+        "ar": "تبدأ في الجنوب، والعلم قائم في الشمال.", "ur": "تم جنوب سے شروع کرتے ہو، جھنڈا شمال میں ہے۔"}
+_INVENTORY = {"tr": "Kılıcın, kalkanın ve yayın yanında.", "en": "You carry your sword, your shield and your bow.",
+              "ru": "При вас меч, щит и лук.", "es": "Llevas tu espada, tu escudo y tu arco.",
+              "ar": "معك سيفك ودرعك وقوسك.", "ur": "تمہارے پاس تلوار، ڈھال اور کمان ہے۔"}
+
+
+def capture_missions(place):
+    """The ten missions of a capture level, in the order its events show them (as level
+    1's): the start, the briefing's end, the first step, the road, the zone, two hints,
+    the capture, the last survivor, the victory."""
+    return [_placed(_HOLDS, place), _MARCH, _ROAD, _ZONE, LEVEL1_MISSIONS[4], _MORE, _NEARLY, _OURS,
+            LEVEL1_MISSIONS[8], _WON]
+
+
+def capture_talk(place):
+    """The mission menu's objective, map and inventory texts of a capture level."""
+    return {"Objective": _placed(_OBJECTIVE, place), "Map": _placed(_MAP, place), "Inventory": _INVENTORY}
+
+
+# The village road's notices, bound to the string tables.
+TERMS.update({
+    "Road/MoveHint": {"tr": "Rehberini izlemek için çubuğu oynat", "en": "Move the stick to follow your guide",
+                      "ar": "حرّك العصا لتتبع دليلك", "ru": "Двигайте стик, чтобы идти за проводником",
+                      "es": "Mueve la palanca para seguir a tu guía", "ur": "اپنے رہنما کے پیچھے چلنے کے لیے اسٹک ہلاؤ"},
+    "Road/Intro": {"tr": "Rehberi kaleye kadar izle", "en": "Follow the guide to the keep",
+                   "ar": "اتبع الدليل حتى الحصن", "ru": "Идите за проводником до замка",
+                   "es": "Sigue al guía hasta la torre del homenaje", "ur": "رہنما کے پیچھے قلعے تک جاؤ"},
+    "Road/TooFar": {"tr": "Onu kaybetme!", "en": "Do not lose him!", "ar": "لا تفقده!", "ru": "Не упустите его!",
+                    "es": "¡No lo pierdas!", "ur": "اسے کھو مت دینا!"},
+    "Road/TooClose": {"tr": "Bu kadar yaklaşma, seni görmemeli!", "en": "Not so close, he must not see you!",
+                      "ar": "لا تقترب هكذا، يجب ألا يراك!", "ru": "Не так близко, он не должен вас заметить!",
+                      "es": "¡No tan cerca, no debe verte!", "ur": "اتنا قریب نہیں، اسے تمہیں نہیں دیکھنا چاہیے!"},
+    "Road/CartArrived": {"tr": "Araba pazara ulaştı", "en": "The cart reached the market",
+                         "ar": "وصلت العربة إلى السوق", "ru": "Повозка добралась до рынка",
+                         "es": "El carro llegó al mercado", "ur": "گاڑی بازار پہنچ گئی"},
+})
+
+_GUIDE = {"tr": "Bir rehber seni kaleye götürecek. Onu izle.", "en": "A guide will lead you to the keep. Follow him.",
+          "ru": "Проводник отведёт вас к замку. Идите за ним.", "es": "Un guía te llevará a la torre. Síguelo.",
+          "ar": "سيقودك دليل إلى الحصن. اتبعه.", "ur": "ایک رہنما تمہیں قلعے تک لے جائے گا۔ اس کے پیچھے چلو۔"}
+_SIGHT = {"tr": "Onu gözden kaybetme, ama seni görmesine de izin verme.",
+          "en": "Keep him in sight, but do not let him see you.",
+          "ru": "Не упускайте его из виду, но не дайте ему вас заметить.",
+          "es": "No lo pierdas de vista, pero que no te vea.",
+          "ar": "أبقه في مرمى بصرك، لكن لا تدعه يراك.", "ur": "اسے نظر میں رکھو، مگر اسے تمہیں دیکھنے نہ دو۔"}
+_ON = {"tr": "Yoluna devam ediyor. Arkasında kal.", "en": "He is moving on. Stay behind him.",
+       "ru": "Он идёт дальше. Держитесь позади.", "es": "Sigue su camino. Quédate detrás de él.",
+       "ar": "إنه يواصل السير. ابقَ خلفه.", "ur": "وہ آگے بڑھ رہا ہے۔ اس کے پیچھے رہو۔"}
+_UNSEEN = {"tr": "Aferin. Kaleye görünmeden vardın.", "en": "Well done. You reached the keep unseen.",
+           "ru": "Отлично. Вы добрались до замка незамеченным.", "es": "Bien hecho. Llegaste a la torre sin ser visto.",
+           "ar": "أحسنت. وصلت إلى الحصن دون أن يراك أحد.", "ur": "شاباش۔ تم بغیر دیکھے قلعے تک پہنچ گئے۔"}
+_ROAD_OBJECTIVE = {"tr": "Rehberi görünmeden kaleye kadar izle.", "en": "Follow the guide to the keep without being seen.",
+                   "ru": "Незаметно проследуйте за проводником до замка.",
+                   "es": "Sigue al guía hasta la torre sin que te vea.",
+                   "ar": "اتبع الدليل إلى الحصن دون أن يراك.", "ur": "بغیر دیکھے رہنما کے پیچھے قلعے تک جاؤ۔"}
+_ROAD_MAP = {"tr": "Kale yolun sonunda, kuzeyde.", "en": "The keep stands at the end of the road, to the north.",
+             "ru": "Замок стоит в конце дороги, на севере.", "es": "La torre está al final del camino, al norte.",
+             "ar": "يقع الحصن في نهاية الطريق، في الشمال.", "ur": "قلعہ سڑک کے آخر میں، شمال کی طرف ہے۔"}
+
+
+def road_missions(place, waypoints):
+    """The ten missions of a road level: the start, the first step, one as the guide
+    reaches each waypoint between the first and the last, and the arrival; the slots
+    left over repeat it."""
+    texts = [_placed(_GUIDE, place), _SIGHT] + [_ON] * (waypoints - 2) + [_UNSEEN]
+    return (texts + [_UNSEEN] * 10)[:10]
+
+
+def road_talk(place):
+    return {"Objective": _placed(_ROAD_OBJECTIVE, place), "Map": _placed(_ROAD_MAP, place), "Inventory": _INVENTORY}

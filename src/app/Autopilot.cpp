@@ -14,6 +14,7 @@
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/Registry.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
 
 namespace kalkan {
 
@@ -21,6 +22,16 @@ namespace {
 constexpr const char* kStrike = "RB";
 constexpr const char* kAim = "LT";
 constexpr float kFacingDegrees = 20.0f;
+constexpr float kHuntDistance = 1000.0f;
+
+// The autopilot's inputs go unrecorded: a recording writes its switch and the replay runs
+// it again.
+struct Unrecorded {
+  explicit Unrecorded(Engine& e) : input(e.input()), screen(e.screen()) { screen.hideDrivers(true); }
+  ~Unrecorded() { screen.hideDrivers(false); }
+  Input::Unobserved input;
+  Screen& screen;
+};
 
 Vec3 flat(Vec3 v) {
   v.y = 0;
@@ -42,6 +53,7 @@ void Autopilot::setActivity(const std::string& what, const std::string& detail) 
 }
 
 void Autopilot::release() {
+  Unrecorded quiet(engine_);
   Input& in = engine_.input();
   if (stickSet_) in.setJoystick({0, 0});
   if (strikeHeld_) in.setButtonUp(kStrike);
@@ -50,6 +62,7 @@ void Autopilot::release() {
 }
 
 void Autopilot::update() {
+  Unrecorded quiet(engine_);
   Input& in = engine_.input();
   double now = engine_.clock().time();
   double real = engine_.clock().unscaledTime();
@@ -158,12 +171,21 @@ bool Autopilot::fight(PlayerCharacter& hero, double now) {
   Vec3 here = hero.object().position();
   SceneObject* foe = nullptr;
   const bool archer = !goal_.switchButton.empty() && (!goal_.canShoot || goal_.canShoot(engine_));
-  const float sight = archer ? std::max(goal_.engageDistance, goal_.shootDistance) : goal_.engageDistance;
+  const bool hunting = goal_.hunt && goal_.hunt(engine_);
+  const float engage = hunting ? kHuntDistance : goal_.engageDistance;
+  const bool holding = !hunting && goal_.holdRadius > 0 &&
+                       sqrDistance(flat(here), flat(goal_.holdCentre)) <= goal_.holdRadius * goal_.holdRadius;
+  const float sight = archer ? std::max(engage, goal_.shootDistance) : engage;
   float best = sight * sight;
   for (SceneObject* e : engine_.findWithTag("Enemy")) {
     auto* h = e->getComponent<HealthController>();
     if (!h || h->isDead()) continue;
     float d2 = sqrDistance(flat(e->position()), flat(here));
+    // Beyond the held ground only an arrow from where the hero stands reaches.
+    const float shot = hero.arrowRange * 0.8f;
+    if (holding && sqrDistance(flat(e->position()), flat(goal_.holdCentre)) > goal_.holdRadius * goal_.holdRadius &&
+        !(archer && d2 <= shot * shot))
+      continue;
     if (d2 < best) {  // strict: on a tie the first in the engine's list wins
       best = d2;
       foe = e;
@@ -176,7 +198,7 @@ bool Autopilot::fight(PlayerCharacter& hero, double now) {
   if (!goal_.switchButton.empty() && switchWeapon(hero, archer && dist > goal_.bowBeyond, engine_.clock().unscaledTime()))
     return true;
   // Out of melee distance a foe is only worth a fight with the bow in hand.
-  if (dist > goal_.engageDistance && !hero.bowInHand()) return false;
+  if (dist > engage && !hero.bowInHand()) return false;
   setActivity("fight", foe->name());
   // Riding, the horse's heading is the hero's.
   Horse* horse = hero.mountedHorse();

@@ -28,6 +28,13 @@ struct AutopilotGoal {
   // Engage the nearest living "Enemy" within engageDistance of the hero.
   bool fight = true;
   float engageDistance = 30.0f;
+  // When set and true, any living enemy is worth the walk, however far (the zone is
+  // taken and the survivors must fall).
+  std::function<bool(Engine&)> hunt;
+  // Holding ground: with holdRadius > 0 (and no hunt on), foes farther than that from
+  // holdCentre are left to come, so a fight never draws the hero out of it.
+  Vec3 holdCentre;
+  float holdRadius = 0.0f;
   // Seconds between two taps of the strike button.
   float strikeInterval = 0.3f;
 

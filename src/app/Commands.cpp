@@ -9,6 +9,7 @@
 #include "app/Autopilot.h"
 #include "app/LevelWatch.h"
 #include "app/Picture.h"
+#include "app/Recorder.h"
 #include "app/ShopPilot.h"
 #include "flow/LoadScene.h"
 #include "flow/Progress.h"
@@ -26,23 +27,6 @@ namespace kalkan {
 namespace {
 
 bool overlayGone() { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); }
-
-// Plays the active level with the autopilot until the scene changes or time runs out.
-void playLevel(GameSession& s, const std::function<void()>& afterFrame, double seconds) {
-  Engine& e = s.engine();
-  const std::string scene = e.scenes().activeSceneName();
-  Autopilot pilot(e);
-  pilot.setGoal(levelGoal(e));
-  pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
-  double end = s.gameTime() + seconds;
-  afterFrame();  // the level as it stands before the first input: what fires then is seen
-  while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
-    pilot.update();
-    s.step();
-    afterFrame();
-  }
-  pilot.release();
-}
 
 bool usesType(const std::vector<ObjectSpec>& objects, std::string_view type) {
   for (const auto& o : objects) {
@@ -63,6 +47,24 @@ bool isFullLevel(const Content& c, const std::string& scene) {
 
 }  // namespace
 
+void playLevel(GameSession& s, const std::function<void()>& afterFrame, double seconds) {
+  Engine& e = s.engine();
+  const std::string scene = e.scenes().activeSceneName();
+  Autopilot pilot(e);
+  pilot.setGoal(levelGoal(e));
+  pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
+  if (Recorder* rec = s.recorder()) rec->autopilot(true);
+  double end = s.gameTime() + seconds;
+  afterFrame();  // the level as it stands before the first input: what fires then is seen
+  while (s.gameTime() < end && e.scenes().activeSceneName() == scene) {
+    pilot.update();
+    s.step();
+    afterFrame();
+  }
+  pilot.release();
+  if (Recorder* rec = s.recorder()) rec->autopilot(false);
+}
+
 int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ostream& err) {
   int status = kExitOk;
   auto s = GameSession::open(options, out, err, &status);
@@ -72,6 +74,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
     err << "kalkan: the content has no scene to boot\n";
     return s->finish(kExitUsage);
   }
+  s->startRecording({{"scene", first}}, "recording of kalkan");
   s->note("boot " + first);
   Engine& e = s->engine();
   LevelWatch watch(*s);
@@ -128,6 +131,7 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     return kExitUsage;
   }
   if (!s->engine().scenes().loadScene(scene)) return kExitUsage;
+  s->startRecording({{"scene", scene}}, "recording of kalkan play --scene " + scene);
   LevelWatch watch(*s);
   // A series of screenshots, one every so many game seconds from the first frame on.
   std::unique_ptr<ScenePainter> painter;
@@ -269,6 +273,14 @@ int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostrea
       if (!content->hasScene(name))
         report.problems.push_back({"scenes.json", "", "LoadScene", "ChangeToScene",
                                    "the level routing loads \"" + name + "\", which is not in the list"});
+  // A scene file the list does not name can never load: most likely a scene renamed or
+  // dropped from the list by mistake.
+  std::error_code ec;
+  for (const auto& f : std::filesystem::directory_iterator(dir / "scenes", ec)) {
+    if (f.path().extension() != ".json" || content->hasScene(f.path().stem().string())) continue;
+    report.problems.push_back({"scenes/" + f.path().filename().string(), "", "", "",
+                               "a scene file that scenes.json does not name"});
+  }
   // The kit's item list is content too.
   std::vector<std::string> fileErrors;
   if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", fileErrors);

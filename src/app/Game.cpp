@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "app/Fingerprint.h"
 #include "app/Picture.h"
+#include "app/Recorder.h"
 #include "encounters/EncounterTypes.h"
 #include "flow/FlowTypes.h"
 #include "missions/MissionTypes.h"
@@ -46,6 +48,8 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   int& st = status ? *status : ignored;
   st = kExitUsage;
   std::unique_ptr<GameSession> s(new GameSession(out));
+  s->options_ = o;
+  s->nextFingerprint_ = o.fingerprintEvery;
   registerAllTypes(s->types_);
   LoadReport report;
   s->content_ = Content::open(o.contentDir.empty() ? defaultContentDir() : o.contentDir, s->types_, report);
@@ -114,14 +118,36 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   return s;
 }
 
+GameSession::GameSession(std::ostream& out) : out_(out) {}
+
 GameSession::~GameSession() {
+  recorder_.reset();
   // The engine's teardown may still log; the sinks must not outlive us.
   if (engine_) engine_->log().setSink({});
   engine_.reset();
   storeLog_.setSink({});
 }
 
+void GameSession::startRecording(const Json& scene, const std::string& title) {
+  if (options_.recordFile.empty() || recorder_) return;
+  recorder_ = std::make_unique<Recorder>(*this, options_.recordFile, title);
+  recorder_->start(scene, options_.seed);
+}
+
+void GameSession::endRecording(bool killed) {
+  if (!recorder_ || !recorder_->started()) return;
+  std::string why;
+  if (recorder_->finish(killed, why)) {
+    note("recording written to " + recorder_->file().string());
+  } else {
+    note("recording: " + why);
+    recordFailed_ = true;
+  }
+}
+
 int GameSession::finish(int status, bool sayWhere) {
+  endRecording(false);
+  if (recordFailed_ && status == kExitOk) status = kExitFailed;
   const bool wanted = !store_->folder().empty();
   const bool onDisk = store_->persistent();
   const bool saved = store_->close();
@@ -145,6 +171,7 @@ int GameSession::finish(int status, bool sayWhere) {
 void GameSession::kill() {
   store_->abandon();
   note("killed: no closing save");
+  endRecording(true);
 }
 
 void GameSession::note(const std::string& text) {
@@ -168,11 +195,19 @@ bool GameSession::tap(const std::string& path) {
 }
 
 void GameSession::step() {
+  if (recorder_) recorder_->beforeFrame();
   engine_->step();
+  if (recorder_) recorder_->afterFrame();
+
   const std::string& scene = engine_->scenes().activeSceneName();
   if (scene != lastScene_) {
     lastScene_ = scene;
     note("scene " + scene);
+  }
+  if (options_.fingerprintEvery > 0 && gameTime() + 1e-9 >= nextFingerprint_) {
+    const StateFingerprint fp = takeFingerprint(*engine_);
+    note("fingerprint " + fp.hex() + " (" + std::to_string(fp.objects.size() - 1) + " objects)");
+    while (nextFingerprint_ <= gameTime() + 1e-9) nextFingerprint_ += options_.fingerprintEvery;
   }
 }
 

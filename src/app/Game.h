@@ -15,6 +15,7 @@
 namespace kalkan {
 
 class Button;
+class Recorder;
 
 // Exit statuses of every `kalkan` command.
 enum ExitStatus : int {
@@ -49,6 +50,10 @@ struct SessionOptions {
   std::filesystem::path screenshotDir;
   // `kalkan play`: game seconds between two screenshots; 0 takes none.
   double screenshotEvery = 0;
+  // Game seconds between two state fingerprints in the timeline; 0 prints none.
+  double fingerprintEvery = 0;
+  // Where the session is written down as a replayable scenario; empty: nowhere.
+  std::filesystem::path recordFile;
 };
 
 
@@ -82,10 +87,15 @@ class GameSession {
   bool tap(const std::string& path);
   // A line of the timeline, stamped with the game time.
   void note(const std::string& text);
+  // With --record: from here on the session is written down; `scene` holds the scenario
+  // keys that load the scene it starts on. The file is written by finish() or kill().
+  void startRecording(const Json& scene, const std::string& title);
+  Recorder* recorder() { return recorder_.get(); }
   std::ostream& out() { return out_; }
 
  private:
-  GameSession(std::ostream& out) : out_(out) {}
+  explicit GameSession(std::ostream& out);
+  void endRecording(bool killed);
   TypeRegistry types_;
   std::shared_ptr<Content> content_;
   Log storeLog_;
@@ -94,6 +104,10 @@ class GameSession {
   std::ostream& out_;
   std::string lastScene_;
   bool quiet_ = false;
+  SessionOptions options_;
+  std::unique_ptr<Recorder> recorder_;
+  bool recordFailed_ = false;
+  double nextFingerprint_ = 0;
 };
 
 }  // namespace kalkan

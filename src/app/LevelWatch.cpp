@@ -1,8 +1,10 @@
 #include "app/LevelWatch.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/Game.h"
+#include "platform/physics/BoxCollider.h"
 #include "encounters/CaptureSystem.h"
 #include "flow/LoadScene.h"
 #include "flow/Progress.h"
@@ -75,6 +77,17 @@ void LevelWatch::afterFrame() {
       std::snprintf(buf, sizeof buf, "tournament: %d kills, %.1f s, wave %d", zone->getKillCount(),
                     zone->getTimeCount(), zone->endlessEnemyIndex + 1);
       tally_ = buf;
+      // The result panel, as the player reads it once the tournament is over.
+      if (!resultNoted_)
+        if (SceneObject* panel = zone->killCountText2 ? zone->killCountText2->object().parent() : nullptr;
+            panel && panel->activeInHierarchy()) {
+          resultNoted_ = true;
+          std::string line = "result:";
+          for (const char* part : {"Title", "Kills", "Time"})
+            if (SceneObject* o = panel->findChild(part))
+              if (Text* t = o->getComponent<Text>()) line += std::string(" ") + part + " \"" + t->text() + "\"";
+          s_.note(line);
+        }
       if (zone->getKillCount() != kills_) {
         kills_ = zone->getKillCount();
         if (kills_ > 0 && kills_ % 5 == 0) s_.note("kills " + std::to_string(kills_));
@@ -142,6 +155,7 @@ void LevelWatch::watchMissions() {
 void LevelWatch::resetScene() {
   sceneStart_ = s_.engine().clock().time();
   equipmentNoted_ = false;
+  resultNoted_ = false;
   companions_.clear();
   story_.reset();
 }
@@ -264,6 +278,15 @@ AutopilotGoal levelGoal(Engine& e) {
     // Hold the zone: fight what comes close rather than chase soldiers out of it.
     g.walkToObject = zone->object().path();
     g.engageDistance = 5.0f;
+    if (auto* box = zone->object().getComponent<BoxCollider>()) {
+      g.holdCentre = zone->object().position();
+      g.holdRadius = std::max(box->size.x, box->size.z) * 0.5f + 1.0f;
+    }
+    // Taken: the survivors are the level's last experience, wherever they stand.
+    g.hunt = [](Engine& en) {
+      CaptureSystem* z = en.findFirst<CaptureSystem>();
+      return z && z->isCaptured();
+    };
   }
   if (CanBari* referee = e.findFirst<CanBari>()) {
     for (const Ref<SceneObject>* menu : {&referee->LevelMenu, &referee->OverMenu})

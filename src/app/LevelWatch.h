@@ -47,6 +47,7 @@ class LevelWatch {
   int gold_ = 0;
   int unlocked_ = 1;
   std::string tally_;
+  bool resultNoted_ = false;
   std::string missionText_;
   bool missionShown_ = false;
   int cutscenePhase_ = -1;

@@ -15,6 +15,8 @@
 
 #include "platform/scene/SceneManager.h"
 #include "app/Autopilot.h"
+#include "app/Fingerprint.h"
+#include "app/Recorder.h"
 #include "app/LevelWatch.h"
 #include "app/Picture.h"
 #include "platform/ui/Layout.h"
@@ -44,13 +46,16 @@ struct Parsed {
   std::shared_ptr<SceneSpec> inlineScene;   // or written inline
   std::vector<Step> steps;
   double until = 0;
+  bool autopilot = false;  // at the controls from before the first frame
 };
 
 // A run is as long as `--for` allows, a day of game time.
 constexpr double kMaxSeconds = 86400.0;
 
-const std::set<std::string> kActions = {"tap", "call", "press", "release", "joystick", "move", "online",
-                                        "key", "autopilot", "expect", "kill", "set", "screenshot"};
+const std::set<std::string> kActions = {"tap",       "call",    "press",    "release",     "joystick", "move",
+                                        "online",    "key",     "autopilot", "expect",     "kill",     "set",
+                                        "screenshot", "keyDown", "keyUp",    "touch",      "pointerDown", "drag",
+                                        "pointerUp", "screen",  "fingerprint"};
 const std::set<std::string> kExpectKeys = {"scene", "timeScale", "active", "text", "field", "scale", "position",
                                            "saved", "committed", "log", "analytics", "ads", "notLog",
                                            "notAnalytics", "notAds", "count", "enabled", "exists", "buttons",
@@ -83,6 +88,7 @@ bool isFloat32(const Json& v) {
 bool isSecondsIn(const Json& v, double hi) {
   return v.is_number() && std::isfinite(v.get<double>()) && v.get<double>() >= 0 && v.get<double>() <= hi;
 }
+bool isVec2(const Json& v) { return v.is_array() && v.size() == 2 && isFloat32(v[0]) && isFloat32(v[1]); }
 bool isVec3(const Json& v) {
   return v.is_array() && v.size() == 3 && isFloat32(v[0]) && isFloat32(v[1]) && isFloat32(v[2]);
 }
@@ -333,6 +339,31 @@ void checkStep(const Step& st, const std::string& where, Checker& c, bool afterK
   if (a == "tap") {
     if (!v.is_string()) c.error(w, "expected an object path");
     else c.checkPath(w, v.get<std::string>());
+    if (s.contains("point") && !isVec2(s["point"])) c.error(where + ".point", "expected [x, y] in screen pixels");
+  } else if (a == "keyDown" || a == "keyUp") {
+    if (!v.is_string() || v.get<std::string>().empty()) c.error(w, "expected a key name");
+  } else if (a == "touch") {
+    // ["began"|"moved", finger, x, y] or ["ended"|"canceled", finger].
+    const bool ok = v.is_array() && !v.empty() && v[0].is_string() && v.size() >= 2 && isIntIn(v[1], 0, 1000);
+    const std::string phase = ok ? v[0].get<std::string>() : "";
+    const bool moves = phase == "began" || phase == "moved", lifts = phase == "ended" || phase == "canceled";
+    if (!ok || !(moves || lifts) || (moves && !(v.size() == 4 && isFloat32(v[2]) && isFloat32(v[3]))) ||
+        (lifts && v.size() != 2))
+      c.error(w, "expected [\"began\" or \"moved\", finger, x, y] or [\"ended\" or \"canceled\", finger]");
+  } else if (a == "pointerDown") {
+    if (v.is_string()) c.checkPath(w, v.get<std::string>());
+    else if (!v.is_null()) c.error(w, "expected an object path, or null for a press on nothing");
+  } else if (a == "drag") {
+    if (!isVec2(v)) c.error(w, "expected [dx, dy] in screen pixels");
+  } else if (a == "pointerUp") {
+    if (v != Json(true)) c.error(w, "expected true");
+  } else if (a == "screen") {
+    if (!v.is_array() || v.size() != 2 || !isIntIn(v[0], 1, 100000) || !isIntIn(v[1], 1, 100000))
+      c.error(w, "expected [width, height] in pixels");
+  } else if (a == "fingerprint") {
+    std::vector<std::string> digests;
+    if (!applyFingerprintJson(v, digests))
+      c.error(w, "expected {\"hash\": 16 hex digits, \"objects\": count, \"changed\": \"index:digest ...\"}");
   } else if (a == "screenshot") {
     // The name becomes a file in the screenshot folder: no folder parts may ride in it.
     if (!v.is_string() || screenshotName(v.get<std::string>()).empty())
@@ -401,7 +432,8 @@ bool parseScenario(const Json& j, const std::string& file, const Content& conten
     errors.push_back(shown(file) + ": a scenario is a JSON object");
     return false;
   }
-  const std::set<std::string> top = {"name", "seed", "device", "save", "scene", "objects", "sceneName", "steps", "until"};
+  const std::set<std::string> top = {"name",      "seed",  "device", "save",     "scene",
+                                     "objects",   "sceneName", "steps", "until", "autopilot"};
   for (auto it = j.begin(); it != j.end(); ++it)
     if (!top.count(it.key())) c.error(it.key(), "unknown key");
   out.name = file;
@@ -410,6 +442,10 @@ bool parseScenario(const Json& j, const std::string& file, const Content& conten
     else c.error("name", "expected a text");
   }
   if (j.contains("seed") && !j["seed"].is_number_unsigned()) c.error("seed", "expected a non-negative 64-bit integer");
+  if (j.contains("autopilot")) {
+    if (j["autopilot"].is_boolean()) out.autopilot = j["autopilot"].get<bool>();
+    else c.error("autopilot", "expected true or false (the autopilot at the controls from the first frame)");
+  }
   if (j.contains("device")) {
     const Json& d = j["device"];
     if (!d.is_object()) c.error("device", "expected an object");
@@ -493,6 +529,10 @@ bool parseScenario(const Json& j, const std::string& file, const Content& conten
             if (!s.contains("call")) c.error(where, "\"arg\" belongs to a \"call\"");
             continue;
           }
+          if (k == "point") {
+            if (!s.contains("tap")) c.error(where, "\"point\" belongs to a \"tap\"");
+            continue;
+          }
           if (!kActions.count(k)) {
             c.error(where + "." + k, "unknown step");
             continue;
@@ -572,6 +612,7 @@ class Runner {
       : s_(s), e_(s.engine()), file_(file), out_(out), shotDir_(std::move(shotDir)) {}
   int failures = 0;
   bool killed = false;
+  bool stopped = false;  // at a fingerprint that differs
   // The autopilot reads what the last frame left and sets the inputs for the next.
   // Its goal follows the scene: what a person would be after in each.
   void beforeFrame() {
@@ -587,6 +628,32 @@ class Runner {
   void afterFrame() {
     for (const auto& k : releaseKeys_) e_.input().releaseKey(k);
     releaseKeys_.clear();
+  }
+
+  // The autopilot at the controls, or not; a recording notes the switch.
+  void setAutopilot(bool on) {
+    if (on == (pilot_ != nullptr)) return;
+    if (on) {
+      pilot_ = std::make_unique<Autopilot>(e_);
+      pilotScene_.clear();
+      pilot_->onActivity = [this](const std::string& what) { s_.note("autopilot " + what); };
+    } else {
+      pilot_->release();
+      pilot_.reset();
+    }
+    if (Recorder* rec = s_.recorder()) rec->autopilot(on);
+  }
+
+  // A replay that has drifted stops at the first fingerprint that differs, naming where.
+  void checkFingerprint(const Step& st, const Json& v) {
+    applyFingerprintJson(v, digests_);  // checked before the run
+    const StateFingerprint now = takeFingerprint(e_);
+    if (now.hex() == v["hash"].get<std::string>()) return;
+    std::string where = firstDifference(e_, digests_);
+    if (where.empty()) where = "no object's digest shows it";
+    problem(st, "fingerprint " + now.hex() + " differs from the recorded " + v["hash"].get<std::string>() +
+                    ": the replay has drifted; first difference: " + where);
+    stopped = true;
   }
 
   void fail(const Step& st, const std::string& key, const Json& want, const Json& got) {
@@ -642,6 +709,13 @@ class Runner {
       if (st.action == "expect") expect(st, v);
       return;
     }
+    // What a scenario does to the game besides its inputs is written down as it is.
+    if (Recorder* rec = s_.recorder(); rec && (st.action == "call" || st.action == "move" || st.action == "set")) {
+      Json copy = Json::object();
+      copy[st.action] = v;
+      if (st.data.contains("arg")) copy["arg"] = st.data["arg"];
+      rec->step(std::move(copy));
+    }
     if (st.action == "call") {
       MemberRef m;
       splitMember(v.get<std::string>(), m);
@@ -673,6 +747,15 @@ class Runner {
       o->setPosition({v[1][0].get<float>(), v[1][1].get<float>(), v[1][2].get<float>()});
     } else if (st.action == "expect") {
       expect(st, v);
+    } else if (st.action == "tap" && st.data.contains("point")) {
+      // A click where a person's landed: the widget on top there takes it.
+      const Vec2 p{st.data["point"][0].get<float>(), st.data["point"][1].get<float>()};
+      SceneObject* w = widgetAt(e_, p);
+      if (!w || w->path() != v.get<std::string>())
+        return problem(st, "tap at [" + show(st.data["point"][0]) + ", " + show(st.data["point"][1]) + "]: lands on " +
+                               (w ? "\"" + w->path() + "\"" : std::string("no widget")) + ", not \"" +
+                               v.get<std::string>() + "\"");
+      clickAt(e_, p);
     } else if (st.action == "tap") {
       Button* b = buttonAt(e_, v.get<std::string>());
       if (!b) return problem(st, "tap: no button at \"" + v.get<std::string>() + "\"");
@@ -694,20 +777,40 @@ class Runner {
       // A key tap: down on this frame, up again on the next.
       e_.input().pressKey(v.get<std::string>());
       releaseKeys_.push_back(v.get<std::string>());
+    } else if (st.action == "keyDown") {
+      e_.input().pressKey(v.get<std::string>());
+    } else if (st.action == "keyUp") {
+      e_.input().releaseKey(v.get<std::string>());
+    } else if (st.action == "touch") {
+      Input& in = e_.input();
+      const std::string phase = v[0].get<std::string>();
+      const int finger = v[1].get<int>();
+      bool ok = true;
+      if (phase == "began") ok = in.beginTouch({v[2].get<float>(), v[3].get<float>()}) == finger;
+      else if (phase == "moved") ok = in.moveTouch(finger, {v[2].get<float>(), v[3].get<float>()});
+      else if (phase == "ended") ok = in.endTouch(finger);
+      else ok = in.cancelTouch(finger);
+      if (!ok) return problem(st, "touch " + phase + ": finger " + std::to_string(finger) + " is not where it was");
+    } else if (st.action == "pointerDown") {
+      SceneObject* o = v.is_null() ? nullptr : e_.findAny(v.get<std::string>());
+      if (!v.is_null() && !o) return problem(st, "pointerDown: no object at \"" + v.get<std::string>() + "\"");
+      e_.input().pressOn(o);
+    } else if (st.action == "drag") {
+      e_.input().dragBy({v[0].get<float>(), v[1].get<float>()});
+    } else if (st.action == "pointerUp") {
+      e_.input().release();
+    } else if (st.action == "screen") {
+      e_.screen().setSize(v[0].get<int>(), v[1].get<int>());
+    } else if (st.action == "fingerprint") {
+      checkFingerprint(st, v);
     } else if (st.action == "joystick") {
       e_.input().setAxis("Horizontal", v[0].get<float>());
       e_.input().setAxis("Vertical", v[1].get<float>());
     } else if (st.action == "autopilot") {
-      if (v.get<bool>() && !pilot_) {
-        pilot_ = std::make_unique<Autopilot>(e_);
-        pilotScene_.clear();
-        pilot_->onActivity = [this](const std::string& what) { s_.note("autopilot " + what); };
-      } else if (!v.get<bool>() && pilot_) {
-        pilot_->release();
-        pilot_.reset();
-      }
+      setAutopilot(v.get<bool>());
     } else if (st.action == "online") {
       e_.services().system().setOnline(v.get<bool>());
+      if (Recorder* rec = s_.recorder()) rec->online(v.get<bool>());
     } else if (st.action == "set") {
       for (auto it = v.begin(); it != v.end(); ++it) {
         MemberRef m;
@@ -820,6 +923,7 @@ class Runner {
   std::vector<std::string> releaseKeys_;
   std::unique_ptr<Autopilot> pilot_;
   std::string pilotScene_;
+  std::vector<std::string> digests_;  // the recording's, as of its last fingerprint
   std::filesystem::path shotDir_;
   std::unique_ptr<ScenePainter> painter_;
 };
@@ -890,18 +994,28 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
   else e.scenes().loadScene(p.scene);
 
   session->note("scenario " + p.name);
+  Json sceneKeys = Json::object();
+  if (p.inlineScene) {
+    sceneKeys["objects"] = j["objects"];
+    if (j.contains("sceneName")) sceneKeys["sceneName"] = j["sceneName"];
+  } else {
+    sceneKeys["scene"] = p.scene;
+  }
+  session->startRecording(sceneKeys, "recording of " + p.name);
   Runner runner(*session, file, o.screenshotDir.empty() ? std::filesystem::path(".") : o.screenshotDir, out);
+  if (p.autopilot) runner.setAutopilot(true);
   std::size_t next = 0;
-  while (!runner.killed) {
+  while (!runner.killed && !runner.stopped) {
     runner.beforeFrame();
     session->step();
     runner.afterFrame();
     double t = session->gameTime();
-    while (next < p.steps.size() && p.steps[next].at <= t + 1e-9 && !runner.killed) runner.run(p.steps[next++]);
+    while (next < p.steps.size() && p.steps[next].at <= t + 1e-9 && !runner.killed && !runner.stopped)
+      runner.run(p.steps[next++]);
     if (t + 1e-9 >= p.until && next >= p.steps.size()) break;
   }
   // After a kill the game is gone: the remaining steps read what it left on disk.
-  while (next < p.steps.size()) runner.run(p.steps[next++]);
+  while (next < p.steps.size() && !runner.stopped) runner.run(p.steps[next++]);
   const int result = runner.failures ? kExitFailed : kExitOk;
   if (runner.failures) out << shown(file) << ": " << runner.failures << " expectation(s) failed\n";
   else session->note("scenario passed");

@@ -15,8 +15,10 @@
 #include "app/Inspector.h"
 #include "app/LevelWatch.h"
 #include "app/Picture.h"
+#include "app/Recorder.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layout.h"
@@ -98,6 +100,7 @@ const char* GameWindow::helpText() {
          "click / touch      press the button on top\n"
          "P                  pause        .  one frame while paused\n"
          "F3                 autopilot on / off\n"
+         "F4                 network on / off\n"
          "F1                 these keys   F2  inspector\n";
 }
 
@@ -157,6 +160,8 @@ void GameWindow::note(const std::string& text) {
 }
 
 void GameWindow::setAutopilot(bool on) {
+  if (on == (pilot_ != nullptr)) return;
+  if (Recorder* rec = session_.recorder()) rec->autopilot(on);
   if (on && !pilot_) {
     pilot_ = std::make_unique<Autopilot>(engine_);
     pilotScene_.clear();
@@ -168,6 +173,12 @@ void GameWindow::setAutopilot(bool on) {
     updateStick();
     note("autopilot off");
   }
+}
+
+void GameWindow::setOnline(bool on) {
+  engine_.services().system().setOnline(on);
+  if (Recorder* rec = session_.recorder()) rec->online(on);
+  note(on ? "network on" : "network off");
 }
 
 void GameWindow::resized(int w, int h) {
@@ -236,6 +247,7 @@ void GameWindow::key(int sym, bool down, bool repeat) {
     case SDLK_F1: helpOpen_ = !helpOpen_; return;
     case SDLK_F2: inspectorOpen_ = !inspectorOpen_; return;
     case SDLK_F3: setAutopilot(!pilot_); return;
+    case SDLK_F4: setOnline(!engine_.services().system().online()); return;
     default: break;
   }
   for (const auto& kt : keyTaps())
@@ -401,9 +413,11 @@ int runWindowSession(const SessionOptions& options, const std::string& scene, co
     return 2;
   }
   if (!s->engine().scenes().loadScene(name)) return 2;
+  s->startRecording({{"scene", name}}, scene.empty() ? "recording of kalkan --window"
+                                                     : "recording of kalkan play --scene " + scene + " --window");
   int rc = runWindowed(*s, window, err);
-  s->engine().store().save();
-  return rc;
+  if (rc != 0) return rc;
+  return s->finish(kExitOk, /*sayWhere=*/false);
 }
 
 int runWindowed(GameSession& session, const WindowOptions& options, std::ostream& err) {

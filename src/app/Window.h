@@ -62,6 +62,8 @@ class GameWindow {
   void stepOnce() { stepOnce_ = true; }
   bool autopilotOn() const { return pilot_ != nullptr; }
   void setAutopilot(bool on);
+  // The device's network, as F4 switches it.
+  void setOnline(bool on);
   bool inspectorOpen() const { return inspector_ != nullptr && inspectorOpen_; }
   // The line the window last wrote to the timeline (a refused tap, a key's effect).
   const std::string& lastNote() const { return lastNote_; }

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include <unistd.h>
+
+#include "app/Campaign.h"
 #include "app/Commands.h"
 #include "app/SaveTool.h"
 #include "app/Scenario.h"
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(0, 1);
 
   SessionOptions o;
-  std::string saveDir, contentDir;
+  std::string saveDir, contentDir, recordFile;
   double waitSeconds = 0;
   auto saveOptions = [&](CLI::App* a) {
     a->add_option("--save-dir", saveDir, "Folder of the saved progress (default: $XDG_DATA_HOME/kalkan)")
@@ -68,6 +71,12 @@ int main(int argc, char** argv) {
     a->add_option("--memory-mb", o.memoryMb, "Device memory in MB")->check(CLI::Range(0, 1 << 30));
     a->add_flag("--offline", o.offline, "Start with the network unreachable");
     a->add_flag("--quiet", o.quiet, "Timeline without the log's info lines");
+    a->add_option("--record", recordFile, "Write the session down as a scenario FILE.json that `kalkan run` replays")
+        ->check(notEmpty());
+    a->add_option("--fingerprint-every", o.fingerprintEvery,
+                  "Print a fingerprint of the game's state in the timeline every SECONDS of game time")
+        ->check(CLI::Range(0.001, 86400.0))
+        ->check(finiteSeconds());
   };
   common(&app);
   bool window = false;
@@ -95,6 +104,14 @@ int main(int argc, char** argv) {
   run->add_option("scenario", scenarioFile, "Scenario JSON file")->required()->check(CLI::ExistingFile);
   run->add_option("--screenshot-dir", shotDir, "Folder of the scenario's screenshots (default: the current folder)");
   common(run);
+
+  auto* campaign = app.add_subcommand("campaign", "Play every level not yet completed with the autopilot, shopping between levels");
+  CampaignOptions co;
+  std::string reportDir;
+  campaign->add_option("--from", co.from, "First level to play (default 1)")->check(CLI::Range(1, 62));
+  campaign->add_option("--to", co.to, "Last level to play (default 62)")->check(CLI::Range(1, 62));
+  campaign->add_option("--report", reportDir, "Folder for campaign.csv and campaign.svg")->check(notEmpty());
+  common(campaign);
 
   auto* content = app.add_subcommand("content", "Content tools");
   content->require_subcommand(1);
@@ -128,6 +145,7 @@ int main(int argc, char** argv) {
   o.saveDir = saveDir.empty() ? defaultSaveDir() : std::filesystem::path(saveDir);
   o.waitSeconds = waitSeconds;
   if (!contentDir.empty()) o.contentDir = contentDir;
+  if (!recordFile.empty()) o.recordFile = recordFile;
   o.screenshotDir = shotDir.empty() ? std::filesystem::path(".") : std::filesystem::path(shotDir);
 
   if (*save) {
@@ -160,5 +178,10 @@ int main(int argc, char** argv) {
     return runWindowSession(o, *play ? scene : std::string(), wo, std::cout, std::cerr);
   }
   if (*play) return runPlay(o, scene, seconds, autopilot, std::cout, std::cerr);
+  if (*campaign) {
+    co.reportDir = reportDir;
+    co.progressBar = isatty(STDOUT_FILENO) != 0;
+    return runCampaign(o, co, std::cout, std::cerr);
+  }
   return runDefaultSession(o, std::cout, std::cerr);
 }

@@ -106,8 +106,7 @@ TEST_F(Missions, TheWolfGoesAfterTwoSecondsUnlessChosenAndThenFollowsBozkurtAcik
     bool activeAtStart;
   };
   for (const Case c : {Case{0, true, false}, Case{2, true, false}, Case{1, true, true}, Case{1, false, false}}) {
-    GameWorld fresh;
-    std::swap(w.engine, fresh.engine);
+    w.restart();
     w.prefs().setInt("Bozkurt", c.chosen);
     load(c.bozkurtAcik);
     SCOPED_TRACE(std::to_string(c.chosen) + (c.bozkurtAcik ? " BozkurtAcik" : ""));
@@ -122,7 +121,6 @@ TEST_F(Missions, TheWolfGoesAfterTwoSecondsUnlessChosenAndThenFollowsBozkurtAcik
       mission().BozkurtActive();
       EXPECT_TRUE(w.obj("Wolf")->activeSelf());
     }
-    std::swap(w.engine, fresh.engine);
   }
 }
 

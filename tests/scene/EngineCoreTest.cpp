@@ -216,6 +216,33 @@ TEST_F(CoreTest, SceneDataWithSeveralFaultsIsRefusedWithAllOfThemNamed) {
   EXPECT_NE(all.find("field \"bogus\": unknown field of Probe"), std::string::npos) << all;
 }
 
+// A tree put together in code never met the reader; the build reads its fields through the same
+// reader as validation, so it says what validation says, and makes none of it.
+TEST_F(CoreTest, ABuildSaysWhatValidationSaysAndMakesNothingOfAFaultyTree) {
+  LoadReport validated;
+  EXPECT_FALSE(w.parse(R"([{"name": "Box", "components": [{"type": "Probe", "count": "three"}],
+      "children": [{"name": "Lid", "components": [{"type": "Probe", "onPing": [{"call": "Box#Nope.Tick"}]}]}]}])",
+                       validated));
+  ASSERT_EQ(validated.problems.size(), 2u) << validated.str();
+
+  const TypeInfo* probeType = w.types.find("Probe");
+  ObjectSpec box, lid;
+  box.name = "Box";
+  box.components.push_back({probeType, Json{{"count", "three"}}, true});
+  lid.name = "Lid";
+  lid.components.push_back({probeType, Json{{"onPing", Json::array({Json{{"call", "Box#Nope.Tick"}}})}}, true});
+  box.children.push_back(lid);
+  w.content->addTemplate("Box", std::make_shared<const ObjectSpec>(box));
+  LoadReport none;
+  EXPECT_EQ(w.engine->spawn(w.content->loadTemplate("Box", none)), nullptr);
+  EXPECT_EQ(w.obj("Box"), nullptr);
+  EXPECT_EQ(w.obj("Box/Lid"), nullptr);
+  for (LoadProblem p : validated.problems) {
+    p.file = "templates/Box.json";
+    EXPECT_TRUE(w.log().contains(p.str())) << p.str();
+  }
+}
+
 TEST_F(CoreTest, TransformHierarchyComposesPositionRotationAndScale) {
   Engine& e = *w.engine;
   SceneObject* parent = e.createObject("P");

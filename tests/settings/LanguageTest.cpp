@@ -73,8 +73,7 @@ TEST_F(Language, AFreshInstallStartsInTheDevicesLanguageUnknownInUrduAndTheRestI
       {SystemLanguage::Unknown, "Urduca/UR", SystemLanguage::Unknown, "ترتیبات"},
   };
   for (const Case& c : cases) {
-    GameWorld fresh;
-    std::swap(w.engine, fresh.engine);  // a new install for each case
+    w.restart();  // a new install for each case
     SCOPED_TRACE(std::string(languageName(c.device)));
     load(c.device);
     EXPECT_EQ(state(), c.state);
@@ -82,7 +81,6 @@ TEST_F(Language, AFreshInstallStartsInTheDevicesLanguageUnknownInUrduAndTheRestI
     EXPECT_EQ(int(SystemLanguage::Unknown), 42);
     EXPECT_EQ(w.text("Panel/Title"), c.title);
     for (const char* f : kFlags) EXPECT_TRUE(w.prefs().hasKey(f)) << f << ": the group is written whole";
-    std::swap(w.engine, fresh.engine);
   }
 }
 
@@ -175,14 +173,12 @@ TEST_F(Language, TheJoystickSwitchFollowsTheStoreAndTheToggle) {
   EXPECT_FALSE(t->isOn());
   EXPECT_EQ(w.prefs().getInt("DinamikJoystikAcik"), 0);
 
-  GameWorld bare;
-  std::swap(w.engine, bare.engine);
+  w.restart();
   load(SystemLanguage::English, /*withToggle=*/false);
   dil().DinamikJoystikAcik();
   dil().DinamikJoystikKapali();
   EXPECT_EQ(w.prefs().getInt("DinamikJoystikAcik"), 0);
   EXPECT_TRUE(w.log().contains("DinamikJoystikKapali has no toggle"));
-  std::swap(w.engine, bare.engine);
 }
 
 TEST(TalkTextLocal, FillsAtStartAndAgainWhenEnabledAfterALanguageChange) {

@@ -18,6 +18,8 @@ class Random {
   // Uniform float in [0, 1].
   float value();
   std::uint64_t next();
+  // The generator's state word by word (fingerprints of a run compare it).
+  std::uint64_t stateWord(int i) const { return s_[i & 3]; }
 
  private:
   std::uint64_t s_[4]{};

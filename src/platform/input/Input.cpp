@@ -37,6 +37,7 @@ int Input::beginTouch(Vec2 position) {
   TouchState s;
   s.t = Touch{id, TouchPhase::Began, position, {}};
   touches_.push_back(s);
+  tell(InputEvent::Kind::TouchBegan, {}, id, position);
   return id;
 }
 
@@ -45,6 +46,7 @@ bool Input::moveTouch(int fingerId, Vec2 position) {
   if (!s || !finite(position) || s->deferredLift) return false;
   Touch& t = s->t;
   if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) return false;
+  tell(InputEvent::Kind::TouchMoved, {}, fingerId, position);
   if (t.phase == TouchPhase::Began) {
     s->deferredMove = true;
     s->deferredPos = position;
@@ -61,6 +63,7 @@ bool Input::lift(int fingerId, TouchPhase phase) {
   if (!s || s->deferredLift) return false;
   Touch& t = s->t;
   if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) return false;
+  tell(phase == TouchPhase::Ended ? InputEvent::Kind::TouchEnded : InputEvent::Kind::TouchCanceled, {}, fingerId);
   if (t.phase == TouchPhase::Began) {
     s->deferredLift = true;
     s->deferredPhase = phase;
@@ -90,11 +93,13 @@ void Input::pressOn(SceneObject* object) {
   if (pointerHeld_) release();
   pointerHeld_ = true;
   pressed_ = (object && object->activeInHierarchy() && !object->destroyPending()) ? object : nullptr;
+  tell(InputEvent::Kind::PointerDown, {}, -1, {}, 0, pressed_.get());
   tellPressed([](PointerHandler& h) { h.onPointerDown(); });
 }
 
 void Input::dragBy(Vec2 delta) {
   if (!finite(delta)) return;
+  tell(InputEvent::Kind::Drag, {}, -1, delta);
   pointerDelta_ = pointerDelta_ + delta;
   pointerPos_ = pointerPos_ + delta;
   if (pointerHeld_) tellPressed([delta](PointerHandler& h) { h.onPointerDrag(delta); });
@@ -102,6 +107,7 @@ void Input::dragBy(Vec2 delta) {
 
 void Input::release() {
   if (!pointerHeld_) return;
+  tell(InputEvent::Kind::PointerUp);
   pointerHeld_ = false;
   tellPressed([](PointerHandler& h) { h.onPointerUp(); });
   pressed_.reset();
@@ -109,17 +115,34 @@ void Input::release() {
 
 // ---- keys, buttons, axes -----------------------------------------------------------
 
-void Input::Edges::press(std::string name) {
-  if (held(name)) return;
+bool Input::Edges::press(std::string name) {
+  if (held(name)) return false;
   down_.insert(name);
   held_.insert(std::move(name));
+  return true;
 }
 
-void Input::Edges::release(const std::string& name) {
+bool Input::Edges::release(const std::string& name) {
   auto it = held_.find(name);
-  if (it == held_.end()) return;
+  if (it == held_.end()) return false;
   held_.erase(it);
   up_.insert(name);
+  return true;
+}
+
+void Input::pressKey(std::string_view name) {
+  std::string k = lower(name);
+  if (keys_.press(k)) tell(InputEvent::Kind::KeyDown, k);
+}
+void Input::releaseKey(std::string_view name) {
+  std::string k = lower(name);
+  if (keys_.release(k)) tell(InputEvent::Kind::KeyUp, k);
+}
+void Input::setButtonDown(std::string_view name) {
+  if (buttons_.press(std::string(name))) tell(InputEvent::Kind::ButtonDown, name);
+}
+void Input::setButtonUp(std::string_view name) {
+  if (buttons_.release(std::string(name))) tell(InputEvent::Kind::ButtonUp, name);
 }
 
 bool Input::getKey(std::string_view name) const { return keys_.held(lower(name)); }
@@ -137,10 +160,12 @@ bool Input::setAxis(std::string_view name, float value) {
   if (name == "Mouse X" || name == "Mouse Y") return false;
   float v = std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
   auto it = axes_.find(name);
+  const bool changed = it == axes_.end() ? v != 0.0f : it->second != v;
   if (it == axes_.end())
     axes_.emplace(std::string(name), v);
   else
     it->second = v;
+  if (changed) tell(InputEvent::Kind::Axis, name, -1, {}, v);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -33,6 +34,24 @@ class PointerHandler {
   // Once per drag call, with that call's movement in screen pixels.
   virtual void onPointerDrag(Vec2 delta) { (void)delta; }
   virtual void onPointerUp() {}
+};
+
+// What a driver gave the input, as a recording of the session writes it down.
+struct InputEvent {
+  enum class Kind : std::uint8_t {
+    TouchBegan, TouchMoved, TouchEnded, TouchCanceled,  // finger, at
+    PointerDown,                                         // object (null: on nothing)
+    Drag,                                                // at: the movement
+    PointerUp,
+    KeyDown, KeyUp, ButtonDown, ButtonUp,                // name
+    Axis,                                                // name, value as stored
+  };
+  Kind kind = Kind::PointerUp;
+  std::string_view name;
+  int finger = -1;
+  Vec2 at;
+  float value = 0;
+  const SceneObject* object = nullptr;
 };
 
 // Touches, pointer, keys, virtual buttons and joystick axes. Drivers set them between
@@ -82,10 +101,10 @@ class Input {
   void dragBy(Vec2 delta);
   void release();
 
-  void pressKey(std::string_view name) { keys_.press(lower(name)); }
-  void releaseKey(std::string_view name) { keys_.release(lower(name)); }
-  void setButtonDown(std::string_view name) { buttons_.press(std::string(name)); }
-  void setButtonUp(std::string_view name) { buttons_.release(std::string(name)); }
+  void pressKey(std::string_view name);
+  void releaseKey(std::string_view name);
+  void setButtonDown(std::string_view name);
+  void setButtonUp(std::string_view name);
 
   // Joystick axes hold their value until set again. Clamped to [-1, 1]; NaN reads 0.
   // The pointer axes cannot be set this way (false).
@@ -99,6 +118,21 @@ class Input {
   // Everything released and cleared, as on a fresh start; handlers are not told.
   void reset();
 
+  // Told of every driver call that changed something (a recording listens here).
+  void setObserver(std::function<void(const InputEvent&)> observer) { observer_ = std::move(observer); }
+  // While one is held, drivers go unobserved: a driver that is recorded by its switch
+  // rather than by its inputs (the autopilot) holds one while it acts.
+  class Unobserved {
+   public:
+    explicit Unobserved(Input& in) : in_(in) { ++in_.unobserved_; }
+    ~Unobserved() { --in_.unobserved_; }
+    Unobserved(const Unobserved&) = delete;
+    Unobserved& operator=(const Unobserved&) = delete;
+
+   private:
+    Input& in_;
+  };
+
   // ---- frame ----------------------------------------------------------------------
   // Advances touch phases (Began/Moved -> Stationary, Ended/Canceled -> gone) and
   // clears the one-frame edges and pointer movement.
@@ -108,8 +142,9 @@ class Input {
   // Held state with one-frame down/up edges.
   class Edges {
    public:
-    void press(std::string name);
-    void release(const std::string& name);
+    // False when nothing changed (held already, or not held).
+    bool press(std::string name);
+    bool release(const std::string& name);
     bool held(std::string_view n) const { return held_.find(n) != held_.end(); }
     bool down(std::string_view n) const { return down_.find(n) != down_.end(); }
     bool up(std::string_view n) const { return up_.find(n) != up_.end(); }
@@ -141,6 +176,10 @@ class Input {
   bool lift(int fingerId, TouchPhase phase);
   template <class F>
   void tellPressed(F&& call);
+  void tell(InputEvent::Kind kind, std::string_view name = {}, int finger = -1, Vec2 at = {}, float value = 0,
+            const SceneObject* object = nullptr) const {
+    if (observer_ && unobserved_ == 0) observer_(InputEvent{kind, name, finger, at, value, object});
+  }
 
   std::vector<TouchState> touches_;
   Edges keys_;
@@ -151,6 +190,8 @@ class Input {
   Ref<SceneObject> pressed_;
   Vec2 pointerPos_;
   Vec2 pointerDelta_;
+  std::function<void(const InputEvent&)> observer_;
+  int unobserved_ = 0;
 };
 
 }  // namespace kalkan

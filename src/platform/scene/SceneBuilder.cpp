@@ -5,9 +5,9 @@
 
 #include "platform/scene/Content.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/ObjectRef.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneFile.h"
+#include "platform/scene/SettingReader.h"
 
 namespace kalkan {
 
@@ -18,33 +18,23 @@ namespace {
 class BuildReader : public FieldReader {
  public:
   BuildReader(Engine& engine, const std::vector<SceneObject*>& roots)
-      : FieldReader(engine.types()), engine_(engine) {
-    for (auto* r : roots) index_.addTree(*r);
+      : FieldReader(engine.types()), engine_(engine), refs_(engine.types()) {
+    for (auto* r : roots) refs_.addTree(*r);
   }
   bool validating() const override { return false; }
+  // The objects found are ones this build made and owns.
   bool object(std::string_view path, SceneObject*& out, std::string& err) override {
-    const SceneObject* o = index_.find(path);
-    if (!o) {
-      err = "no object at path \"" + std::string(path) + "\"";
-      return false;
-    }
-    out = const_cast<SceneObject*>(o);  // indexed from the objects this build owns
-    return true;
+    out = const_cast<SceneObject*>(refs_.object(path, err));
+    return out != nullptr;
   }
   bool component(std::string_view ref, const TypeInfo& want, Component*& out, const TypeInfo*& actual,
                  std::string& err) override {
-    const ObjectRef r = parseRef(ref);
-    const TypeInfo* named = r.hasType ? registry.find(r.type) : nullptr;
-    SceneObject* o = nullptr;
-    if (!object(r.path, o, err)) return false;
-    for (auto& c : o->components())
-      if (c->typeInfo().isA(want) && (!named || c->typeInfo().isA(*named))) {
-        out = c.get();
-        actual = &c->typeInfo();
-        return true;
-      }
-    err = "object \"" + std::string(r.path) + "\" has no such component";
-    return false;
+    std::size_t i = 0;
+    const SceneObject* o = refs_.component(ref, want, i, err);
+    if (!o) return false;
+    out = o->components()[i].get();
+    actual = &out->typeInfo();
+    return true;
   }
   bool templ(std::string_view name, Template& out, std::string& err) override {
     LoadReport r;
@@ -58,7 +48,7 @@ class BuildReader : public FieldReader {
 
  private:
   Engine& engine_;
-  PathIndex<SceneObject> index_;
+  TreeRefs<SceneObject> refs_;
 };
 
 }  // namespace
@@ -100,19 +90,19 @@ SceneObject* SceneBuilder::build(Engine& engine, const std::vector<const ObjectS
   for (const ObjectSpec* s : specs) roots.push_back(make(make, *s, parent));
 
   BuildReader reader(engine, roots);
+  LoadReport problems;
   for (auto& [obj, spec] : order) {
-    for (std::size_t i = 0; i < spec->components.size(); ++i) {
-      const ComponentSpec& cs = spec->components[i];
-      Component* c = obj->components_[i].get();
-      for (auto it = cs.data.begin(); it != cs.data.end(); ++it) {
-        const FieldInfo* f = cs.type->field(it.key());
-        std::string err;
-        // Validated already; a failure here means the data changed under us.
-        if (f && !f->read(c, it.value(), reader, err))
-          engine.log_.error(file + ": object \"" + obj->path() + "\": component " + cs.type->name + ": field \"" +
-                     it.key() + "\": " + err);
-      }
-    }
+    SceneObject* o = obj;
+    for (std::size_t i = 0; i < spec->components.size(); ++i)
+      readSettings(spec->components[i], o->components_[i].get(), reader, file, [o] { return o->path(); }, problems);
+  }
+  // Data read from files was validated by the same reader and never fails here; specs made in
+  // code can. No hook has run yet, so a faulty build goes without a trace but its lines.
+  if (!problems.ok()) {
+    for (const auto& p : problems.problems) engine.log_.error(p.str());
+    for (SceneObject* r : roots) engine.destroyNow(r);
+    if (builtRoots) builtRoots->clear();
+    return nullptr;
   }
   for (auto& [obj, spec] : order) {
     obj->built_ = true;

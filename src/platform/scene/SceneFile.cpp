@@ -6,8 +6,8 @@
 
 #include "platform/scene/Content.h"
 #include "platform/scene/Layers.h"
-#include "platform/scene/ObjectRef.h"
 #include "platform/scene/Registry.h"
+#include "platform/scene/SettingReader.h"
 
 namespace kalkan {
 
@@ -211,11 +211,7 @@ struct Parser {
         problem(here, typeName, k, "unknown field of " + typeName);
         continue;
       }
-      if (!f->writable) {
-        problem(here, typeName, k, "is runtime state and cannot be set in scene data");
-        continue;
-      }
-      spec.data[k] = it.value();
+      spec.data[k] = it.value();  // read, runtime state refused, with the other settings
     }
     out.components.push_back(std::move(spec));
   }
@@ -225,42 +221,20 @@ struct Parser {
 class SpecReader : public FieldReader {
  public:
   SpecReader(const Content& content, const std::vector<ObjectSpec>& roots, LoadReport& report)
-      : FieldReader(content.types()), content_(content), report_(report) {
-    for (const auto& r : roots) index_.addTree(r);
+      : FieldReader(content.types()), content_(content), report_(report), refs_(content.types()) {
+    for (const auto& r : roots) refs_.addTree(r);
   }
   bool validating() const override { return true; }
 
   bool object(std::string_view path, SceneObject*&, std::string& err) override {
-    if (!findSpec(path)) {
-      err = "no object at path \"" + std::string(path) + "\"";
-      return false;
-    }
-    return true;
+    return refs_.object(path, err) != nullptr;
   }
   bool component(std::string_view ref, const TypeInfo& want, Component*&, const TypeInfo*& actual,
                  std::string& err) override {
-    const ObjectRef r = parseRef(ref);
-    const std::string_view path = r.path, type = r.type;
-    const ObjectSpec* o = findSpec(path);
-    if (!o) {
-      err = "no object at path \"" + std::string(path) + "\"";
-      return false;
-    }
-    const TypeInfo* named = nullptr;
-    if (!type.empty()) {
-      named = registry.find(type);
-      if (!named) {
-        err = "unknown component type \"" + std::string(type) + "\"";
-        return false;
-      }
-    }
-    for (const auto& c : o->components)
-      if (c.type->isA(want) && (!named || c.type->isA(*named))) {
-        actual = c.type;
-        return true;
-      }
-    err = "object \"" + std::string(path) + "\" has no " + (named ? named->name : want.name) + " component";
-    return false;
+    std::size_t i = 0;
+    const ObjectSpec* o = refs_.component(ref, want, i, err);
+    if (o) actual = o->components[i].type;
+    return o != nullptr;
   }
   bool templ(std::string_view name, Template& out, std::string& err) override {
     if (!content_.templateNames().count(std::string(name))) {
@@ -300,40 +274,15 @@ class SpecReader : public FieldReader {
   }
 
  private:
-  const ObjectSpec* findSpec(std::string_view path) const { return index_.find(path); }
   const Content& content_;
   LoadReport& report_;
-  PathIndex<ObjectSpec> index_;
+  TreeRefs<ObjectSpec> refs_;
 };
-
-// Null, "", an empty list, or a list with an empty entry: nothing a required setting can use.
-bool isEmptySetting(const Json& v) {
-  if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) return true;
-  if (!v.is_array()) return false;
-  if (v.empty()) return true;
-  for (const auto& x : v)
-    if (x.is_null() || (x.is_string() && x.get<std::string>().empty())) return true;
-  return false;
-}
 
 void validateFields(const ObjectSpec& o, const std::string& parent, SpecReader& reader, Parser& p) {
   std::string here = parent.empty() ? o.name : parent + "/" + o.name;
-  for (const auto& c : o.components) {
-    for (const FieldInfo* f : c.type->allFields()) {
-      auto v = c.data.find(f->name);
-      if (v == c.data.end()) {
-        if (f->required) p.problem(here, c.type->name, f->name, "required setting is missing");
-        continue;
-      }
-      std::string err;
-      if (!f->read(nullptr, *v, reader, err)) p.problem(here, c.type->name, f->name, err);
-      else if (f->required && isEmptySetting(*v))
-        p.problem(here, c.type->name, f->name, "required setting is empty");
-      else if (f->sceneName && v->is_string() && !v->get<std::string>().empty() &&
-               !reader.scene(v->get<std::string>(), err))
-        p.problem(here, c.type->name, f->name, err);
-    }
-  }
+  for (const auto& c : o.components)
+    if (!readSettings(c, nullptr, reader, p.file, [&] { return here; }, p.report)) p.failed = true;
   for (const auto& ch : o.children) validateFields(ch, here, reader, p);
 }
 

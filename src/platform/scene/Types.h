@@ -117,6 +117,12 @@ class TypeInfo {
   bool isA(const TypeInfo& other) const;
   // Fields of this type and its bases, base first.
   std::vector<const FieldInfo*> allFields() const;
+  // The same walk without a list, for the builder's path through every copy.
+  template <class F>
+  void eachField(F&& f) const {
+    if (base) base->eachField(f);
+    for (const auto& x : fields) f(x);
+  }
 
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;

@@ -142,9 +142,12 @@ SceneObject* clickTargetAt(Engine& engine, Vec2 point) {
   return top;
 }
 
+SceneObject* widgetAt(Engine& engine, Vec2 point) { return handlerOf(clickTargetAt(engine, point)); }
+
 SceneObject* clickAt(Engine& engine, Vec2 point) {
-  SceneObject* w = handlerOf(clickTargetAt(engine, point));
+  SceneObject* w = widgetAt(engine, point);
   if (!w) return nullptr;
+  if (const Screen::Observer* o = engine.screen().observer(); o && o->clicked) o->clicked(*w, point);
   return press(*w, point, screenRectOf(engine, *w)) ? w : nullptr;
 }
 
@@ -169,6 +172,7 @@ SceneObject* coverOf(Engine& engine, SceneObject& widget) {
 }
 
 TapResult tapWidget(Engine& engine, SceneObject& widget) {
+  if (const Screen::Observer* o = engine.screen().observer(); o && o->tapped) o->tapped(widget);
   TapResult r;
   if (SceneObject* top = coverOf(engine, widget)) {
     r.coveredBy = top->path();

@@ -45,6 +45,10 @@ bool takesClicks(const SceneObject& object);
 // The topmost object that takes clicks at the point, or null.
 SceneObject* clickTargetAt(Engine& engine, Vec2 point);
 
+// The widget a click at the point goes to: the Button, Toggle, Slider or Dropdown at or
+// above the topmost object that takes clicks there; null when none.
+SceneObject* widgetAt(Engine& engine, Vec2 point);
+
 // What a click at the point does, as on a phone: the topmost object that takes clicks
 // passes it to the nearest Button, Toggle, Slider or Dropdown at or above it. Returns the
 // object whose widget took the click, or null (nothing there, or a panel that only blocks).

@@ -1,0 +1,254 @@
+#include "app/Recorder.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "app/Fingerprint.h"
+#include "app/Game.h"
+#include "platform/input/Input.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Services.h"
+#include "platform/store/SaveStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Text.h"
+
+namespace kalkan {
+
+Json floatJson(float v) {
+  if (!std::isfinite(v)) return 0;
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
+}
+
+Json fingerprintJson(const StateFingerprint& now, std::vector<std::string>& last) {
+  std::string changed;
+  for (std::size_t i = 0; i < now.objects.size(); ++i) {
+    if (i < last.size() && last[i] == now.objects[i].digest) continue;
+    if (!changed.empty()) changed += ' ';
+    changed += std::to_string(i) + ":" + now.objects[i].digest;
+  }
+  last.resize(now.objects.size());
+  for (std::size_t i = 0; i < now.objects.size(); ++i) last[i] = now.objects[i].digest;
+  return Json{{"hash", now.hex()}, {"objects", now.objects.size()}, {"changed", changed}};
+}
+
+bool applyFingerprintJson(const Json& v, std::vector<std::string>& digests) {
+  if (!v.is_object() || v.size() != 3 || !v.contains("hash") || !v["hash"].is_string() ||
+      v["hash"].get<std::string>().size() != 16 || !v.contains("objects") || !v["objects"].is_number_unsigned() ||
+      v["objects"].get<std::uint64_t>() > 10000000 || !v.contains("changed") || !v["changed"].is_string())
+    return false;
+  digests.resize(v["objects"].get<std::size_t>());
+  const std::string& c = v["changed"].get_ref<const std::string&>();
+  std::size_t pos = 0;
+  while (pos < c.size()) {
+    std::size_t end = c.find(' ', pos);
+    if (end == std::string::npos) end = c.size();
+    const std::string item = c.substr(pos, end - pos);
+    const std::size_t colon = item.find(':');
+    std::size_t index = 0;
+    auto [p, ec] = std::from_chars(item.data(), item.data() + (colon == std::string::npos ? 0 : colon), index);
+    if (colon == std::string::npos || ec != std::errc() || p != item.data() + colon || index >= digests.size())
+      return false;
+    digests[index] = item.substr(colon + 1);
+    pos = end + 1;
+  }
+  return true;
+}
+
+namespace {
+
+// A stored value as a starting save or an expectation writes it.
+Json savedValue(const SaveStore::Entry& e) {
+  if (e.store == PrefStore::Protected)
+    return e.valid ? Json{{"protected", e.intValue}} : Json{{"protected", e.rawValue}, {"tampered", true}};
+  return e.type == PrefType::Int ? Json(e.intValue) : floatJson(e.floatValue);
+}
+
+Json savedValues(const std::vector<SaveStore::Entry>& entries) {
+  Json out = Json::object();
+  for (const auto& e : entries) out[e.key] = savedValue(e);
+  return out;
+}
+
+// A counter on screen: a shown text of digits (with separators), such as the gold, the
+// draughts or the tournament's time.
+bool isCounter(const std::string& t) {
+  bool digit = false;
+  for (char c : t) {
+    if (c >= '0' && c <= '9') digit = true;
+    else if (!std::strchr(" .,:/%-+x", c)) return false;
+  }
+  return digit;
+}
+
+const char* touchPhase(InputEvent::Kind k) {
+  switch (k) {
+    case InputEvent::Kind::TouchBegan: return "began";
+    case InputEvent::Kind::TouchMoved: return "moved";
+    case InputEvent::Kind::TouchEnded: return "ended";
+    default: return "canceled";
+  }
+}
+
+}  // namespace
+
+Recorder::Recorder(GameSession& session, std::filesystem::path file, std::string title)
+    : s_(session), e_(session.engine()), file_(std::move(file)) {
+  doc_["name"] = std::move(title);
+}
+
+Recorder::~Recorder() {
+  if (!started_) return;
+  e_.input().setObserver({});
+  e_.screen().setObserver({});
+}
+
+void Recorder::start(const Json& scene, std::uint64_t seed) {
+  doc_["seed"] = seed;
+  SystemInfo& sys = e_.services().system();
+  doc_["device"] = Json{{"language", std::string(languageName(sys.language()))},
+                        {"memoryMb", sys.memoryMb()},
+                        {"online", sys.online()},
+                        {"screen", Json::array({e_.screen().width(), e_.screen().height()})},
+                        {"loadSeconds", floatJson(e_.options().backgroundLoadSeconds)}};
+  doc_["save"] = savedValues(s_.store().entries());
+  for (auto it = scene.begin(); it != scene.end(); ++it) doc_[it.key()] = it.value();
+  started_ = true;
+  e_.input().setObserver([this](const InputEvent& ev) { input(ev); });
+  Screen::Observer o;
+  o.tapped = [this](const SceneObject& w) { step({{"tap", w.path()}}); };
+  o.clicked = [this](const SceneObject& w, Vec2 p) {
+    step({{"tap", w.path()}, {"point", Json::array({floatJson(p.x), floatJson(p.y)})}});
+  };
+  o.resized = [this](int w, int h) { step({{"screen", Json::array({w, h})}}); };
+  e_.screen().setObserver(std::move(o));
+}
+
+double Recorder::at() const {
+  // The millisecond at or below the last frame's time: after the frame before it, so the
+  // replay hands the input over between the same two frames.
+  return std::floor(e_.clock().unscaledTime() * 1000.0) / 1000.0;
+}
+
+void Recorder::step(Json action) {
+  if (!started_ || finished_) return;
+  Json s = Json::object();
+  s["at"] = at();
+  for (auto it = action.begin(); it != action.end(); ++it) s[it.key()] = std::move(it.value());
+  steps_.push_back(std::move(s));
+}
+
+void Recorder::autopilot(bool on) {
+  if (!started_) return;
+  // Switched on before the first frame: the replay does the same.
+  if (e_.frame() == 0 && on) doc_["autopilot"] = true;
+  else step({{"autopilot", on}});
+}
+
+void Recorder::online(bool on) { step({{"online", on}}); }
+
+void Recorder::input(const InputEvent& ev) {
+  using K = InputEvent::Kind;
+  switch (ev.kind) {
+    case K::TouchBegan:
+    case K::TouchMoved:
+      step({{"touch", Json::array({touchPhase(ev.kind), ev.finger, floatJson(ev.at.x), floatJson(ev.at.y)})}});
+      break;
+    case K::TouchEnded:
+    case K::TouchCanceled: step({{"touch", Json::array({touchPhase(ev.kind), ev.finger})}}); break;
+    case K::PointerDown: step({{"pointerDown", ev.object ? Json(ev.object->path()) : Json()}}); break;
+    case K::Drag: step({{"drag", Json::array({floatJson(ev.at.x), floatJson(ev.at.y)})}}); break;
+    case K::PointerUp: step({{"pointerUp", true}}); break;
+    case K::KeyDown: step({{"keyDown", std::string(ev.name)}}); break;
+    case K::KeyUp: step({{"keyUp", std::string(ev.name)}}); break;
+    case K::ButtonDown: step({{"press", std::string(ev.name)}}); break;
+    case K::ButtonUp: step({{"release", std::string(ev.name)}}); break;
+    case K::Axis:
+      // Only the value a frame sees counts: written once before it, as a change.
+      if (ev.name != "Horizontal" && ev.name != "Vertical") break;
+      stickDirty_ = true;
+      stickX_ = e_.input().getAxis("Horizontal");
+      stickY_ = e_.input().getAxis("Vertical");
+      break;
+  }
+}
+
+void Recorder::beforeFrame() {
+  if (!stickDirty_) return;
+  stickDirty_ = false;
+  step({{"joystick", Json::array({floatJson(stickX_), floatJson(stickY_)})}});
+}
+
+void Recorder::fingerprint() { step({{"fingerprint", fingerprintJson(takeFingerprint(e_), lastDigests_)}}); }
+
+void Recorder::afterFrame() {
+  if (!started_ || finished_) return;
+  const double t = e_.clock().unscaledTime();
+  if (t + 1e-9 < nextFingerprint_) return;
+  fingerprint();
+  nextFingerprint_ = (std::floor(t / kFingerprintSeconds + 1e-9) + 1) * kFingerprintSeconds;
+}
+
+bool Recorder::finish(bool killed, std::string& why) {
+  if (!started_ || finished_) return true;
+  stickDirty_ = false;  // a joystick change no frame saw changed nothing
+  Json expect = Json::object();
+  if (killed) {
+    step({{"kill", true}});
+    std::string err;
+    expect["committed"] = savedValues(SaveStore::readCommitted(s_.store().folder(), err));
+  } else {
+    fingerprint();
+    expect["scene"] = e_.scenes().activeSceneName();
+    expect["saved"] = savedValues(s_.store().entries());
+    Json texts = Json::object();
+    for (Text* t : e_.findAll<Text>()) {
+      const std::string path = t->object().path();
+      // Only a text its path finds again, and not a button's label.
+      if (!isCounter(t->text()) || e_.findAny(path) != &t->object() || t->object().getComponentInParent<Button>())
+        continue;
+      texts[path] = t->text();
+    }
+    if (!texts.empty()) expect["text"] = texts;
+    std::map<std::string, std::size_t> counts;
+    for (const auto& ev : e_.services().analytics().events())
+      counts[ev.name] = std::max(e_.services().analytics().count(ev.name, "engine"),
+                                 e_.services().analytics().count(ev.name, "mobile"));
+    if (!counts.empty()) {
+      Json names = Json::array();
+      for (const auto& [n, c] : counts) names.push_back(n);
+      expect["analytics"] = names;
+      expect["count"] = Json{{"analytics", counts}};
+    }
+  }
+  step({{"expect", expect}});
+  finished_ = true;
+  doc_["steps"] = steps_;
+  doc_["until"] = at();
+  std::ofstream f(file_, std::ios::binary | std::ios::trunc);
+  // One step a line: a file that reads (and diffs) as the session went.
+  f << "{";
+  bool first = true;
+  for (auto it = doc_.begin(); it != doc_.end(); ++it) {
+    if (it.key() == "steps") continue;
+    f << (first ? "" : ",\n ") << Json(it.key()).dump() << ": " << it.value().dump();
+    first = false;
+  }
+  f << ",\n \"steps\": [";
+  for (std::size_t i = 0; i < steps_.size(); ++i) f << (i ? ",\n  " : "\n  ") << steps_[i].dump();
+  f << "]}\n";
+  f.close();
+  if (!f) {
+    why = "cannot write the recording " + file_.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kalkan
