@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <set>
+#include <unordered_set>
 #include <sstream>
 
 #include "app/Fingerprint.h"
@@ -140,13 +140,13 @@ TEST(Recordings, AReplayIsTheSameInAnotherMemoryLayout) {
 
 namespace {
 
-// A component that keeps what it saw in the order of addresses, as a set of pointers
-// would give it: the state a layout-dependent walk leaves behind.
+// A component that keeps what it saw in the order a hash table of pointers gives: the
+// state a layout-dependent walk leaves behind.
 class AddressOrder : public Component {
  public:
   std::string order;
   void onStart() override {
-    std::set<const SceneObject*> byAddress;
+    std::unordered_set<const SceneObject*> byAddress;
     for (const auto& o : engine().objects()) byAddress.insert(o.get());
     for (const SceneObject* o : byAddress) order += o->name() + " ";
   }
