@@ -180,6 +180,11 @@ std::vector<std::string> digestsOf(const StateFingerprint& f) {
 // What the layout test stands on: state left by a walk in address order differs between
 // two layouts, and the fingerprint names where; without it the two agree.
 TEST(Recordings, TheFingerprintCatchesStateInAddressOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's allocator never hands a freed block out again soon: two layouts differ
+  // by an offset only, which a hash table of pointers does not show.
+  GTEST_SKIP() << "the sanitizer's allocator gives addresses in allocation order";
+#endif
   EXPECT_EQ(fingerprintIn(1, false).hex(), fingerprintIn(2, false).hex());
   const StateFingerprint a = fingerprintIn(1, true);
   const std::vector<std::string> then = digestsOf(a);
