@@ -170,6 +170,11 @@ std::vector<std::string> digestsOf(const StateFingerprint& f) {
 // What the layout test stands on: state left by a walk in address order differs between
 // two layouts, and the fingerprint names where; without it the two agree.
 TEST(Recordings, TheFingerprintCatchesStateInAddressOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's allocator keeps freed blocks out of use for a while, so in a fresh process
+  // no scrambling moves the next blocks: both layouts are one.
+  GTEST_SKIP() << "heap layouts cannot be scrambled under AddressSanitizer";
+#endif
   EXPECT_EQ(fingerprintIn(1, false).hex(), fingerprintIn(2, false).hex());
   const StateFingerprint a = fingerprintIn(1, true);
   const std::vector<std::string> then = digestsOf(a);
