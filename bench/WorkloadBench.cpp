@@ -80,17 +80,7 @@ class StressCompanion : public Component {
   }
   void Search() {
     ++tally->searches;
-    const Vec3 here = object().position();
-    SceneObject* best = nullptr;
-    float bestD = 0;
-    for (SceneObject* s : engine().findWithTag("Soldier")) {
-      const float d = sqrDistance(s->position(), here);
-      if (!best || d < bestD) {
-        best = s;
-        bestD = d;
-      }
-    }
-    target = Ref<SceneObject>(best);
+    target = Ref<SceneObject>(engine().findNearestWithTag("Soldier", object().position()));
   }
   void Decide() {
     ++tally->ticks;
@@ -129,18 +119,24 @@ class StressCompanion : public Component {
 
 struct FrameTimes {
   double total = 0, slowest = 0;
+  int frames = 0, slowestFrame = 0;
   template <class F>
   void time(F&& f) {
     const auto t0 = Clock::now();
     f();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     total += ms;
-    slowest = std::max(slowest, ms);
+    if (ms > slowest) {
+      slowest = ms;
+      slowestFrame = frames;
+    }
+    ++frames;
   }
   void report(benchmark::State& state, int frames) {
     state.SetIterationTime(total / 1000.0);
     state.counters["ms_per_frame"] = total / frames;
     state.counters["slowest_ms"] = slowest;
+    state.counters["slowest_frame"] = slowestFrame;
   }
 };
 

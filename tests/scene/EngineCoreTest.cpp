@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -263,6 +266,92 @@ TEST_F(CoreTest, TransformHierarchyComposesPositionRotationAndScale) {
   EXPECT_NEAR(child->eulerAngles().y, 90, 1e-3);
   EXPECT_EQ(e.findAny("P"), parent);
   EXPECT_EQ(parent->childCount(), 0u);
+}
+
+// World values are kept between reads: every change of an ancestor must still show.
+TEST_F(CoreTest, CachedWorldTransformsFollowEveryAncestorsChange) {
+  Engine& e = *w.engine;
+  SceneObject* top = e.createObject("Top");
+  SceneObject* mid = e.createObject("Mid", top);
+  SceneObject* leaf = e.createObject("Leaf", mid);
+  mid->setLocalPosition({1, 0, 0});
+  leaf->setLocalPosition({0, 0, 2});
+  // What composing the chain afresh gives.
+  auto expectFresh = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Vec3 p = leaf->position(), fresh = mid->transformPoint(leaf->localPosition());
+    EXPECT_NEAR(distance(p, fresh), 0.0f, 1e-5f);
+    const Quat r = leaf->rotation();
+    const Quat freshR = ((leaf->parent() ? leaf->parent()->rotation() : Quat{}) * leaf->localRotation()).normalized();
+    EXPECT_NEAR(std::fabs(r.x * freshR.x + r.y * freshR.y + r.z * freshR.z + r.w * freshR.w), 1.0f, 1e-5f);
+  };
+  expectFresh("at first");
+  top->setPosition({5, 0, 0});
+  expectFresh("the top moved");
+  top->setEulerAngles({0, 90, 0});
+  expectFresh("the top turned");
+  top->setLocalScale({2, 1, 3});
+  expectFresh("the top was scaled");
+  EXPECT_NEAR(leaf->lossyScale().z, 3.0f, 1e-5f);
+  SceneObject* other = e.createObject("Other");
+  other->setPosition({0, 10, 0});
+  mid->setParent(other, /*worldPositionStays=*/false);
+  expectFresh("the middle changed parents");
+  EXPECT_NEAR(leaf->position().y, 10.0f, 1e-5f);
+  other->translate({0, 1, 0});
+  EXPECT_NEAR(leaf->position().y, 11.0f, 1e-5f);
+}
+
+// The nearest tagged object from the index is the one a scan of findWithTag picks (the
+// first at the least distance), through moves, retags, copies, deactivation and destroys.
+TEST_F(CoreTest, NearestTaggedObjectIsTheOneAScanFinds) {
+  Engine& e = *w.engine;
+  Random& rnd = e.random();
+  SceneObject* band = e.createObject("Band");
+  std::vector<SceneObject*> all;
+  for (int i = 0; i < 400; ++i) {
+    SceneObject* o = e.createObject("S", i % 5 == 0 ? band : nullptr);
+    o->setTag(i % 3 == 0 ? "Other" : "Soldier");
+    // Whole units, so equal distances (ties) happen.
+    o->setPosition({std::round(rnd.range(-40.0f, 40.0f)), 0, std::round(rnd.range(-40.0f, 40.0f))});
+    all.push_back(o);
+  }
+  auto scan = [&](const Vec3& at, float within) -> SceneObject* {
+    SceneObject* best = nullptr;
+    float bestD = 0;
+    for (SceneObject* s : e.findWithTag("Soldier")) {
+      const float d = sqrDistance(s->position(), at);
+      if (d <= within * within && (!best || d < bestD)) {
+        best = s;
+        bestD = d;
+      }
+    }
+    return best;
+  };
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int q = 0; q < 200; ++q) {
+      const Vec3 at{std::round(rnd.range(-60.0f, 60.0f)), 0, std::round(rnd.range(-60.0f, 60.0f))};
+      const float within = q % 4 == 0 ? 5.0f : std::numeric_limits<float>::infinity();
+      ASSERT_EQ(e.findNearestWithTag("Soldier", at, within), scan(at, within)) << at.x << "," << at.z;
+    }
+  };
+  check("at first");
+  band->setPosition({30, 0, -20});
+  for (int i = 1; i < 400; i += 7) all[static_cast<std::size_t>(i)]->translate({3, 0, 1});
+  check("after moves");
+  for (int i = 2; i < 400; i += 11) all[static_cast<std::size_t>(i)]->setTag(i % 2 ? "Soldier" : "Other");
+  for (int i = 4; i < 400; i += 13) all[static_cast<std::size_t>(i)]->setActive(false);
+  for (int i = 6; i < 400; i += 17) e.destroy(all[static_cast<std::size_t>(i)]);
+  check("after retags, deactivation and destroys asked");
+  e.step();
+  for (int i = 0; i < 20; ++i) {
+    SceneObject* o = e.createObject("New");
+    o->setTag("Soldier");
+    o->setPosition({rnd.range(-80.0f, 80.0f), 0, rnd.range(-80.0f, 80.0f)});
+  }
+  check("after the destroys and new soldiers");
+  EXPECT_EQ(e.findNearestWithTag("Nobody", {}), nullptr);
 }
 
 }  // namespace

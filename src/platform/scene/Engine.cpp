@@ -196,7 +196,10 @@ void Engine::destroyNow(SceneObject* o) {
   while (!o->children_.empty()) destroyNow(o->children_.back());
   tweens_.killTarget(o);
   if (o->parent_) std::erase(o->parent_->children_, o);
-  for (auto* k : o->children_) k->parent_ = nullptr;
+  for (auto* k : o->children_) {
+    k->parent_ = nullptr;
+    k->moved();
+  }
   o->children_.clear();
   o->parent_ = nullptr;
   objects_[o->slot_].reset();  // frees now; the list is compacted at the end of the frame
@@ -432,6 +435,10 @@ SceneObject* Engine::findWithTagFirst(std::string_view tag) const {
   for (auto& o : objects_)
     if (isLive(o.get()) && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
   return nullptr;
+}
+
+SceneObject* Engine::findNearestWithTag(std::string_view tag, const Vec3& point, float maxDistance) {
+  return tags_.nearest(objects_, tag, point, maxDistance);
 }
 
 std::vector<SceneObject*> Engine::roots() const {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Module.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/TagIndex.h"
 #include "platform/time/Clock.h"
 #include "platform/time/Routine.h"
 #include "platform/time/Scheduler.h"
@@ -156,6 +158,11 @@ class Engine {
   SceneObject* findAny(std::string_view path) const;
   std::vector<SceneObject*> findWithTag(std::string_view tag) const;
   SceneObject* findWithTagFirst(std::string_view tag) const;
+  // The nearest active object with the tag (by distance; ties: the first findWithTag would
+  // list), or null when none is within maxDistance. Backed by a grid of the tag's objects,
+  // so it costs the objects near the point, not every object of the world.
+  SceneObject* findNearestWithTag(std::string_view tag, const Vec3& point,
+                                  float maxDistance = std::numeric_limits<float>::infinity());
   std::vector<SceneObject*> roots() const;
   const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
 
@@ -211,6 +218,7 @@ class Engine {
   Tweens tweens_{clock_, log_};
   std::unique_ptr<SceneManager> scenes_;
 
+  TagIndex tags_;  // outlives the objects, which leave it as they go
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::size_t liveObjects_ = 0;
   bool copiesRefused_ = false;  // said once per stretch of refusals

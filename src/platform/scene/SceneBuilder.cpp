@@ -62,7 +62,7 @@ SceneObject* SceneBuilder::build(Engine& engine, const std::vector<const ObjectS
     auto o = std::make_unique<SceneObject>(engine, s.name);
     SceneObject* raw = o.get();
     raw->creationIndex_ = engine.nextCreation_++;
-    raw->tag_ = s.tag;
+    raw->setTag(s.tag);
     raw->layer_ = s.layer;
     raw->activeSelf_ = s.active;
     raw->localPos_ = s.position;

@@ -4,11 +4,14 @@
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/Registry.h"
+#include "platform/scene/TagIndex.h"
 
 namespace kalkan {
 
 SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+  TagIndex::forget(*this);
+}
 
 std::string SceneObject::path() const {
   std::string p = name_;
@@ -22,20 +25,51 @@ void SceneObject::setActive(bool on) {
   engine_->refreshTree(*this);
 }
 
-Vec3 SceneObject::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
+void SceneObject::setTag(std::string t) {
+  if (t == tag_) return;
+  engine_->tags_.retag(*this, std::move(t));
+}
+
+void SceneObject::moved() {
+  stale_ = kAllStale;
+  if (tagGroup_) tagGroup_->stale = true;
+  for (SceneObject* c : children_) c->moved();
+}
+
+const Vec3& SceneObject::worldPosition() const {
+  if (stale_ & kPositionStale) {
+    worldPos_ = parent_->transformPoint(localPos_);
+    stale_ &= static_cast<std::uint8_t>(~kPositionStale);
+  }
+  return worldPos_;
+}
+
+const Quat& SceneObject::worldRotation() const {
+  if (stale_ & kRotationStale) {
+    worldRot_ = (parent_->rotation() * localRot_).normalized();
+    stale_ &= static_cast<std::uint8_t>(~kRotationStale);
+  }
+  return worldRot_;
+}
+
+const Vec3& SceneObject::worldScale() const {
+  if (stale_ & kScaleStale) {
+    worldScale_ = scale(parent_->lossyScale(), localScale_);
+    stale_ &= static_cast<std::uint8_t>(~kScaleStale);
+  }
+  return worldScale_;
+}
 
 void SceneObject::setPosition(const Vec3& p) {
   if (!p.isFinite()) return;
   localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+  moved();
 }
-
-Quat SceneObject::rotation() const { return parent_ ? (parent_->rotation() * localRot_).normalized() : localRot_; }
 
 void SceneObject::setRotation(const Quat& q) {
   localRot_ = parent_ ? (parent_->rotation().inverse() * q.normalized()).normalized() : q.normalized();
+  moved();
 }
-
-Vec3 SceneObject::lossyScale() const { return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_; }
 
 Vec3 SceneObject::transformPoint(const Vec3& local) const {
   Vec3 p = localRot_ * scale(localScale_, local) + localPos_;
@@ -71,11 +105,13 @@ void SceneObject::setParent(SceneObject* parent, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  moved();
   if (worldPositionStays) {
     setPosition(wp);
     setRotation(wr);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::one();
     localScale_ = {safeDiv(ws.x, ps.x, ws.x), safeDiv(ws.y, ps.y, ws.y), safeDiv(ws.z, ps.z, ws.z)};
+    moved();
   }
   engine_->refreshTree(*this);
 }

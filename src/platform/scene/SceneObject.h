@@ -13,6 +13,7 @@ namespace kalkan {
 
 class Engine;
 class TypeInfo;
+struct TagGroup;
 
 // An object of a scene: name, tag, layer, active flag, transform in a hierarchy, and
 // components. Owned by the engine; hold it through Ref<SceneObject> across frames.
@@ -25,7 +26,7 @@ class SceneObject : public Trackable {
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
-  void setTag(std::string t) { tag_ = std::move(t); }
+  void setTag(std::string t);
   bool compareTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void setLayer(int layer) { layer_ = layer; }
@@ -39,23 +40,36 @@ class SceneObject : public Trackable {
   bool destroyPending() const { return destroyPending_; }
   std::uint64_t creationIndex() const { return creationIndex_; }
 
-  // Transform. Local values are relative to the parent; world values compose the chain.
+  // Transform. Local values are relative to the parent; world values compose the chain,
+  // once per change: each object keeps its world position, rotation and scale until its
+  // own or an ancestor's local transform changes.
   const Vec3& localPosition() const { return localPos_; }
-  void setLocalPosition(const Vec3& p) { if (p.isFinite()) localPos_ = p; }
+  void setLocalPosition(const Vec3& p) {
+    if (!p.isFinite()) return;
+    localPos_ = p;
+    moved();
+  }
   const Quat& localRotation() const { return localRot_; }
-  void setLocalRotation(const Quat& q) { localRot_ = q.normalized(); }
+  void setLocalRotation(const Quat& q) {
+    localRot_ = q.normalized();
+    moved();
+  }
   const Vec3& localScale() const { return localScale_; }
-  void setLocalScale(const Vec3& s) { if (s.isFinite()) localScale_ = s; }
+  void setLocalScale(const Vec3& s) {
+    if (!s.isFinite()) return;
+    localScale_ = s;
+    moved();
+  }
   Vec3 localEulerAngles() const { return localRot_.eulerAngles(); }
   void setLocalEulerAngles(const Vec3& e) { setLocalRotation(Quat::euler(e)); }
 
-  Vec3 position() const;
+  Vec3 position() const { return parent_ ? worldPosition() : localPos_; }
   void setPosition(const Vec3& p);
-  Quat rotation() const;
+  Quat rotation() const { return parent_ ? worldRotation() : localRot_; }
   void setRotation(const Quat& q);
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(const Vec3& e) { setRotation(Quat::euler(e)); }
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const { return parent_ ? worldScale() : localScale_; }
 
   Vec3 transformPoint(const Vec3& local) const;
   Vec3 inverseTransformPoint(const Vec3& world) const;
@@ -120,6 +134,16 @@ class SceneObject : public Trackable {
  private:
   friend class Engine;
   friend class SceneBuilder;
+  friend class TagIndex;
+  friend struct TagGroup;
+  // The local transform changed (or the parent did): this object and its subtree
+  // recompute their world values when next read.
+  void moved();
+  const Vec3& worldPosition() const;
+  const Quat& worldRotation() const;
+  const Vec3& worldScale() const;
+  enum : std::uint8_t { kPositionStale = 1, kRotationStale = 2, kScaleStale = 4, kAllStale = 7 };
+
   Engine* engine_;
   std::string name_;
   std::string tag_ = "Untagged";
@@ -135,6 +159,13 @@ class SceneObject : public Trackable {
   Vec3 localPos_;
   Quat localRot_;
   Vec3 localScale_ = Vec3::one();
+  mutable Vec3 worldPos_;
+  mutable Quat worldRot_;
+  mutable Vec3 worldScale_ = Vec3::one();
+  mutable std::uint8_t stale_ = kAllStale;
+  // Where the object sits in the engine's index of its tag (when that tag is indexed).
+  TagGroup* tagGroup_ = nullptr;
+  std::uint32_t tagSlot_ = 0;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

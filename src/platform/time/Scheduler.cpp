@@ -1,118 +1,236 @@
 #include "platform/time/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/time/Clock.h"
 
 namespace kalkan {
 
-void Scheduler::push(double due, std::uint32_t slot, std::uint64_t seq) {
-  heap_.push_back({due, seq, slot, slots_[slot].gen});
-  std::push_heap(heap_.begin(), heap_.end(), Later{});
+Scheduler::Scheduler() : buckets_(kBuckets) {}
+Scheduler::~Scheduler() = default;
+
+std::uint32_t Scheduler::newEntry() {
+  if (freeEntry_ != kNone) {
+    const std::uint32_t i = freeEntry_;
+    freeEntry_ = entry(i).next;
+    return i;
+  }
+  entries_.emplace_back();
+  return static_cast<std::uint32_t>(entries_.size() - 1);
 }
 
-void Scheduler::schedule(Trackable& owner, std::string_view name, Call call, const void* data, double due, double period) {
-  std::uint32_t slot;
-  if (!free_.empty()) {
-    slot = free_.back();
-    free_.pop_back();
+std::uint32_t Scheduler::newBlock() {
+  std::uint32_t i = freeBlock_;
+  if (i != kNone) {
+    freeBlock_ = block(i).next;
   } else {
-    slot = static_cast<std::uint32_t>(slots_.size());
-    slots_.push_back({});
+    i = static_cast<std::uint32_t>(blocks_.size());
+    blocks_.push_back(std::make_unique<Block>());
   }
-  Entry& e = slots_[slot];
+  Block& b = block(i);
+  b.count = 0;
+  b.next = kNone;
+  return i;
+}
+
+std::int64_t Scheduler::tickOf(double due) {
+  // Far beyond the ring (or beyond what a tick can count) reads as "far": the heap takes it.
+  constexpr double kFar = 1e15;
+  return due < kFar ? static_cast<std::int64_t>(std::floor(due * kTicksPerSecond))
+                    : static_cast<std::int64_t>(kFar * kTicksPerSecond);
+}
+
+void Scheduler::append(Bucket& b, const Item& item) {
+  if (b.tail == kNone || block(b.tail).count == kBlockItems) {
+    const std::uint32_t n = newBlock();
+    if (b.tail == kNone) b.head = n;
+    else block(b.tail).next = n;
+    b.tail = n;
+  }
+  Block& t = block(b.tail);
+  t.items[t.count++] = item;
+}
+
+void Scheduler::file(const Item& item) {
+  ++items_;
+  const std::int64_t t = std::max(tickOf(item.due), cursor_);
+  if (t - cursor_ >= static_cast<std::int64_t>(kBuckets)) {
+    far_.push_back(item);
+    std::push_heap(far_.begin(), far_.end(), Later{});
+    return;
+  }
+  append(buckets_[static_cast<std::size_t>(t) & (kBuckets - 1)], item);
+}
+
+void Scheduler::drain(Bucket& b, const double* limit, std::vector<Item>& into) {
+  keep_.clear();
+  for (std::uint32_t i = b.head; i != kNone;) {
+    Block& blk = block(i);
+    for (std::uint32_t k = 0; k < blk.count; ++k) {
+      const Item& it = blk.items[k];
+      if (stale(it)) {
+        --items_;
+      } else if (!limit || it.due <= *limit) {
+        --items_;
+        into.push_back(it);
+      } else {
+        keep_.push_back(it);
+      }
+    }
+    const std::uint32_t next = blk.next;
+    blk.next = freeBlock_;
+    freeBlock_ = i;
+    i = next;
+  }
+  b = Bucket{};
+  for (const Item& it : keep_) append(b, it);
+}
+
+void Scheduler::schedule(Trackable& owner, const std::string& name, Call call, const void* data, double due,
+                         float period) {
+  const std::uint32_t slot = newEntry();
+  Entry& e = entry(slot);
+  OwnerList& list = owners_[&owner];
   e.owner = &owner;
-  e.name = name;
+  e.name = &name;
   e.call = call;
   e.data = data;
   e.period = period;
-  e.live = true;
+  e.prev = kNone;
+  e.next = list.head;
+  if (list.head != kNone) entry(list.head).prev = slot;
+  list.head = slot;
+  ++list.count;
   ++live_;
-  byOwner_[&owner].push_back(slot);
-  push(due, slot, seq_++);
+  file({due, seq_++, slot, e.gen});
 }
 
 void Scheduler::release(std::uint32_t slot) {
-  Entry& e = slots_[slot];
-  if (!e.live) return;
-  auto it = byOwner_.find(e.owner);
-  if (it != byOwner_.end()) {
-    auto& v = it->second;
-    auto pos = std::find(v.begin(), v.end(), slot);
-    if (pos != v.end()) {
-      *pos = v.back();
-      v.pop_back();
-    }
-    if (v.empty()) byOwner_.erase(it);
+  Entry& e = entry(slot);
+  if (!e.owner) return;
+  if (e.prev != kNone) entry(e.prev).next = e.next;
+  if (e.next != kNone) entry(e.next).prev = e.prev;
+  auto it = owners_.find(e.owner);
+  if (it != owners_.end()) {
+    if (it->second.head == slot) it->second.head = e.next;
+    if (--it->second.count == 0) owners_.erase(it);
   }
-  e.live = false;
   e.owner = nullptr;
   e.call = nullptr;
   e.data = nullptr;
-  ++e.gen;  // heap items of this slot are now stale
-  free_.push_back(slot);
+  ++e.gen;  // filed items of this entry are now stale
+  e.prev = kNone;
+  e.next = freeEntry_;
+  freeEntry_ = slot;
   --live_;
 }
 
 void Scheduler::cancel(const Trackable* owner, std::string_view name) {
-  auto it = byOwner_.find(owner);
-  if (it == byOwner_.end()) return;
-  std::vector<std::uint32_t> doomed;
-  for (auto s : it->second)
-    if (slots_[s].name == name) doomed.push_back(s);
-  for (auto s : doomed) release(s);
+  auto it = owners_.find(owner);
+  if (it == owners_.end()) return;
+  // The list goes with its last call: read the next link before each release.
+  for (std::uint32_t s = it->second.head; s != kNone;) {
+    const std::uint32_t next = entry(s).next;
+    if (entry(s).nameView() == name) release(s);
+    s = next;
+  }
   compactIfSparse();
 }
 
 void Scheduler::cancelAll(const Trackable* owner) {
-  auto it = byOwner_.find(owner);
-  if (it == byOwner_.end()) return;
-  std::vector<std::uint32_t> doomed = it->second;
-  for (auto s : doomed) release(s);
+  auto it = owners_.find(owner);
+  if (it == owners_.end()) return;
+  for (std::uint32_t s = it->second.head; s != kNone;) {
+    const std::uint32_t next = entry(s).next;
+    release(s);
+    s = next;
+  }
   compactIfSparse();
 }
 
 bool Scheduler::isScheduled(const Trackable* owner, std::string_view name) const {
-  auto it = byOwner_.find(owner);
-  if (it == byOwner_.end()) return false;
-  for (auto s : it->second)
-    if (slots_[s].name == name) return true;
+  auto it = owners_.find(owner);
+  if (it == owners_.end()) return false;
+  for (std::uint32_t s = it->second.head; s != kNone; s = entry(s).next)
+    if (entry(s).nameView() == name) return true;
   return false;
 }
 
-bool Scheduler::isScheduled(const Trackable* owner) const { return byOwner_.count(owner) != 0; }
+bool Scheduler::isScheduled(const Trackable* owner) const { return owners_.count(owner) != 0; }
+
+template <class F>
+void Scheduler::forEachItem(F&& f) const {
+  for (const Bucket& b : buckets_)
+    for (std::uint32_t i = b.head; i != kNone; i = blocks_[i]->next)
+      for (std::uint32_t k = 0; k < blocks_[i]->count; ++k) f(blocks_[i]->items[k]);
+  for (const Item& i : far_) f(i);
+  for (const Item& i : ready_) f(i);
+}
 
 std::vector<Scheduler::Pending> Scheduler::pendingOf(const Trackable* owner) const {
   std::vector<Pending> out;
-  if (!byOwner_.count(owner)) return out;
-  for (const Item& i : heap_) {
-    const Entry& e = slots_[i.slot];
-    if (e.gen == i.gen && e.live && e.owner == owner) out.push_back({e.name, i.due, e.period});
-  }
+  if (!owners_.count(owner)) return out;
+  forEachItem([&](const Item& i) {
+    const Entry& e = entry(i.slot);
+    if (!stale(i) && e.owner == owner) out.push_back({e.nameView(), i.due, e.period});
+  });
   std::sort(out.begin(), out.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
   return out;
 }
 
 void Scheduler::compactIfSparse() {
-  // Stale heap items are skipped when they surface; rebuild only when they dominate.
-  if (heap_.size() < 1024 || heap_.size() < 4 * live_) return;
-  std::erase_if(heap_, [this](const Item& i) { return slots_[i.slot].gen != i.gen; });
-  std::make_heap(heap_.begin(), heap_.end(), Later{});
+  // Stale items are dropped when their bucket comes due; sweep only when they dominate.
+  if (items_ < 1024 || items_ < 4 * live_) return;
+  std::vector<Item> scratch;
+  for (Bucket& b : buckets_) {
+    if (b.head == kNone) continue;
+    scratch.clear();
+    drain(b, nullptr, scratch);
+    for (const Item& i : scratch) append(b, i);
+    items_ += scratch.size();
+  }
+  const std::size_t before = far_.size();
+  std::erase_if(far_, [this](const Item& i) { return stale(i); });
+  items_ -= before - far_.size();
+  std::make_heap(far_.begin(), far_.end(), Later{});
 }
 
 void Scheduler::run(double now) {
-  const std::uint64_t firstLate = seq_;  // scheduled during this run: wait for the next one
-  std::vector<Item> deferred;
-  while (!heap_.empty() && heap_.front().due <= now + kTimeEpsilon) {
-    std::pop_heap(heap_.begin(), heap_.end(), Later{});
-    Item item = heap_.back();
-    heap_.pop_back();
-    if (slots_[item.slot].gen != item.gen) continue;
-    if (item.seq >= firstLate) {
-      deferred.push_back(item);
-      continue;
-    }
-    Entry& e = slots_[item.slot];
+  const double limit = now + kTimeEpsilon;
+  // Calls scheduled during the run are filed, not gathered: they wait for the next one.
+  ready_.clear();
+  // Gather what is due: the far heap's front, then the buckets up to the one of `limit`.
+  while (!far_.empty() && far_.front().due <= limit) {
+    std::pop_heap(far_.begin(), far_.end(), Later{});
+    const Item i = far_.back();
+    far_.pop_back();
+    --items_;
+    if (!stale(i)) ready_.push_back(i);
+  }
+  const std::int64_t last = std::max(cursor_, tickOf(limit));
+  const std::int64_t end = std::min(last, cursor_ + static_cast<std::int64_t>(kBuckets) - 1);
+  for (std::int64_t t = cursor_; t <= end; ++t) {
+    Bucket& b = buckets_[static_cast<std::size_t>(t) & (kBuckets - 1)];
+    if (b.head != kNone) drain(b, t < last ? nullptr : &limit, ready_);
+  }
+  cursor_ = last;
+  // Far calls that the ring now reaches move into it.
+  while (!far_.empty() && tickOf(far_.front().due) - cursor_ < static_cast<std::int64_t>(kBuckets)) {
+    std::pop_heap(far_.begin(), far_.end(), Later{});
+    const Item i = far_.back();
+    far_.pop_back();
+    --items_;
+    if (!stale(i)) file(i);
+  }
+  std::make_heap(ready_.begin(), ready_.end(), Later{});
+
+  while (!ready_.empty()) {
+    std::pop_heap(ready_.begin(), ready_.end(), Later{});
+    const Item item = ready_.back();
+    ready_.pop_back();
+    if (stale(item)) continue;
+    Entry& e = entry(item.slot);
     if (e.owner->retiring()) {
       release(item.slot);
       continue;
@@ -120,21 +238,26 @@ void Scheduler::run(double now) {
     Trackable* owner = e.owner;
     const Call call = e.call;
     const void* data = e.data;
-    if (e.period >= 0.0) {
-      // A repeat keeps its place among equal due times; a zero period waits a run.
-      // A period too small to move the due time counts as zero.
-      if (e.period > 0.0 && item.due + e.period > item.due)
-        push(item.due + e.period, item.slot, item.seq);
-      else
-        push(now, item.slot, seq_++);
+    if (e.period >= 0.0f) {
+      // A repeat keeps its place among equal due times, and fires again in this run when
+      // another period is owed; a zero period waits a run. A period too small to move the
+      // due time counts as zero.
+      const double next = item.due + static_cast<double>(e.period);
+      if (e.period > 0.0f && next > item.due) {
+        const Item again{next, item.seq, item.slot, item.gen};
+        if (next <= limit) {
+          ready_.push_back(again);
+          std::push_heap(ready_.begin(), ready_.end(), Later{});
+        } else {
+          file(again);
+        }
+      } else {
+        file({now, seq_++, item.slot, item.gen});
+      }
     } else {
       release(item.slot);
     }
     call(*owner, data);
-  }
-  for (const Item& i : deferred) {
-    heap_.push_back(i);
-    std::push_heap(heap_.begin(), heap_.end(), Later{});
   }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/core/Ref.h"
+#include "platform/core/StableVector.h"
 
 namespace kalkan {
 
@@ -30,12 +33,26 @@ namespace kalkan {
 //
 // A call belongs to an owner (a component, to the scene layer) and runs
 // `call(owner, data)`. Its name must outlive it (the scene layer passes the registered
-// operation's name). Pending calls sit in a binary heap keyed by (due, order); each
-// owner keeps the slots of its own calls, so a cancel touches only that owner's.
+// operation's name).
+//
+// Built for hundreds of thousands of pending calls: they wait in a ring of buckets of
+// 1/128 s (a calendar, 32 s ahead; later ones in a heap until they come within it), so
+// scheduling and firing cost the same however many wait. The calls due in one run are
+// ordered by (due, order) in a small heap of their own. Each owner's calls are linked
+// through their entries, so releasing one is constant time and a cancel touches only
+// that owner's. Entries and bucket items live in fixed-size blocks that are reused and
+// never move, so a growing world never copies what is already waiting.
 class Scheduler {
  public:
   using Call = void (*)(Trackable& owner, const void* data);
-  void schedule(Trackable& owner, std::string_view name, Call call, const void* data, double due, double period = -1.0);
+  Scheduler();
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  // `name` is kept by address (the registered operation's own string).
+  void schedule(Trackable& owner, const std::string& name, Call call, const void* data, double due,
+                float period = -1.0f);
   void cancel(const Trackable* owner, std::string_view name);
   void cancelAll(const Trackable* owner);
   bool isScheduled(const Trackable* owner, std::string_view name) const;
@@ -52,14 +69,16 @@ class Scheduler {
   std::vector<Pending> pendingOf(const Trackable* owner) const;
 
  private:
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   struct Entry {
-    Trackable* owner = nullptr;
-    std::string_view name;
+    Trackable* owner = nullptr;  // null: free
+    const std::string* name = nullptr;
     Call call = nullptr;
     const void* data = nullptr;
-    double period = -1.0;
+    float period = -1.0f;
     std::uint32_t gen = 0;
-    bool live = false;
+    std::uint32_t prev = kNone, next = kNone;  // the owner's list; `next` links free entries
+    std::string_view nameView() const { return *name; }
   };
   struct Item {
     double due;
@@ -72,14 +91,52 @@ class Scheduler {
       return a.due != b.due ? a.due > b.due : a.seq > b.seq;
     }
   };
-  void push(double due, std::uint32_t slot, std::uint64_t seq);
+  struct OwnerList {
+    std::uint32_t head = kNone;
+    std::uint32_t count = 0;
+  };
+  static constexpr std::uint32_t kBlockItems = 126;
+  struct Block {
+    std::uint32_t count = 0;
+    std::uint32_t next = kNone;
+    Item items[kBlockItems];
+  };
+  struct Bucket {
+    std::uint32_t head = kNone, tail = kNone;
+  };
+  static constexpr std::size_t kBuckets = 4096;
+  static constexpr double kTicksPerSecond = 128.0;
+
+  Entry& entry(std::uint32_t i) { return entries_[i]; }
+  const Entry& entry(std::uint32_t i) const { return entries_[i]; }
+  Block& block(std::uint32_t i) { return *blocks_[i]; }
+  std::uint32_t newEntry();
+  std::uint32_t newBlock();
+  bool stale(const Item& i) const { return entry(i.slot).gen != i.gen; }
+  static std::int64_t tickOf(double due);
+  // Files an item under its bucket (or the far heap); one due before the cursor goes
+  // to the cursor's bucket.
+  void file(const Item& item);
+  void append(Bucket& b, const Item& item);
+  // Moves the bucket's items due by `limit` into the run's heap (all of them when
+  // `limit` is null), keeping the rest (stale ones are dropped).
+  void drain(Bucket& b, const double* limit, std::vector<Item>& into);
   void release(std::uint32_t slot);
   void compactIfSparse();
+  template <class F>
+  void forEachItem(F&& f) const;
 
-  std::vector<Entry> slots_;
-  std::vector<std::uint32_t> free_;
-  std::vector<Item> heap_;
-  std::unordered_map<const Trackable*, std::vector<std::uint32_t>> byOwner_;
+  StableVector<Entry, 12> entries_;
+  std::uint32_t freeEntry_ = kNone;
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::uint32_t freeBlock_ = kNone;
+  std::vector<Bucket> buckets_;
+  std::int64_t cursor_ = 0;     // tick of the earliest bucket that may hold items
+  std::vector<Item> far_;       // heap of items beyond the ring
+  std::vector<Item> ready_;     // heap of the calls due in the current run
+  std::vector<Item> keep_;      // scratch of drain
+  std::size_t items_ = 0;       // filed items, stale ones included
+  std::unordered_map<const Trackable*, OwnerList> owners_;
   std::uint64_t seq_ = 0;
   std::size_t live_ = 0;
 };

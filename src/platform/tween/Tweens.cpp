@@ -60,8 +60,9 @@ void TweenRef::kill(bool complete) {
 
 Tweens::~Tweens() {
   // The engine is going: waiters learn the tween was killed, but no callback runs.
-  for (auto& s : slots_)
+  slots_.forEach([](const Slot& s) {
     if (s.running && s.status) s.status->state = TweenState::Killed;
+  });
 }
 
 bool Tweens::finiteDuration(float duration) {
@@ -81,8 +82,8 @@ TweenRef Tweens::add(const TweenKind* kind, const Trackable* key, float duration
     i = free_.back();
     free_.pop_back();
   } else {
-    i = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
+    i = static_cast<std::uint32_t>(slots_.size() - 1);
   }
   Slot& s = slots_[i];
   s = Slot{};

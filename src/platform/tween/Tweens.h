@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -8,6 +7,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/StableVector.h"
 #include "platform/time/Routine.h"
 #include "platform/tween/Ease.h"
 
@@ -155,24 +155,26 @@ class Tweens {
 
  private:
   friend class TweenRef;
+  // What every step reads comes first, so a pass over the slots touches little memory.
   struct Slot {
     std::uint64_t born = 0;    // frame of creation
     std::uint64_t serial = 0;  // creation order
+    double elapsed = 0;
+    float duration = 0;
+    float delay = 0;
     const TweenKind* kind = nullptr;  // null for a value tween
     Ease ease = kDefaultEase;
     bool running = false;
     bool started = false;  // delay over, start value read
     bool unscaled = false;
     bool ending = false;   // its last value is being applied; kills do nothing now
-    float duration = 0;
-    float delay = 0;
-    double elapsed = 0;
-    const Trackable* key = nullptr;      // what kill(target) matches
     std::shared_ptr<LifeToken> life;     // the target's; null for an untargeted value tween
     TweenTrack track;                    // a value tween keeps its ends in from.x and to.x
-    std::shared_ptr<TweenStatus> status;
     std::function<void(float)> onValue;
-    std::function<void()> onUpdate, onComplete, onKill;
+    std::function<void()> onUpdate;
+    const Trackable* key = nullptr;      // what kill(target) matches
+    std::shared_ptr<TweenStatus> status;
+    std::function<void()> onComplete, onKill;
   };
   // Keeps slots in place while callbacks run (no reuse, no reset) and recycles once
   // the outermost callback returns.
@@ -200,8 +202,8 @@ class Tweens {
 
   const Clock& clock_;
   Log& log_;
-  // A deque: callbacks run from inside their slot, and new tweens must not move it.
-  std::deque<Slot> slots_;
+  // Callbacks run from inside their slot, and new tweens must not move it.
+  StableVector<Slot> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> ended_;  // finished while busy, recycled by sweep()
   // Running tweens by target, so killing one target's tweens (every destroyed object
