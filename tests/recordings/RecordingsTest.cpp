@@ -62,8 +62,10 @@ TEST(Recordings, EveryRecordingReplays) {
     if (entry.path().extension() != ".json") continue;
     ++files;
     std::ostringstream out, err;
-    EXPECT_EQ(runScenarioFile(entry.path(), SessionOptions{}, out, err), 0) << entry.path() << "\n"
-                                                                             << out.str() << err.str();
+    EXPECT_EQ(runScenarioFile(entry.path(), SessionOptions{}, out, err), 0)
+        << entry.path() << "\n"
+        << out.str() << err.str()
+        << "(after a deliberate change to the game, remake the recordings with scripts/recordings.sh)";
     // A recording pins its outcome at the end and proves its way there on the way.
     const Json j = readJson(entry.path());
     EXPECT_TRUE(j["steps"].back().contains("expect")) << entry.path();
