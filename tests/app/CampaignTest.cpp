@@ -7,8 +7,6 @@
 #include <regex>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "app/Campaign.h"
 #include "app/Commands.h"
 #include "app/SaveTool.h"
@@ -23,13 +21,10 @@ namespace {
 struct TempDir {
   fs::path path;
   TempDir() {
-    // Unique across processes too: two builds' tests may run side by side.
-    static int made = 0;
-    path = fs::temp_directory_path() /
-           ("kalkan-campaign-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(::getpid()) + "-" + std::to_string(++made));
-    fs::remove_all(path);
-    fs::create_directories(path);
+    // Unique across processes: tests of other checkouts may run at the same time.
+    std::string pattern = (fs::temp_directory_path() / "kalkan-campaign-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path = pattern;
   }
   ~TempDir() { fs::remove_all(path); }
 };

@@ -28,10 +28,10 @@ void expectInOrder(const std::string& t, std::initializer_list<const char*> mile
 struct TempDir {
   fs::path path;
   TempDir() {
-    path = fs::temp_directory_path() / ("kalkan-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
+    // Unique across processes: tests of other checkouts may run at the same time.
+    std::string pattern = (fs::temp_directory_path() / "kalkan-app-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path = pattern;
   }
   ~TempDir() { fs::remove_all(path); }
   void write(const std::string& rel, const std::string& text) const {
