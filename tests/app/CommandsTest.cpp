@@ -44,6 +44,7 @@ TEST(ContentValidate, NamesEveryFaultAndFails) {
   TempDir d;
   d.write("scenes.json", R"({"scenes": ["Broken", "Fine", "Missing"]})");
   d.write("scenes/Stray.json", R"({"objects": []})");
+  d.write("scenes/Stray.navmesh", "");
   d.write("scenes/Fine.json", R"({"objects": [{"name": "A", "components": [{"type": "Text", "text": "ok"}]}]})");
   d.write("scenes/Broken.json", R"({"objects": [
     {"name": "HUD", "components": [{"type": "Text", "text": 5}],
@@ -61,6 +62,7 @@ TEST(ContentValidate, NamesEveryFaultAndFails) {
   EXPECT_NE(e.find("items.json: items[0] (id 23): \"kind\" must be one of"), std::string::npos) << e;
   EXPECT_NE(e.find("scene \"Missing\" has no file scenes/Missing.json"), std::string::npos) << e;
   EXPECT_NE(e.find("scenes/Stray.json: a scene file that scenes.json does not name"), std::string::npos) << e;
+  EXPECT_NE(e.find("scenes/Stray.navmesh: a navigation mesh that no scene's surface names"), std::string::npos) << e;
   EXPECT_EQ(e.find("Fine.json"), std::string::npos) << e;
 }
 
