@@ -181,9 +181,9 @@ std::vector<std::string> digestsOf(const StateFingerprint& f) {
 // two layouts, and the fingerprint names where; without it the two agree.
 TEST(Recordings, TheFingerprintCatchesStateInAddressOrder) {
 #if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer's allocator never hands a freed block out again soon: two layouts differ
-  // by an offset only, which a hash table of pointers does not show.
-  GTEST_SKIP() << "the sanitizer's allocator gives addresses in allocation order";
+  // The sanitizer's allocator keeps freed blocks in quarantine instead of handing them
+  // out again, so the two scrambled heaps lay the probe out in the same address order.
+  GTEST_SKIP() << "needs the plain allocator's reuse of freed blocks";
 #endif
   EXPECT_EQ(fingerprintIn(1, false).hex(), fingerprintIn(2, false).hex());
   const StateFingerprint a = fingerprintIn(1, true);
