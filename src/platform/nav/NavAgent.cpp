@@ -115,8 +115,6 @@ bool NavAgent::warp(const Vec3& position) {
 
 void NavAgent::arrive() { velocity_ = {}; }
 
-void NavAgent::onUpdate() { world()->tick(deltaTime()); }
-
 void NavAgent::crowdStepped(const dtCrowdAgent* ag, float dt) {
   NavWorld& w = *world();
   auto& s = w.agent(handle_);

@@ -492,6 +492,7 @@ void NavWorld::tick(float dt) {
   const std::uint64_t frame = engine_.frame();
   if (frame == tickedFrame_) return;
   tickedFrame_ = frame;
+  if (agents_.size() == freeAgents_.size()) return;  // no agent: nothing to step
   NavMesh* m = mesh();
   dtQueryFilter filter;
   for (auto& sp : agents_) {
