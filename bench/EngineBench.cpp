@@ -101,7 +101,7 @@ namespace {
 
 // Copying a soldier-sized template (agent, collider, AI, a child) into the scene: the
 // spawners' cost per soldier.
-void BM_InstantiateSoldierTemplate(benchmark::State& state) {
+void BM_SpawnSoldierTemplate(benchmark::State& state) {
   World w;
   LoadReport r;
   auto objs = parseObjects(Json::array({Json::parse(R"({"name": "Soldier", "tag": "Enemy", "components": [
@@ -125,6 +125,6 @@ void BM_InstantiateSoldierTemplate(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_InstantiateSoldierTemplate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpawnSoldierTemplate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

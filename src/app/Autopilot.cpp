@@ -23,6 +23,7 @@ constexpr const char* kStrike = "RB";
 constexpr const char* kAim = "LT";
 constexpr float kFacingDegrees = 20.0f;
 constexpr float kHuntDistance = 1000.0f;
+constexpr double kHuntAfter = 5.0;
 
 // The autopilot's inputs go unrecorded: a recording writes its switch and the replay runs
 // it again.
@@ -171,7 +172,10 @@ bool Autopilot::fight(PlayerCharacter& hero, double now) {
   Vec3 here = hero.object().position();
   SceneObject* foe = nullptr;
   const bool archer = !goal_.switchButton.empty() && (!goal_.canShoot || goal_.canShoot(engine_));
-  const bool hunting = goal_.hunt && goal_.hunt(engine_);
+  // The survivors come to the hero by themselves; only when none has for a while does it
+  // go after them (one stuck behind a wall, say) instead of running into a crowd.
+  if (huntSince_ < 0 && goal_.hunt && goal_.hunt(engine_)) huntSince_ = now;
+  const bool hunting = huntSince_ >= 0 && now - std::max(lastEngaged_, huntSince_) >= kHuntAfter;
   const float engage = hunting ? kHuntDistance : goal_.engageDistance;
   const bool holding = !hunting && goal_.holdRadius > 0 &&
                        sqrDistance(flat(here), flat(goal_.holdCentre)) <= goal_.holdRadius * goal_.holdRadius;
@@ -192,6 +196,7 @@ bool Autopilot::fight(PlayerCharacter& hero, double now) {
     }
   }
   if (!foe) return false;
+  lastEngaged_ = now;
   Input& in = engine_.input();
   Vec3 to = flat(foe->position() - here);
   float dist = to.magnitude();

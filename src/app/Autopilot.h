@@ -28,8 +28,9 @@ struct AutopilotGoal {
   // Engage the nearest living "Enemy" within engageDistance of the hero.
   bool fight = true;
   float engageDistance = 30.0f;
-  // When set and true, any living enemy is worth the walk, however far (the zone is
-  // taken and the survivors must fall).
+  // When set and true, any living enemy is worth the walk, however far, once none has
+  // come within engageDistance for a few seconds (the zone is taken and the survivors
+  // must fall).
   std::function<bool(Engine&)> hunt;
   // Holding ground: with holdRadius > 0 (and no hunt on), foes farther than that from
   // holdCentre are left to come, so a fight never draws the hero out of it.
@@ -129,6 +130,8 @@ class Autopilot {
   bool aimHeld_ = false;
   bool stickSet_ = false;
   double lastStrike_ = -1e9;
+  double lastEngaged_ = -1e9;  // the last frame with a foe to fight
+  double huntSince_ = -1;      // when the goal first allowed hunting
   double lastTap_ = -1e9;
   double lastHeal_ = -1e9;
   int strikes_ = 0;

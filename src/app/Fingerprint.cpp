@@ -124,19 +124,6 @@ void object(Engine& e, SceneObject& o, int depth, StateFingerprint& fp, bool nam
     h.pod(o.activeSelf());
     h.pod(o.activeInHierarchy());
   });
-  w.part("position", nullptr, [&](Hasher& h) { h.vec(o.localPosition()); });
-  w.part("rotation", nullptr, [&](Hasher& h) {
-    const Quat& q = o.localRotation();
-    h.pod(q.x);
-    h.pod(q.y);
-    h.pod(q.z);
-    h.pod(q.w);
-  });
-  w.part("scale", nullptr, [&](Hasher& h) { h.vec(o.localScale()); });
-  w.part("tweens and scheduled calls", nullptr, [&](Hasher& h) {
-    tweens(e, &o, h);
-    timers(e, &o, h);
-  });
   for (const auto& cp : o.components()) {
     const Component& c = *cp;
     if (!Engine::isLive(&c)) continue;
@@ -152,6 +139,20 @@ void object(Engine& e, SceneObject& o, int depth, StateFingerprint& fp, bool nam
     w.part("scheduled calls and routines", &space, [&](Hasher& h) { timers(e, &c, h); });
     w.part("tweens", &space, [&](Hasher& h) { tweens(e, &c, h); });
   }
+  // The transform after the settings: a changed setting is named before what it moved.
+  w.part("position", nullptr, [&](Hasher& h) { h.vec(o.localPosition()); });
+  w.part("rotation", nullptr, [&](Hasher& h) {
+    const Quat& q = o.localRotation();
+    h.pod(q.x);
+    h.pod(q.y);
+    h.pod(q.z);
+    h.pod(q.w);
+  });
+  w.part("scale", nullptr, [&](Hasher& h) { h.vec(o.localScale()); });
+  w.part("tweens and scheduled calls", nullptr, [&](Hasher& h) {
+    tweens(e, &o, h);
+    timers(e, &o, h);
+  });
   total.pod(w.hash());
   for (SceneObject* ch : o.children())
     if (Engine::isLive(ch)) object(e, *ch, depth + 1, fp, names, total);
@@ -168,12 +169,14 @@ std::string StateFingerprint::hex() const {
 StateFingerprint takeFingerprint(Engine& e, bool names) {
   StateFingerprint fp;
   Hasher total;
-  fp.objects.emplace_back();
-  world(e, fp.objects.back(), names, total);
   std::vector<SceneObject*> roots = e.roots();
   std::stable_sort(roots.begin(), roots.end(),
                    [](const SceneObject* a, const SceneObject* b) { return a->creationIndex() < b->creationIndex(); });
   for (SceneObject* r : roots) object(e, *r, 0, fp, names, total);
+  // The world last: a random draw or a pending total that differs is the effect of an
+  // object that differs, which is named first.
+  fp.objects.emplace_back();
+  world(e, fp.objects.back(), names, total);
   total.pod(fp.objects.size());
   fp.hash = total.h;
   return fp;
@@ -191,12 +194,8 @@ std::string firstDifference(Engine& e, const std::vector<std::string>& then) {
     return "object " + o.path + ", its components (" + std::to_string(then[i].size()) + " parts then, " +
            std::to_string(o.digest.size()) + " now)";
   }
-  if (then.size() > now.objects.size())
-    return "objects: " + std::to_string(then.size() - 1) + " then, " + std::to_string(now.objects.size() - 1) +
-           " now (the last now is " + now.objects.back().path + ")";
-  if (then.size() < now.objects.size())
-    return "objects: " + std::to_string(then.size() - 1) + " then, " + std::to_string(now.objects.size() - 1) +
-           " now (the first new one is " + now.objects[then.size()].path + ")";
+  if (then.size() != now.objects.size())
+    return "objects: " + std::to_string(then.size() - 1) + " then, " + std::to_string(now.objects.size() - 1) + " now";
   return {};
 }
 

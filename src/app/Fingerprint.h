@@ -23,7 +23,7 @@ struct StateFingerprint {
     std::vector<std::string> parts;  // the parts' names, when asked for
   };
   std::uint64_t hash = 0;
-  std::vector<Object> objects;  // the world first
+  std::vector<Object> objects;  // in tree order, the world last
 
   std::string hex() const;
 };

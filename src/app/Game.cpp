@@ -62,6 +62,7 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   eo.frameStep = o.frameStep;
   eo.echoLog = false;  // the timeline shows the log
   if (o.loadSeconds) eo.backgroundLoadSeconds = *o.loadSeconds;
+  if (o.maxObjects) eo.maxObjects = *o.maxObjects;
   s->quiet_ = o.quiet;
   std::optional<SystemLanguage> language;
   if (!o.language.empty()) {

@@ -44,6 +44,7 @@ struct SessionOptions {
   std::optional<float> loadSeconds;  // how long a background scene load takes
   bool offline = false;
   bool quiet = false;
+  std::optional<std::size_t> maxObjects;  // live objects beyond which copies are refused
   float frameStep = 1.0f / 60.0f;
   double waitSeconds = 0;  // for a save folder held by another process
   // Where screenshots go (scenario steps, --screenshot-every); empty: the current folder.

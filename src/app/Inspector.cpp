@@ -9,6 +9,7 @@
 
 #include "app/Window.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/ObjectRef.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/tween/Tweens.h"
@@ -30,9 +31,9 @@ class LiveReader : public FieldReader {
   }
   bool component(std::string_view ref, const TypeInfo& want, Component*& out, const TypeInfo*& actual,
                  std::string& err) override {
-    auto hash = ref.find('#');
-    SceneObject* o = e_.findAny(ref.substr(0, hash));
-    const TypeInfo* t = hash == std::string_view::npos ? &want : e_.types().find(ref.substr(hash + 1));
+    const ObjectRef r = parseRef(ref);
+    SceneObject* o = e_.findAny(r.path);
+    const TypeInfo* t = r.hasType ? e_.types().find(r.type) : &want;
     out = o && t ? o->getComponent(*t) : nullptr;
     if (!out || !out->typeInfo().isA(want)) {
       err = "no " + want.name + " at \"" + std::string(ref) + "\"";

@@ -19,8 +19,16 @@
 
 namespace kalkan {
 
+namespace {
+// An input's number: a whole one without its ".0", which an input reads the same.
+Json inputNumber(float v) {
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e7f) return static_cast<std::int64_t>(v);
+  return floatJson(v);
+}
+}  // namespace
+
 Json floatJson(float v) {
-  if (!std::isfinite(v)) return 0;
+  if (!std::isfinite(v)) return 0.0;
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::strtod(std::string(buf, r.ptr).c_str(), nullptr);
@@ -29,9 +37,18 @@ Json floatJson(float v) {
 Json fingerprintJson(const StateFingerprint& now, std::vector<std::string>& last) {
   std::string changed;
   for (std::size_t i = 0; i < now.objects.size(); ++i) {
-    if (i < last.size() && last[i] == now.objects[i].digest) continue;
+    const std::string& d = now.objects[i].digest;
+    if (i < last.size() && last[i] == d) continue;
     if (!changed.empty()) changed += ' ';
-    changed += std::to_string(i) + ":" + now.objects[i].digest;
+    // The whole digest ("7:ABCD"), or only the parts that changed ("7.2=x.5=Q"): the shorter.
+    std::string item = std::to_string(i) + ":" + d;
+    if (i < last.size() && last[i].size() == d.size()) {
+      std::string patch = std::to_string(i);
+      for (std::size_t k = 0; k < d.size() && patch.size() < item.size(); ++k)
+        if (d[k] != last[i][k]) patch += "." + std::to_string(k) + "=" + d[k];
+      if (patch.size() < item.size()) item = std::move(patch);
+    }
+    changed += item;
   }
   last.resize(now.objects.size());
   for (std::size_t i = 0; i < now.objects.size(); ++i) last[i] = now.objects[i].digest;
@@ -49,13 +66,26 @@ bool applyFingerprintJson(const Json& v, std::vector<std::string>& digests) {
   while (pos < c.size()) {
     std::size_t end = c.find(' ', pos);
     if (end == std::string::npos) end = c.size();
-    const std::string item = c.substr(pos, end - pos);
-    const std::size_t colon = item.find(':');
+    const char* p = c.data() + pos;
+    const char* stop = c.data() + end;
     std::size_t index = 0;
-    auto [p, ec] = std::from_chars(item.data(), item.data() + (colon == std::string::npos ? 0 : colon), index);
-    if (colon == std::string::npos || ec != std::errc() || p != item.data() + colon || index >= digests.size())
-      return false;
-    digests[index] = item.substr(colon + 1);
+    auto r = std::from_chars(p, stop, index);
+    if (r.ec != std::errc() || r.ptr == stop || index >= digests.size()) return false;
+    if (*r.ptr == ':') {
+      digests[index] = std::string(r.ptr + 1, stop);
+    } else {
+      // ".part=c" for each part that changed.
+      std::string& d = digests[index];
+      p = r.ptr;
+      while (p < stop) {
+        std::size_t k = 0;
+        if (*p != '.') return false;
+        auto q = std::from_chars(p + 1, stop, k);
+        if (q.ec != std::errc() || stop - q.ptr < 2 || *q.ptr != '=' || k >= d.size()) return false;
+        d[k] = q.ptr[1];
+        p = q.ptr + 2;
+      }
+    }
     pos = end + 1;
   }
   return true;
@@ -124,9 +154,13 @@ void Recorder::start(const Json& scene, std::uint64_t seed) {
   Screen::Observer o;
   o.tapped = [this](const SceneObject& w) { step({{"tap", w.path()}}); };
   o.clicked = [this](const SceneObject& w, Vec2 p) {
-    step({{"tap", w.path()}, {"point", Json::array({floatJson(p.x), floatJson(p.y)})}});
+    step({{"tap", w.path()}, {"point", Json::array({inputNumber(p.x), inputNumber(p.y)})}});
   };
-  o.resized = [this](int w, int h) { step({{"screen", Json::array({w, h})}}); };
+  o.resized = [this](int w, int h) {
+    // Before the first frame the screen is the device's.
+    if (e_.frame() == 0) doc_["device"]["screen"] = Json::array({w, h});
+    else step({{"screen", Json::array({w, h})}});
+  };
   e_.screen().setObserver(std::move(o));
 }
 
@@ -156,14 +190,26 @@ void Recorder::online(bool on) { step({{"online", on}}); }
 void Recorder::input(const InputEvent& ev) {
   using K = InputEvent::Kind;
   switch (ev.kind) {
-    case K::TouchBegan:
     case K::TouchMoved:
-      step({{"touch", Json::array({touchPhase(ev.kind), ev.finger, floatJson(ev.at.x), floatJson(ev.at.y)})}});
+      // Moves of a finger between two frames add up to one move to where it ended.
+      if (moveFrame_ == e_.frame() && moveFinger_ == ev.finger && !steps_.empty() && steps_.size() == moveStep_) {
+        steps_.back()["touch"][2] = inputNumber(ev.at.x);
+        steps_.back()["touch"][3] = inputNumber(ev.at.y);
+        break;
+      }
+      [[fallthrough]];
+    case K::TouchBegan:
+      step({{"touch", Json::array({touchPhase(ev.kind), ev.finger, inputNumber(ev.at.x), inputNumber(ev.at.y)})}});
+      if (ev.kind == K::TouchMoved) {
+        moveFrame_ = e_.frame();
+        moveFinger_ = ev.finger;
+        moveStep_ = steps_.size();
+      }
       break;
     case K::TouchEnded:
     case K::TouchCanceled: step({{"touch", Json::array({touchPhase(ev.kind), ev.finger})}}); break;
     case K::PointerDown: step({{"pointerDown", ev.object ? Json(ev.object->path()) : Json()}}); break;
-    case K::Drag: step({{"drag", Json::array({floatJson(ev.at.x), floatJson(ev.at.y)})}}); break;
+    case K::Drag: step({{"drag", Json::array({inputNumber(ev.at.x), inputNumber(ev.at.y)})}}); break;
     case K::PointerUp: step({{"pointerUp", true}}); break;
     case K::KeyDown: step({{"keyDown", std::string(ev.name)}}); break;
     case K::KeyUp: step({{"keyUp", std::string(ev.name)}}); break;
@@ -182,7 +228,7 @@ void Recorder::input(const InputEvent& ev) {
 void Recorder::beforeFrame() {
   if (!stickDirty_) return;
   stickDirty_ = false;
-  step({{"joystick", Json::array({floatJson(stickX_), floatJson(stickY_)})}});
+  step({{"joystick", Json::array({inputNumber(stickX_), inputNumber(stickY_)})}});
 }
 
 void Recorder::fingerprint() { step({{"fingerprint", fingerprintJson(takeFingerprint(e_), lastDigests_)}}); }
@@ -190,8 +236,13 @@ void Recorder::fingerprint() { step({{"fingerprint", fingerprintJson(takeFingerp
 void Recorder::afterFrame() {
   if (!started_ || finished_) return;
   const double t = e_.clock().unscaledTime();
-  if (t + 1e-9 < nextFingerprint_) return;
+  // Also on the first frame of every scene: a scene that differs is named there, before
+  // the difference spreads to other objects.
+  const bool newScene = e_.scenes().activeSceneName() != scene_;
+  scene_ = e_.scenes().activeSceneName();
+  if (t + 1e-9 < nextFingerprint_ && !newScene) return;
   fingerprint();
+  if (t + 1e-9 < nextFingerprint_) return;
   nextFingerprint_ = (std::floor(t / kFingerprintSeconds + 1e-9) + 1) * kFingerprintSeconds;
 }
 

@@ -15,8 +15,9 @@ struct InputEvent;
 // Writes a played session down as a scenario that `kalkan run` replays: the seed, the
 // device, the starting save and scene, every input the game received at the unscaled
 // time it arrived (taps, touches, the pointer, keys, virtual buttons, joystick changes,
-// screen sizes, the network, autopilot switches), a state fingerprint every
-// kFingerprintSeconds of game time, and at the end expectations that pin the outcome.
+// screen sizes, the network, autopilot switches), a state fingerprint on the first frame
+// of each scene and every kFingerprintSeconds of game time, and at the end expectations
+// that pin the outcome.
 //
 // Inputs that arrive between two frames take the time of the frame before them, written
 // to the millisecond below it: the replay gives them to the game at the same place.
@@ -64,6 +65,11 @@ class Recorder {
   bool stickDirty_ = false;
   float stickX_ = 0, stickY_ = 0;
   double nextFingerprint_ = kFingerprintSeconds;
+  std::string scene_;  // the scene of the last frame
+  // The touch move written last: later moves of that finger before the next frame join it.
+  std::uint64_t moveFrame_ = ~0ull;
+  int moveFinger_ = -1;
+  std::size_t moveStep_ = 0;
   std::vector<std::string> lastDigests_;
 };
 
@@ -76,8 +82,9 @@ namespace kalkan {
 
 struct StateFingerprint;
 
-// A fingerprint step's value: {"hash", "objects", "changed"}, where "changed" lists
-// "index:digest" for each object whose digest differs from `last` (which becomes now's).
+// A fingerprint step's value: {"hash", "objects", "changed"}, where "changed" lists, for
+// each object whose digest differs from `last` (which becomes now's), "index:digest" or
+// the parts that changed, "index.part=c.part=c", whichever is shorter.
 Json fingerprintJson(const StateFingerprint& now, std::vector<std::string>& last);
 // Brings the digests of the fingerprint before up to this one's; false when the value is
 // not one fingerprintJson writes.

@@ -116,6 +116,8 @@ class Checker {
  public:
   Checker(const std::string& file, const Content& content) : file_(file), content_(content) {}
   std::vector<std::string> errors;
+  // The recorded digests as of the fingerprint step checked last.
+  std::vector<std::string> digests;
   const TypeRegistry& types() const { return content_.types(); }
 
   void error(const std::string& where, const std::string& what) {
@@ -361,8 +363,7 @@ void checkStep(const Step& st, const std::string& where, Checker& c, bool afterK
     if (!v.is_array() || v.size() != 2 || !isIntIn(v[0], 1, 100000) || !isIntIn(v[1], 1, 100000))
       c.error(w, "expected [width, height] in pixels");
   } else if (a == "fingerprint") {
-    std::vector<std::string> digests;
-    if (!applyFingerprintJson(v, digests))
+    if (!applyFingerprintJson(v, c.digests))
       c.error(w, "expected {\"hash\": 16 hex digits, \"objects\": count, \"changed\": \"index:digest ...\"}");
   } else if (a == "screenshot") {
     // The name becomes a file in the screenshot folder: no folder parts may ride in it.

@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     a->add_option("--language", o.language, "Device language: a code (tr, en, ar, ru, es; de, ur and the rest start in English) or unknown (starts in Urdu)");
     a->add_option("--memory-mb", o.memoryMb, "Device memory in MB")->check(CLI::Range(0, 1 << 30));
     a->add_flag("--offline", o.offline, "Start with the network unreachable");
+    a->add_option("--max-objects", o.maxObjects, "Live objects beyond which template copies are refused (default 200000)")
+        ->check(CLI::Range(1, 100000000));
     a->add_flag("--quiet", o.quiet, "Timeline without the log's info lines");
     a->add_option("--record", recordFile, "Write the session down as a scenario FILE.json that `kalkan run` replays")
         ->check(notEmpty());

@@ -341,12 +341,18 @@ TEST(EngineBound, ATemplateThatCopiesItselfStopsAtTheLiveObjectBound) {
   for (int i = 0; i < 200; ++i) made += e.spawn(t) != nullptr;
   EXPECT_EQ(made, 50);  // two objects a copy, 101 at most
   EXPECT_EQ(e.log().count("live objects reached"), 1u);
+
+  // The bound is the command's too: Level1's spawners meet a low one within seconds.
+  test::TempFolder dir;
+  auto ran = kalkan("play --scene Level1 --for 13 --autopilot --max-objects 60 --save-dir " + quoted(dir.path()));
+  EXPECT_EQ(ran.status, 0) << ran.output;
+  EXPECT_NE(ran.output.find("spawn: 60 live objects reached"), std::string::npos) << ran.output;
 }
 
 TEST(CommandLine, UsageErrorsExitTwoAndNamesAreEscaped) {
   for (const char* args : {"--save-dir '' play --scene Menu", "play --scene Menu --save-dir ''", "--seed -1",
                            "--seed 12345678901234567890123", "--seed 1.5", "--no-such-option", "save set",
-                           "play --scene Menu --for nan"}) {
+                           "play --scene Menu --for nan", "play --scene Menu --max-objects 0"}) {
     SCOPED_TRACE(args);
     EXPECT_EQ(kalkan(args).status, 2);
   }
