@@ -170,6 +170,11 @@ std::vector<std::string> digestsOf(const StateFingerprint& f) {
 // What the layout test stands on: state left by a walk in address order differs between
 // two layouts, and the fingerprint names where; without it the two agree.
 TEST(Recordings, TheFingerprintCatchesStateInAddressOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's allocator keeps freed blocks in quarantine instead of handing them
+  // out again, so the two scrambled heaps lay the probe out in the same address order.
+  GTEST_SKIP() << "needs the plain allocator's reuse of freed blocks";
+#endif
   EXPECT_EQ(fingerprintIn(1, false).hex(), fingerprintIn(2, false).hex());
   const StateFingerprint a = fingerprintIn(1, true);
   const std::vector<std::string> then = digestsOf(a);

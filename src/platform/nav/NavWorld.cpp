@@ -27,10 +27,6 @@ constexpr int kFirstCrowdCapacity = 64;
 // The largest agent radius the crowd's neighbour grid is tuned for.
 constexpr float kCrowdMaxRadius = 2.0f;
 constexpr int kMaxPathPolys = 512;
-// A destination moved by at most this much slides the end of the agent's path (see
-// retarget), when the slide lands within kRetargetSlack of it.
-constexpr float kRetargetReach = 2.0f;
-constexpr float kRetargetSlack = 0.01f;
 
 const float* f3(const Vec3& v) { return &v.x; }
 Vec3 v3(const float* p) { return {p[0], p[1], p[2]}; }
@@ -494,25 +490,6 @@ float NavWorld::remainingAlongPath(int handle) {
   return s.remaining;
 }
 
-bool NavWorld::retarget(AgentState& s, const Vec3& target) {
-  // A destination that moved a little (a hero walking, a target circling) slides the end of
-  // the path the agent already has, instead of a new search: the chasers of one moving
-  // target would otherwise each search again every few frames. Anything the slide cannot
-  // reach exactly (a wall between, a long jump) is searched for as usual.
-  dtCrowdAgent* ag = crowd_->getEditableAgent(s.crowdIndex);
-  if (!ag || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->corridor.getPathCount() == 0 ||
-      flatDistance(v3(ag->corridor.getTarget()), target) > kRetargetReach)
-    return false;
-  // A slide that falls short leaves a corridor the full search then starts from.
-  dtQueryFilter filter;
-  if (!ag->corridor.moveTargetPosition(f3(target), mesh_->query(), &filter) ||
-      flatDistance(v3(ag->corridor.getTarget()), target) > kRetargetSlack)
-    return false;
-  ag->targetRef = ag->corridor.getLastPoly();
-  std::copy_n(ag->corridor.getTarget(), 3, ag->targetPos);
-  return true;
-}
-
 void NavWorld::tick(float dt) {
   const std::uint64_t frame = engine_.frame();
   if (frame == tickedFrame_) return;
@@ -539,8 +516,7 @@ void NavWorld::tick(float dt) {
       const float ext[3] = {2.0f, 4.0f, 2.0f};
       dtPolyRef ref = 0;
       Vec3 target;
-      if (dtStatusSucceed(m->query()->findNearestPoly(f3(a.destination()), ext, &filter, &ref, &target.x)) && ref &&
-          !retarget(s, target))
+      if (dtStatusSucceed(m->query()->findNearestPoly(f3(a.destination()), ext, &filter, &ref, &target.x)) && ref)
         crowd_->requestMoveTarget(s.crowdIndex, ref, &target.x);
       s.requested = true;
     }

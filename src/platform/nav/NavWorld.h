@@ -91,7 +91,6 @@ class NavWorld {
   void placeInCrowd(AgentState& s, const Vec3& p);
   void takeOutOfCrowd(AgentState& s);
   void flushObstacles();
-  bool retarget(AgentState& s, const Vec3& target);
   float groundHeight(float x, float z, float nearY) const;
   void collectInput(NavBakeInput& in, NavBakeSettings& settings);
   bool loadBaked(NavSurface& s, NavBakedData& out);
