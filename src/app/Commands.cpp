@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <ostream>
 
 #include "app/Autopilot.h"
@@ -184,22 +185,27 @@ static void validateLocalization(const std::filesystem::path& dir, const Content
 
 namespace {
 
-// The scenes whose navigation surface names a pre-baked mesh file.
-std::vector<std::string> scenesWithBakedMesh(const Content& c) {
+// The scenes whose navigation surface names a pre-baked mesh file; the files named go
+// into `files` when given.
+std::vector<std::string> scenesWithBakedMesh(const Content& c, std::set<std::string>* files = nullptr) {
   std::vector<std::string> out;
   for (const auto& scene : c.sceneNames()) {
     LoadReport r;
     auto spec = c.loadScene(scene, r);
     if (!spec) continue;
-    auto names = [](auto&& self, const ObjectSpec& o) -> bool {
+    auto names = [files](auto&& self, const ObjectSpec& o) -> bool {
+      bool found = false;
       for (const auto& comp : o.components)
-        if (comp.type->name == "NavSurface" && comp.data.contains("bakedMesh")) return true;
-      for (const auto& ch : o.children)
-        if (self(self, ch)) return true;
-      return false;
+        if (comp.type->name == "NavSurface" && comp.data.contains("bakedMesh")) {
+          found = true;
+          if (files && comp.data["bakedMesh"].is_string()) files->insert(comp.data["bakedMesh"].get<std::string>());
+        }
+      for (const auto& ch : o.children) found = self(self, ch) || found;
+      return found;
     };
-    if (std::any_of(spec->objects.begin(), spec->objects.end(), [&](const ObjectSpec& o) { return names(names, o); }))
-      out.push_back(scene);
+    bool any = false;
+    for (const auto& o : spec->objects) any = names(names, o) || any;
+    if (any) out.push_back(scene);
   }
   return out;
 }
@@ -281,6 +287,13 @@ int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostrea
     report.problems.push_back({"scenes/" + f.path().filename().string(), "", "", "",
                                "a scene file that scenes.json does not name"});
   }
+  // Likewise a baked mesh no scene names: left over from a level whose walls went.
+  std::set<std::string> meshes;
+  scenesWithBakedMesh(*content, &meshes);
+  for (const auto& f : std::filesystem::directory_iterator(dir / "scenes", ec))
+    if (f.path().extension() == ".navmesh" && !meshes.count(f.path().filename().string()))
+      report.problems.push_back({"scenes/" + f.path().filename().string(), "", "", "",
+                                 "a navigation mesh that no scene's surface names"});
   // The kit's item list is content too.
   std::vector<std::string> fileErrors;
   if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", fileErrors);

@@ -21,12 +21,10 @@ namespace {
 struct TempDir {
   fs::path path;
   TempDir() {
-    static int made = 0;
-    path = fs::temp_directory_path() /
-           ("kalkan-campaign-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(++made));
-    fs::remove_all(path);
-    fs::create_directories(path);
+    // Unique across processes: tests of other checkouts may run at the same time.
+    std::string pattern = (fs::temp_directory_path() / "kalkan-campaign-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path = pattern;
   }
   ~TempDir() { fs::remove_all(path); }
 };

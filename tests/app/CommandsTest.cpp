@@ -28,10 +28,10 @@ void expectInOrder(const std::string& t, std::initializer_list<const char*> mile
 struct TempDir {
   fs::path path;
   TempDir() {
-    path = fs::temp_directory_path() / ("kalkan-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
+    // Unique across processes: tests of other checkouts may run at the same time.
+    std::string pattern = (fs::temp_directory_path() / "kalkan-app-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path = pattern;
   }
   ~TempDir() { fs::remove_all(path); }
   void write(const std::string& rel, const std::string& text) const {
@@ -44,6 +44,7 @@ TEST(ContentValidate, NamesEveryFaultAndFails) {
   TempDir d;
   d.write("scenes.json", R"({"scenes": ["Broken", "Fine", "Missing"]})");
   d.write("scenes/Stray.json", R"({"objects": []})");
+  d.write("scenes/Stray.navmesh", "");
   d.write("scenes/Fine.json", R"({"objects": [{"name": "A", "components": [{"type": "Text", "text": "ok"}]}]})");
   d.write("scenes/Broken.json", R"({"objects": [
     {"name": "HUD", "components": [{"type": "Text", "text": 5}],
@@ -61,6 +62,7 @@ TEST(ContentValidate, NamesEveryFaultAndFails) {
   EXPECT_NE(e.find("items.json: items[0] (id 23): \"kind\" must be one of"), std::string::npos) << e;
   EXPECT_NE(e.find("scene \"Missing\" has no file scenes/Missing.json"), std::string::npos) << e;
   EXPECT_NE(e.find("scenes/Stray.json: a scene file that scenes.json does not name"), std::string::npos) << e;
+  EXPECT_NE(e.find("scenes/Stray.navmesh: a navigation mesh that no scene's surface names"), std::string::npos) << e;
   EXPECT_EQ(e.find("Fine.json"), std::string::npos) << e;
 }
 

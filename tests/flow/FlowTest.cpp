@@ -8,6 +8,7 @@
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "store/TempFolder.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -192,9 +193,8 @@ TEST(ProgressKeys, LevelNamesParseOnlyInTheirOwnForm) {
 namespace {
 
 TEST(ProgressKeys, SelectionGroupsAreWrittenWholeAndSurviveAReopen) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "kalkan-selection-test";
-  fs::remove_all(dir);
+  test::TempFolder folder;
+  const std::filesystem::path dir = folder.path();
   {
     Log log;
     log.setEcho(false);
@@ -213,7 +213,6 @@ TEST(ProgressKeys, SelectionGroupsAreWrittenWholeAndSurviveAReopen) {
     EXPECT_EQ(isFlagSet(store->prefs(), k), i == 6) << k;
   }
   store.reset();
-  fs::remove_all(dir);
 }
 
 }  // namespace

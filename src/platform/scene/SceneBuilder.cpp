@@ -96,8 +96,8 @@ SceneObject* SceneBuilder::build(Engine& engine, const std::vector<const ObjectS
     for (std::size_t i = 0; i < spec->components.size(); ++i)
       readSettings(spec->components[i], o->components_[i].get(), reader, file, [o] { return o->path(); }, problems);
   }
-  // Data read from files was validated by the same reader and never fails here; specs made in
-  // code can. No hook has run yet, so a faulty build goes without a trace but its lines.
+  // Data read from files was validated by the same reader and never fails here; trees put
+  // together in code can. No hook has run yet, so a faulty build goes without a trace but its lines.
   if (!problems.ok()) {
     for (const auto& p : problems.problems) engine.log_.error(p.str());
     for (SceneObject* r : roots) engine.destroyNow(r);

@@ -9,9 +9,9 @@
 
 namespace kalkan {
 
-// "path" and "path#Type" among the objects of one tree, answered alike for the specs a file
-// describes (while it is validated) and the objects built from them (while they are built), so
-// both find the same thing and say the same when there is nothing to find.
+// "path" and "path#Type" among the objects of one tree, answered alike for the object trees a
+// file describes (while it is validated) and the objects built from them (while they are built),
+// so both find the same thing and say the same when there is nothing to find.
 template <class Node>
 class TreeRefs {
  public:
