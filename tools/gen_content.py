@@ -1021,8 +1021,10 @@ def road_gate(at):
     """A gate whose leaf opens at the hero's touch."""
     x, y, z = at
     return [{"name": "Gate", "position": [x, y, z + 1], "children": [
+                # Shut, the leaf is cut out of the navigation mesh; the Door opens the way.
                 {"name": "Leaf", "components": [{"type": "Animation", "playAutomatically": False,
-                                                 "clips": [{"name": "Open", "length": 1.5, "wrapMode": "ClampForever"}]}]}]},
+                                                 "clips": [{"name": "Open", "length": 1.5, "wrapMode": "ClampForever"}]},
+                                                {"type": "NavObstacle", "size": [3, 3, 0.5], "center": [0, 1.5, 0]}]}]},
             trigger_zone("GateTouch", at, [6, 3, 2], {"type": "Door", "Doro": "Open", "Dor": "Gate/Leaf"})]
 
 
@@ -1051,8 +1053,10 @@ def siege(catapult_at, wall_at, trigger_at):
             {"call": "Catapult#Catapult.UseCatapult"}]}),
         {"name": "Impact", "active": False, "components": [{"type": "RunOnStart", "time": 5, "OnStart": [
             {"call": "WallPieces.SetActive", "arg": True}]}]},
+        # Standing, the wall is cut out of the navigation mesh; broken, it lets agents through.
         {"name": "OldWall", "position": wall_at, "components": [
-            {"type": "MeshRenderer", "materials": ["Stone"], "size": [8, 4, 1], "center": [0, 2, 0]}]},
+            {"type": "MeshRenderer", "materials": ["Stone"], "size": [8, 4, 1], "center": [0, 2, 0]},
+            {"type": "NavObstacle", "size": [8, 4, 1], "center": [0, 2, 0]}]},
         {"name": "WallPieces", "position": wall_at, "active": False, "components": [
             {"type": "Fracture", "explosionAmount": 400, "up": False, "mainObject": "OldWall",
              "cellObjects": [f"WallPieces/Piece{n}#RigidBody" for n in range(1, 5)]},

@@ -1,5 +1,6 @@
 #include "encounters/Fracture.h"
 
+#include "platform/nav/NavObstacle.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
@@ -17,8 +18,11 @@ void Fracture::describe(Describer<Fracture>& d) {
 }
 
 void Fracture::Break() {
-  if (SceneObject* main = mainObject.get())
+  if (SceneObject* main = mainObject.get()) {
     if (auto* r = main->getComponent<Renderer>()) r->setEnabled(false);
+    // The broken wall no longer stands in the agents' way.
+    if (auto* cut = main->getComponent<NavObstacle>()) cut->unblock();
+  }
   for (const auto& cell : cellObjects) {
     RigidBody* body = cell.get();
     if (!body) continue;

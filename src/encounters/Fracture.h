@@ -9,7 +9,7 @@ namespace kalkan {
 class RigidBody;
 
 // A breakable object: when it starts (and whenever Break is called) the intact model's
-// renderer is hidden and every piece gets one push of `explosionAmount` along its own
+// renderer is hidden, its navigation cut stops blocking, and every piece gets one push of `explosionAmount` along its own
 // up axis, or against it when `up` is set. Destoy removes the intact model and the
 // pieces' holder.
 class Fracture : public Component {

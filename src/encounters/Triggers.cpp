@@ -2,6 +2,7 @@
 
 #include "platform/anim/Animation.h"
 #include "platform/input/Input.h"
+#include "platform/nav/NavObstacle.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/RigidBody.h"
@@ -36,8 +37,11 @@ void Door::onCollisionEnter(Collision& c) {
 void Door::touch(SceneObject& other) {
   if (fired_ || !other.compareTag("Player")) return;
   fired_ = true;
-  if (SceneObject* door = Dor.get())
+  if (SceneObject* door = Dor.get()) {
     if (auto* clips = door->getComponent<Animation>()) clips->play(Doro);
+    // The open way is walkable from the next crowd step on.
+    if (auto* cut = door->getComponentInParent<NavObstacle>()) cut->unblock();
+  }
   log().info("Degdi");
   engine().destroy(&object());
 }

@@ -11,7 +11,8 @@ namespace kalkan {
 // once they fired, and fire at most once even when several contacts arrive before the
 // object is gone at the end of the frame.
 
-// A door that opens when the hero touches it: plays `Doro` on the clip player of `Dor`.
+// A door that opens when the hero touches it: plays `Doro` on the clip player of `Dor`,
+// and the navigation cut of `Dor` (or of an object above it) stops blocking.
 class Door : public Component {
  public:
   static void describe(Describer<Door>& d);

@@ -14,6 +14,7 @@
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
 #include "platform/nav/NavAgent.h"
+#include "platform/nav/NavWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Text.h"
@@ -213,6 +214,40 @@ TEST(Fracture, PiecesArePushedAlongOrAgainstTheirUpAxisAndTheModelHides) {
     w.frames(1);
     EXPECT_FALSE(w.obj("Wall"));
     EXPECT_FALSE(w.obj("Pieces"));
+  }
+}
+
+// A wall across the whole floor with one opening, filled by a shut gate or a standing old
+// wall: no path leads through until the hero opens the gate or the wall breaks.
+TEST(Scripted, TheGateAndTheOldWallBlockPathsUntilOpenedOrBroken) {
+  for (const bool gate : {true, false}) {
+    SCOPED_TRACE(gate ? "gate" : "old wall");
+    Scripted w;
+    const std::string cut = gate
+        ? R"({"name": "Gate", "position": [0, 0, 0], "components": [{"type": "NavObstacle", "size": [4, 3, 1], "center": [0, 1.5, 0]}],
+              "children": [{"name": "Leaf", "components": [{"type": "Animation", "clips": [{"name": "Open"}], "playAutomatically": false}]}]},
+             {"name": "GateTouch", "position": [0, 0, -20], "components": [{"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true},
+               {"type": "Door", "Doro": "Open", "Dor": "Gate/Leaf"}]})"
+        : R"({"name": "OldWall", "position": [0, 0, 0], "components": [
+               {"type": "MeshRenderer", "materials": ["stone"]}, {"type": "NavObstacle", "size": [4, 3, 1], "center": [0, 1.5, 0]}]},
+             {"name": "Pieces", "active": false, "components": [{"type": "Fracture", "mainObject": "OldWall"}]})";
+    w.loadScene("[" + KitWorld::floor() + ", " + KitWorld::hero("[30, 0, -30]") + R"(,
+        {"name": "WallW", "layer": "Walls", "position": [-51, 1.5, 0], "components": [{"type": "BoxCollider", "size": [98, 3, 1]}]},
+        {"name": "WallE", "layer": "Walls", "position": [51, 1.5, 0], "components": [{"type": "BoxCollider", "size": [98, 3, 1]}]},
+        )" + cut + "]");
+    auto world = NavWorld::of(*w.engine);
+    std::vector<Vec3> corners;
+    const Vec3 from{0, 0, -8}, to{0, 0, 8};
+    ASSERT_TRUE(world->findPath(from, to, corners));
+    EXPECT_LT(corners.back().z, 0.0f) << "a way through while shut";
+    if (gate) {
+      w.obj("Hero")->setPosition({0, 0, -20});
+    } else {
+      w.obj("Pieces")->setActive(true);
+    }
+    w.frames(2);
+    ASSERT_TRUE(world->findPath(from, to, corners));
+    EXPECT_NEAR(corners.back().z, 8.0f, 0.5f) << "still shut";
   }
 }
 

@@ -2,11 +2,17 @@
 
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Registry.h"
 
 namespace kalkan {
 
 void registerAnimTypes(TypeRegistry& r) {
+  r.addModule<AnimationStage>([](Engine& e) {
+    auto stage = std::make_shared<AnimationStage>();
+    e.onFrame(FrameStage::Animation, [s = stage.get()] { s->members.run(); });
+    return stage;
+  });
   r.add<Animation>("Animation");
   r.add<Animator>("Animator");
 }

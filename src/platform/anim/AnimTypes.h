@@ -1,7 +1,13 @@
 #pragma once
 
+#include "platform/scene/StageList.h"
+
 namespace kalkan {
 class TypeRegistry;
+// The animators and clip players of one engine, advanced in the animation frame stage.
+struct AnimationStage {
+  StageList members;
+};
 // Animation (the clip player) and Animator.
 void registerAnimTypes(TypeRegistry& r);
 }  // namespace kalkan

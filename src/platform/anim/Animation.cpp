@@ -1,5 +1,7 @@
 #include "platform/anim/Animation.h"
 
+#include "platform/anim/AnimTypes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -206,9 +208,13 @@ void Animation::rewind(AnimationState& s) {
 }
 
 void Animation::onEnable() {
+  engine().module<AnimationStage>().members.join(*this, stageSlot_,
+                                                 [](Component& c) { static_cast<Animation&>(c).advance(); });
   if (!playAutomatically || isPlaying()) return;
   play();
 }
+
+void Animation::onDisable() { engine().module<AnimationStage>().members.leave(stageSlot_); }
 
 bool Animation::play() {
   std::string_view d = defaultClip();
@@ -267,7 +273,7 @@ void Animation::stop(std::string_view name) {
   if (AnimationState* s = find(name, false)) rewind(*s);
 }
 
-void Animation::onUpdate() {
+void Animation::advance() {
   const float dt = deltaTime();
   if (!(dt > 0.0f)) return;
   bind();

@@ -65,7 +65,9 @@ class Animation : public Component {
 
   static void describe(Describer<Animation>& d);
   void onEnable() override;
-  void onUpdate() override;
+  void onDisable() override;
+  // One step on scaled time; the animation frame stage calls it.
+  void advance();
 
   // Plays the clip at full weight and stops every other; a clip already playing
   // continues from its time (it is not restarted).
@@ -99,6 +101,7 @@ class Animation : public Component {
   void crossFadeOp(std::string name) { crossFade(name); }
   void stopOp() { stop(); }
 
+  int stageSlot_ = -1;
   mutable std::vector<AnimationState> states_;
   mutable bool bound_ = false;
   std::vector<std::string> warned_;

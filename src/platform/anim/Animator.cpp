@@ -1,5 +1,7 @@
 #include "platform/anim/Animator.h"
 
+#include "platform/anim/AnimTypes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -208,7 +210,14 @@ bool Animator::tryTransitions() {
   return false;
 }
 
-void Animator::onUpdate() {
+void Animator::onEnable() {
+  engine().module<AnimationStage>().members.join(*this, stageSlot_,
+                                                 [](Component& c) { static_cast<Animator&>(c).advance(); });
+}
+
+void Animator::onDisable() { engine().module<AnimationStage>().members.leave(stageSlot_); }
+
+void Animator::advance() {
   bind();
   if (current_ < 0) return;
   const float dt = deltaTime() * finiteOr(speed, 1.0f);

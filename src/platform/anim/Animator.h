@@ -40,7 +40,10 @@ class Animator : public Component {
   float speed = 1.0f;
 
   static void describe(Describer<Animator>& d);
-  void onUpdate() override;
+  void onEnable() override;
+  void onDisable() override;
+  // One step on scaled time; the animation frame stage calls it.
+  void advance();
 
   void setTrigger(std::string_view name);
   void resetTrigger(std::string_view name);
@@ -74,6 +77,7 @@ class Animator : public Component {
   void resetTriggerOp(std::string name) { resetTrigger(name); }
   void playOp(std::string name) { play(name); }
 
+  int stageSlot_ = -1;
   mutable bool bound_ = false;
   mutable int current_ = -1;
   mutable float time_ = 0.0f;     // seconds in the current state

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/nav/NavWorld.h"
 #include "platform/scene/Engine.h"
@@ -115,8 +116,6 @@ bool NavAgent::warp(const Vec3& position) {
 
 void NavAgent::arrive() { velocity_ = {}; }
 
-void NavAgent::onUpdate() { world()->tick(deltaTime()); }
-
 void NavAgent::crowdStepped(const dtCrowdAgent* ag, float dt) {
   NavWorld& w = *world();
   auto& s = w.agent(handle_);
@@ -153,7 +152,9 @@ void NavAgent::crowdStepped(const dtCrowdAgent* ag, float dt) {
   object().setPosition(next);
   w.stepped(s, next);
   s.remainingFrame = ~std::uint64_t{0};
-  float left = remainingDistance();
+  // Only the last leg can end the walk; the way left along a longer path is measured only
+  // when someone asks for it.
+  float left = onLastLeg ? remainingDistance() : std::numeric_limits<float>::infinity();
   if (onLastLeg && stopAt <= kArriveSlack && left <= kSnapDistance) {
     next = destination_;
     object().setPosition(next);

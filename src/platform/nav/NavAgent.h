@@ -50,7 +50,6 @@ class NavAgent : public Component {
   static void describe(Describer<NavAgent>& d);
   void onEnable() override;
   void onDisable() override;
-  void onUpdate() override;
 
   // The agent halts within this much past its stopping distance (float steps seldom land
   // on it exactly).

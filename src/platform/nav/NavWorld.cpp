@@ -317,7 +317,9 @@ dtCrowdAgentParams paramsOf(const NavAgent& a) {
   const float accel = finiteOr(a.acceleration);
   p.maxAcceleration = accel > 0.0f ? accel : 1e4f;  // non-positive: full speed at once
   p.maxSpeed = std::max(0.0f, finiteOr(a.speed));
-  p.collisionQueryRange = p.radius * 8.0f;
+  // Neighbours within four radii: the crowd looks at the nearest few anyway, and a wider
+  // reach costs a grid search over a whole swarm.
+  p.collisionQueryRange = p.radius * 4.0f;
   p.pathOptimizationRange = p.radius * 30.0f;
   p.separationWeight = 1.0f;
   // Agents keep apart by separation and the crowd's collision pass; the sampled velocity
@@ -492,6 +494,7 @@ void NavWorld::tick(float dt) {
   const std::uint64_t frame = engine_.frame();
   if (frame == tickedFrame_) return;
   tickedFrame_ = frame;
+  if (agents_.size() == freeAgents_.size()) return;  // no agent: nothing to step
   NavMesh* m = mesh();
   dtQueryFilter filter;
   for (auto& sp : agents_) {

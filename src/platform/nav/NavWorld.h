@@ -29,8 +29,9 @@ struct NavRect {
 // during the engine's teardown).
 //
 // The mesh is (re)made lazily, at the first query after a surface came, went, changed or
-// moved: in practice on the first frame of a scene. The crowd moves once a frame, at the
-// first agent update of the frame; requests made before then are answered by it.
+// moved: in practice on the first frame of a scene. The crowd moves once a frame, in the
+// agents' frame stage after every onUpdate; requests made in an earlier frame are
+// answered by it.
 class NavWorld {
  public:
   // A point stands on the mesh when the mesh is within this height of it, and within the
@@ -70,7 +71,7 @@ class NavWorld {
   // Agents. A handle stays valid until removeAgent.
   int addAgent(NavAgent& a);
   void removeAgent(int handle);
-  // Moves the crowd one step, once per frame whoever asks.
+  // Moves the crowd one step (the agents' frame stage); once per frame whoever asks.
   void tick(float dt);
 
   // Per-agent crowd state, for NavAgent.

@@ -51,11 +51,13 @@ struct EngineOptions {
 };
 
 // One frame, in this order. The engine runs its own stages; the layers above add theirs
-// (physics, input) through onFrame when their modules are made.
+// (physics, agents, animation, input) through onFrame when their modules are made.
 enum class FrameStage : std::uint8_t {
   SceneChange,  // a pending scene change is applied; then onStart of what has not started
   Physics,      // fixed physics steps owed by the scaled time, contacts dispatched
-  Update,       // onUpdate of every active, enabled component (agents and animators too)
+  Update,       // onUpdate of every active, enabled component
+  Agents,       // the navigation crowd steps: agents take the requests made so far and move
+  Animation,    // animators and clip players advance
   Scheduled,    // scheduled calls that are due, in due-time order
   Routines,     // routines whose waits have run out
   Tweens,       // tweens advance; completions run
