@@ -179,7 +179,11 @@ int main(int argc, char** argv) {
     if (*play && play->count("--for")) wo.seconds = seconds;
     return runWindowSession(o, *play ? scene : std::string(), wo, std::cout, std::cerr);
   }
-  if (*play) return runPlay(o, scene, seconds, autopilot, std::cout, std::cerr);
+  if (*play) {
+    // The autopilot ends a run itself by leaving the scene; an hour of game time bounds one that cannot.
+    if (autopilot && !play->count("--for")) seconds = 3600;
+    return runPlay(o, scene, seconds, autopilot, std::cout, std::cerr);
+  }
   if (*campaign) {
     co.reportDir = reportDir;
     co.progressBar = isatty(STDOUT_FILENO) != 0;
