@@ -11,7 +11,6 @@
 #include "app/LevelWatch.h"
 #include "app/ShopPilot.h"
 #include "flow/LoadScene.h"
-#include "flow/LoadingScreen.h"
 #include "flow/Progress.h"
 #include "platform/kit/HealthController.h"
 #include "platform/kit/PlayerCharacter.h"
@@ -26,9 +25,6 @@ namespace {
 constexpr int kTriesInARow = 3;
 // A try that has not ended by then is given up (left by the in-play menu button).
 constexpr double kLevelSeconds = 900.0;
-constexpr double kLoadSeconds = 15.0;
-
-bool overlayGone() { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); }
 
 bool completed(Engine& e, int level) { return isFlagSet(e.prefs(), levelKey(level + 1)); }
 bool unlocked(Engine& e, int level) { return level == 1 || isFlagSet(e.prefs(), levelKey(level)); }
@@ -122,15 +118,7 @@ int runCampaign(const SessionOptions& options, const CampaignOptions& c, std::os
   }
   auto inScene = [&e](const std::string& name) { return [&e, name] { return e.scenes().activeSceneName() == name; }; };
   LevelWatch watch(*s);
-  s->runFor(kLoadSeconds, inScene("Menu"));
-  if (!inScene("Menu")()) {
-    err << "kalkan: the splash never reached the menu\n";
-    return s->finish(kExitFailed, false);
-  }
-  s->runFor(1.0, [&watch] {
-    watch.afterFrame();
-    return false;
-  });
+  if (!reachMenu(*s, watch, err)) return s->finish(kExitFailed, false);
 
   const auto wallStart = std::chrono::steady_clock::now();
   std::vector<CampaignRow> rows;
@@ -156,9 +144,7 @@ int runCampaign(const SessionOptions& options, const CampaignOptions& c, std::os
       ++row.tries;
       if (c.progressBar)
         drawBar(out, static_cast<int>(rows.size()), total, name + (row.tries > 1 ? " try " + std::to_string(row.tries) : ""));
-      s->tap("Canvas/Grid/" + name);
-      s->runFor(kLoadSeconds, inScene(name));
-      s->runFor(kLoadSeconds, overlayGone);
+      tapAndAwait(*s, "Canvas/Grid/" + name, name);
       if (!inScene(name)() || !overlayGone()) {
         if (c.progressBar) out << "\n";
         err << "kalkan: campaign: " << name << " never came up from the menu\n";

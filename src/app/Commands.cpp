@@ -27,8 +27,6 @@ namespace kalkan {
 
 namespace {
 
-bool overlayGone() { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); }
-
 bool usesType(const std::vector<ObjectSpec>& objects, std::string_view type) {
   for (const auto& o : objects) {
     for (const auto& comp : o.components)
@@ -66,6 +64,29 @@ void playLevel(GameSession& s, const std::function<void()>& afterFrame, double s
   if (Recorder* rec = s.recorder()) rec->autopilot(false);
 }
 
+bool overlayGone() { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); }
+
+bool reachMenu(GameSession& s, LevelWatch& watch, std::ostream& err) {
+  Engine& e = s.engine();
+  s.runFor(kLoadSeconds, [&e] { return e.scenes().activeSceneName() == "Menu"; });
+  if (e.scenes().activeSceneName() != "Menu") {
+    err << "kalkan: the splash never reached the menu\n";
+    return false;
+  }
+  s.runFor(1.0, [&watch] {
+    watch.afterFrame();
+    return false;
+  });
+  return true;
+}
+
+void tapAndAwait(GameSession& s, const std::string& path, const std::string& scene) {
+  Engine& e = s.engine();
+  s.tap(path);
+  s.runFor(kLoadSeconds, [&e, &scene] { return e.scenes().activeSceneName() == scene; });
+  s.runFor(kLoadSeconds, overlayGone);
+}
+
 int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ostream& err) {
   int status = kExitOk;
   auto s = GameSession::open(options, out, err, &status);
@@ -79,16 +100,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
   s->note("boot " + first);
   Engine& e = s->engine();
   LevelWatch watch(*s);
-  auto inScene = [&](const std::string& name) { return [&e, name] { return e.scenes().activeSceneName() == name; }; };
-  s->runFor(15.0, inScene("Menu"));
-  if (e.scenes().activeSceneName() != "Menu") {
-    err << "kalkan: the splash never reached the menu\n";
-    return s->finish(kExitFailed);
-  }
-  s->runFor(1.0, [&watch] {
-    watch.afterFrame();
-    return false;
-  });
+  if (!reachMenu(*s, watch, err)) return s->finish(kExitFailed);
 
   // The first level not yet completed is the highest one unlocked.
   int level = watch.highestUnlocked();
@@ -102,9 +114,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
   // A locked level shows what the grid does with it.
   if (level < LoadScene::kLevels) s->tap("Canvas/Grid/" + levelKey(level + 1));
   s->runFor(0.5);
-  s->tap("Canvas/Grid/" + name);
-  s->runFor(15.0, inScene(name));
-  s->runFor(15.0, overlayGone);
+  tapAndAwait(*s, "Canvas/Grid/" + name, name);
   if (e.scenes().activeSceneName() != name) {
     err << "kalkan: " << name << " never loaded\n";
     return s->finish(kExitFailed);
@@ -116,7 +126,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
   }
   s->note("loading overlay gone; the autopilot plays " + name);
   playLevel(*s, [&watch] { watch.afterFrame(); }, 600.0);
-  s->runFor(15.0, overlayGone);
+  s->runFor(kLoadSeconds, overlayGone);
   s->note("back in " + e.scenes().activeSceneName() + "; gold " + std::to_string(watch.gold()) + ", highest unlocked " +
           levelKey(watch.highestUnlocked()));
   return s->finish(kExitOk);

@@ -4,8 +4,20 @@
 #include <string>
 
 #include "app/Game.h"
+#include "app/LevelWatch.h"
 
 namespace kalkan {
+
+// Game seconds a scene load, or the loading overlay's going, is given before a session gives up.
+constexpr double kLoadSeconds = 15.0;
+// No loading overlay stands over the game.
+bool overlayGone();
+// After the first scene is loaded: plays to the menu and one second in it. False, with the
+// reason in `err`, when the splash never gets there.
+bool reachMenu(GameSession& session, LevelWatch& watch, std::ostream& err);
+// Taps `path` and plays until `scene` is active and its loading overlay has gone, or the
+// time for each runs out.
+void tapAndAwait(GameSession& session, const std::string& path, const std::string& scene);
 
 // `kalkan`: boots the content's first scene on the save and plays it headless,
 // printing a timeline.

@@ -11,6 +11,7 @@
 #include "app/Commands.h"
 #include "app/SaveTool.h"
 #include "platform/scene/SceneManager.h"
+#include "support/TempDir.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -18,16 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    // Unique across processes: tests of other checkouts may run at the same time.
-    std::string pattern = (fs::temp_directory_path() / "kalkan-campaign-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path = pattern;
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using test::TempDir;
 
 std::string slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);

@@ -8,6 +8,7 @@
 #include "app/Scenario.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SaveStore.h"
+#include "support/TempDir.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -25,20 +26,7 @@ void expectInOrder(const std::string& t, std::initializer_list<const char*> mile
   }
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    // Unique across processes: tests of other checkouts may run at the same time.
-    std::string pattern = (fs::temp_directory_path() / "kalkan-app-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path = pattern;
-  }
-  ~TempDir() { fs::remove_all(path); }
-  void write(const std::string& rel, const std::string& text) const {
-    fs::create_directories((path / rel).parent_path());
-    std::ofstream(path / rel) << text;
-  }
-};
+using test::TempDir;
 
 TEST(ContentValidate, NamesEveryFaultAndFails) {
   TempDir d;

@@ -10,6 +10,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Screen.h"
+#include "support/SdlEvents.h"
 
 using namespace kalkan;
 
@@ -39,27 +40,13 @@ class WindowTest : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) ASSERT_TRUE(window->frame());
   }
-  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-  void key(SDL_Keycode k, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = k;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    push(e);
-  }
+  void push(SDL_Event e) { test::pushEvent(e); }
+  void key(SDL_Keycode k, bool down) { test::pushKey(k, down); }
   // A left click at a point of the screen layout (origin bottom-left).
   void clickAtScreen(Vec2 p) {
     int h = session->engine().screen().height();
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-      SDL_Event e{};
-      e.type = type;
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = static_cast<int>(p.x);
-      e.button.y = h - static_cast<int>(p.y);
-      push(e);
-    }
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+      test::pushLeftButton(type, static_cast<int>(p.x), h - static_cast<int>(p.y));
   }
   std::ostringstream out, err;
   std::unique_ptr<GameSession> session;

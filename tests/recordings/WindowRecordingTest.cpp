@@ -13,6 +13,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Screen.h"
+#include "support/SdlEvents.h"
 
 using namespace kalkan;
 namespace fs = std::filesystem;
@@ -54,37 +55,23 @@ class WindowPlayer : public ::testing::Test {
       if (!window->frame()) return false;
     return done();
   }
-  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-  void key(SDL_Keycode k, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.sym = k;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    push(e);
-  }
+  void key(SDL_Keycode k, bool down) { test::pushKey(k, down); }
   void tapKey(SDL_Keycode k) {
     key(k, true);
     frames(3);
     key(k, false);
   }
   void mouse(Uint32 type, Vec2 screen, int dx = 0, int dy = 0) {
+    const int x = static_cast<int>(screen.x), y = engine().screen().height() - static_cast<int>(screen.y);
+    if (type != SDL_MOUSEMOTION) return test::pushLeftButton(type, x, y);
     SDL_Event e{};
     e.type = type;
-    const int x = static_cast<int>(screen.x), y = engine().screen().height() - static_cast<int>(screen.y);
-    if (type == SDL_MOUSEMOTION) {
-      e.motion.x = x;
-      e.motion.y = y;
-      e.motion.xrel = dx;
-      e.motion.yrel = dy;
-      e.motion.state = SDL_BUTTON_LMASK;
-    } else {
-      e.button.button = SDL_BUTTON_LEFT;
-      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      e.button.clicks = 1;
-      e.button.x = x;
-      e.button.y = y;
-    }
-    push(e);
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    e.motion.state = SDL_BUTTON_LMASK;
+    test::pushEvent(e);
   }
   // A click on what the screen shows at the object's place.
   void click(const std::string& path) {
