@@ -111,8 +111,15 @@ TEST(NavMesh, ClosedDoorBlocksAndAnOpenOneLetsThrough) {
   door->block();  // closed behind it: no way back in
   agent->stoppingDistance = 0.5f;
   ASSERT_TRUE(agent->setDestination({0, 0, 0}));
-  w.run(4);
-  EXPECT_LT(w.obj("A")->position().z, -6.5f);
+  // It goes as near as it can, round the outside of the ring, never in through the door.
+  bool cameIn = false;
+  for (int i = 0; i < 240; ++i) {
+    w.frames(1);
+    const Vec3 p = w.obj("A")->position();
+    cameIn = cameIn || (std::fabs(p.x) < 5.5f && std::fabs(p.z) < 5.5f);
+  }
+  EXPECT_FALSE(cameIn) << "went in through the closed door";
+  EXPECT_GT(agent->remainingDistance(), 5.0f);
 }
 
 TEST(NavMesh, SurfaceSettingsAndFilesAreCheckedAtLoad) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "platform/core/Math.h"
 
 namespace kalkan {
@@ -8,6 +9,16 @@ Quat Quat::angleAxis(float deg, const Vec3& axis) {
   float h = deg * kDeg2Rad * 0.5f;
   float s = std::sin(h);
   return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+}
+
+Quat Quat::yawTowards(float x, float z) {
+  const float len = std::sqrt(x * x + z * z);
+  if (!(len > 0.0f) || !std::isfinite(len)) return identity();
+  const float s = x / len, c = z / len;
+  // Half-angle forms: cos(a/2) = sqrt((1 + cos a) / 2), sin(a/2) = sin a / (2 cos(a/2)).
+  const float w = std::sqrt(std::max(0.0f, (1.0f + c) * 0.5f));
+  if (w < 1e-4f) return {0.0f, s >= 0.0f ? 1.0f : -1.0f, 0.0f, 0.0f};
+  return {0.0f, s / (2.0f * w), 0.0f, w};
 }
 
 Quat Quat::euler(float xDeg, float yDeg, float zDeg) {

@@ -122,6 +122,9 @@ struct Quat {
   // Rotation whose forward is dir and whose up is as close to up as possible.
   // A zero direction gives the identity rather than NaN.
   static Quat lookRotation(const Vec3& dir, const Vec3& up = Vec3::up());
+  // The turn about world up whose forward is (x, 0, z), without trigonometry; a zero
+  // direction gives the identity.
+  static Quat yawTowards(float x, float z);
 
   Quat operator*(const Quat& o) const {
     return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,

@@ -1,11 +1,10 @@
 #include "platform/nav/NavAgent.h"
 
-#include <DetourCrowd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "platform/nav/NavCrowd.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/scene/Engine.h"
 
@@ -65,10 +64,11 @@ bool NavAgent::isOnNavMesh() const {
 bool NavAgent::setDestination(const Vec3& target) {
   if (!target.isFinite() || !isOnNavMesh()) return false;
   Vec3 onMesh;
-  if (!world()->nearestPoint(target, onMesh)) return false;
+  dtPolyRef ref = 0;
+  if (!world()->nearestPoint(target, onMesh, &ref)) return false;
   destination_ = onMesh;
   pathPending_ = true;
-  world()->requestMove(handle_);
+  world()->requestMove(handle_, ref);
   return true;
 }
 
@@ -116,7 +116,7 @@ bool NavAgent::warp(const Vec3& position) {
 
 void NavAgent::arrive() { velocity_ = {}; }
 
-void NavAgent::crowdStepped(const dtCrowdAgent* ag, float dt) {
+void NavAgent::crowdStepped(const NavCrowdAgent* ag, float dt) {
   NavWorld& w = *world();
   auto& s = w.agent(handle_);
   const Vec3 pos = object().position();
@@ -125,7 +125,7 @@ void NavAgent::crowdStepped(const dtCrowdAgent* ag, float dt) {
   // A request made in one frame is answered by the next frame's step.
   if (pathPending_ && engine().frame() > s.requestFrame) {
     pathPending_ = false;
-    hasPath_ = ag == nullptr || ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
+    hasPath_ = ag == nullptr || ag->target != NavCrowdAgent::Target::Failed;
   }
   if (!ag) {
     arrive();
@@ -134,8 +134,8 @@ void NavAgent::crowdStepped(const dtCrowdAgent* ag, float dt) {
   const bool moving = hasPath_ && !isStopped_ && !s.arrived && s.requested;
   if (!moving) arrive();
   if (!(dt > 0.0f)) return;
-  Vec3 next{ag->npos[0], 0.0f, ag->npos[2]};
-  next.y = w.groundHeightAt(next, ag->npos[1]);
+  Vec3 next{ag->pos.x, 0.0f, ag->pos.z};
+  next.y = w.groundHeightAt(next, ag->pos.y);
   if (!moving) {
     // Standing agents are only ever pushed aside by the crowd.
     if (std::hypot(next.x - pos.x, next.z - pos.z) > 1e-4f) {
@@ -148,7 +148,7 @@ void NavAgent::crowdStepped(const dtCrowdAgent* ag, float dt) {
   const float stopAt = std::max(0.0f, finiteOr(stoppingDistance));
   // The crowd brakes towards the end without ever quite getting there: with no stopping
   // distance the agent steps onto the destination once it is close.
-  const bool onLastLeg = ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END) != 0;
+  const bool onLastLeg = ag->onLastLeg();
   object().setPosition(next);
   w.stepped(s, next);
   s.remainingFrame = ~std::uint64_t{0};
@@ -172,19 +172,40 @@ void NavAgent::crowdStepped(const dtCrowdAgent* ag, float dt) {
     now.arrived = true;
     arrive();
   } else {
-    velocity_ = {ag->vel[0], 0.0f, ag->vel[2]};
+    velocity_ = {ag->vel.x, 0.0f, ag->vel.z};
   }
   turnTowards(moved, dt);
 }
 
 void NavAgent::turnTowards(const Vec3& moved, float dt) {
-  if (!updateRotation || moved.sqrMagnitude() <= 1e-12f) return;
-  Vec3 f = object().forward();
-  float yaw = std::atan2(f.x, f.z) * kRad2Deg;
-  float want = std::atan2(moved.x, moved.z) * kRad2Deg;
-  float turn = deltaAngle(yaw, want);
-  float maxTurn = std::max(0.0f, finiteOr(angularSpeed)) * dt;
-  if (std::fabs(turn) > 1e-4f) object().setRotation(Quat::euler(0.0f, yaw + std::clamp(turn, -maxTurn, maxTurn), 0.0f));
+  if (!updateRotation) return;
+  const float ml = std::sqrt(moved.x * moved.x + moved.z * moved.z);
+  if (!(ml > 1e-6f)) return;
+  const Vec3 f = object().forward();
+  const float fl = std::sqrt(f.x * f.x + f.z * f.z);
+  // Facing straight up or down reads as facing along +Z.
+  const float fx = fl > 1e-6f ? f.x / fl : 0.0f, fz = fl > 1e-6f ? f.z / fl : 1.0f;
+  const float mx = moved.x / ml, mz = moved.z / ml;
+  // The turn wanted, as its sine and cosine (positive: towards +X from +Z).
+  const float sinT = mx * fz - mz * fx, cosT = mx * fx + mz * fz;
+  constexpr float kFacing = 1.75e-6f;  // a ten-thousandth of a degree
+  if (cosT > 0.0f && std::fabs(sinT) <= kFacing) return;
+  const float maxTurn = std::max(0.0f, finiteOr(angularSpeed)) * dt;
+  float dx = mx, dz = mz;
+  if (maxTurn < 180.0f) {
+    if (maxTurn != turnStep_) {
+      turnStep_ = maxTurn;
+      turnCos_ = std::cos(maxTurn * kDeg2Rad);
+      turnSin_ = std::sin(maxTurn * kDeg2Rad);
+    }
+    if (cosT < turnCos_) {
+      // Farther than one step allows: as far as it may, the shorter way round.
+      const float sn = sinT >= 0.0f ? turnSin_ : -turnSin_;
+      dx = fx * turnCos_ + fz * sn;
+      dz = fz * turnCos_ - fx * sn;
+    }
+  }
+  object().setRotation(Quat::yawTowards(dx, dz));
 }
 
 }  // namespace kalkan

@@ -6,11 +6,10 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Registry.h"
 
-struct dtCrowdAgent;
-
 namespace kalkan {
 
 class NavWorld;
+struct NavCrowdAgent;
 
 // Moves its object across the scene's navigation mesh to a destination along the shortest
 // walkable path, as one of the scene's crowd (agents steer around each other), on scaled time.
@@ -78,7 +77,7 @@ class NavAgent : public Component {
 
   // Called by the navigation world after each crowd step with this agent's crowd record,
   // or null when the agent is not in the crowd (off the mesh).
-  void crowdStepped(const dtCrowdAgent* crowdAgent, float dt);
+  void crowdStepped(const NavCrowdAgent* crowdAgent, float dt);
 
  private:
   NavWorld* world() const;
@@ -91,6 +90,8 @@ class NavAgent : public Component {
   Vec3 velocity_;
   Vec3 nextPosition_;
   float currentSpeed_ = 0.0f;
+  // The cosine and sine of the last turning step, kept while it stays the same.
+  float turnStep_ = -1.0f, turnCos_ = 1.0f, turnSin_ = 0.0f;
   bool pathPending_ = false;
   bool hasPath_ = false;
   bool isStopped_ = false;

@@ -1,6 +1,5 @@
 #include "platform/nav/NavWorld.h"
 
-#include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
@@ -22,22 +21,23 @@ namespace kalkan {
 namespace {
 // Points on a rectangle's very edge count as on it.
 constexpr float kEdgeSlack = 1e-4f;
-// Agents the crowd is first made for; it doubles when full.
-constexpr int kFirstCrowdCapacity = 64;
-// The largest agent radius the crowd's neighbour grid is tuned for.
+// The largest agent radius the crowd takes.
 constexpr float kCrowdMaxRadius = 2.0f;
 constexpr int kMaxPathPolys = 512;
 
 const float* f3(const Vec3& v) { return &v.x; }
 Vec3 v3(const float* p) { return {p[0], p[1], p[2]}; }
-float flatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float flatDistance(const Vec3& a, const Vec3& b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
 }  // namespace
 
 std::shared_ptr<NavWorld> NavWorld::of(Engine& engine) { return engine.extension<NavWorld>(); }
 
 NavWorld::NavWorld(Engine& engine) : engine_(engine) {}
 
-NavWorld::~NavWorld() { dtFreeCrowd(crowd_); }
+NavWorld::~NavWorld() = default;
 
 void NavWorld::add(NavSurface& s) {
   for (auto& e : surfaces_)
@@ -146,9 +146,8 @@ void NavWorld::rebuild() {
   dirty_ = false;
   for (auto& a : agents_)
     if (a && a->crowdIndex >= 0) takeOutOfCrowd(*a);
-  dtFreeCrowd(crowd_);
-  crowd_ = nullptr;
-  crowdCapacity_ = 0;
+  crowd_.reset();
+  ++meshVersion_;
   for (auto& o : obstacles_) o.placed = false;
   toRemove_.clear();
   obstaclesDirty_ = true;
@@ -188,6 +187,8 @@ void NavWorld::flushObstacles() {
       else pending = true;
     }
     const bool upToDate = mesh_->update();
+    ++meshVersion_;
+    if (crowd_) crowd_->meshChanged();
     if (upToDate && !pending) return;
   }
   engine_.log().error("The navigation mesh cannot take every obstacle; some are left out.");
@@ -260,16 +261,21 @@ bool NavWorld::standsOn(const Vec3& p, Vec3* snapped) {
   return true;
 }
 
-bool NavWorld::nearestPoint(const Vec3& p, Vec3& out) {
+bool NavWorld::nearestPoint(const Vec3& p, Vec3& out, dtPolyRef* refOut) {
   NavMesh* m = mesh();
   if (!m || !p.isFinite()) return false;
   dtQueryFilter filter;
-  for (float reach : {4.0f, 64.0f, 1e5f}) {
+  // Growing boxes; a point found in a box is the nearest only when no point outside it can
+  // be nearer (the last box takes whatever it finds).
+  constexpr float kReaches[] = {1.0f, 4.0f, 64.0f, 1e5f};
+  for (float reach : kReaches) {
     const float ext[3] = {reach, reach, reach};
     dtPolyRef ref = 0;
     Vec3 nearest;
-    if (dtStatusSucceed(m->query()->findNearestPoly(f3(p), ext, &filter, &ref, &nearest.x)) && ref != 0) {
+    if (dtStatusSucceed(m->query()->findNearestPoly(f3(p), ext, &filter, &ref, &nearest.x)) && ref != 0 &&
+        (reach == kReaches[std::size(kReaches) - 1] || distance(nearest, p) <= reach)) {
       out = {nearest.x, groundHeight(nearest.x, nearest.z, nearest.y), nearest.z};
+      if (refOut) *refOut = ref;
       return true;
     }
   }
@@ -310,58 +316,23 @@ bool NavWorld::findPath(const Vec3& from, const Vec3& to, std::vector<Vec3>& cor
 // ---- agents ----
 
 namespace {
-dtCrowdAgentParams paramsOf(const NavAgent& a) {
-  dtCrowdAgentParams p{};
+NavCrowdAgent::Params paramsOf(const NavAgent& a) {
+  NavCrowdAgent::Params p;
   p.radius = std::clamp(finiteOr(a.radius, 0.5f), 0.05f, kCrowdMaxRadius);
   p.height = std::max(0.1f, finiteOr(a.height, 2.0f));
   const float accel = finiteOr(a.acceleration);
   p.maxAcceleration = accel > 0.0f ? accel : 1e4f;  // non-positive: full speed at once
   p.maxSpeed = std::max(0.0f, finiteOr(a.speed));
-  // Neighbours within four radii: the crowd looks at the nearest few anyway, and a wider
-  // reach costs a grid search over a whole swarm.
-  p.collisionQueryRange = p.radius * 4.0f;
-  p.pathOptimizationRange = p.radius * 30.0f;
-  p.separationWeight = 1.0f;
-  // Agents keep apart by separation and the crowd's collision pass; the sampled velocity
-  // search and the per-frame visibility shortcut cost four times as much for a crowd
-  // swarming one hero, and a soldier's line need not be the best one.
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO |
-                  DT_CROWD_SEPARATION;
-  p.obstacleAvoidanceType = 0;
-  p.queryFilterType = 0;
   return p;
-}
-
-bool sameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
-  return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
-         a.maxSpeed == b.maxSpeed;
 }
 }  // namespace
 
 void NavWorld::rebuildCrowd() {
   for (auto& a : agents_)
     if (a && a->crowdIndex >= 0) takeOutOfCrowd(*a);
-  dtFreeCrowd(crowd_);
-  crowd_ = nullptr;
+  crowd_.reset();
   if (!mesh_) return;
-  int live = 0;
-  for (auto& a : agents_) live += a && a->live ? 1 : 0;
-  crowdCapacity_ = std::max(kFirstCrowdCapacity, crowdCapacity_);
-  while (crowdCapacity_ < live + 1) crowdCapacity_ *= 2;
-  crowd_ = dtAllocCrowd();
-  if (!crowd_ || !crowd_->init(crowdCapacity_, kCrowdMaxRadius, mesh_->mesh())) {
-    dtFreeCrowd(crowd_);
-    crowd_ = nullptr;
-    engine_.log().error("Cannot set up the crowd of navigation agents.");
-    return;
-  }
-  // Few samples, should an agent type ask for sampled avoidance: a level's crowd is large.
-  dtObstacleAvoidanceParams oa = *crowd_->getObstacleAvoidanceParams(0);
-  oa.adaptiveDivs = 5;
-  oa.adaptiveRings = 2;
-  oa.adaptiveDepth = 1;
-  crowd_->setObstacleAvoidanceParams(0, &oa);
-  crowdCount_ = 0;
+  crowd_ = std::make_unique<NavCrowd>(*mesh_->query());
   for (auto& a : agents_)
     if (a && a->live) {
       Vec3 p = a->owner->object().position();
@@ -371,26 +342,21 @@ void NavWorld::rebuildCrowd() {
 
 void NavWorld::placeInCrowd(AgentState& s, const Vec3& p) {
   if (!mesh_) return;
-  if (!crowd_ || crowdCount_ >= crowdCapacity_) {
-    if (crowd_) crowdCapacity_ *= 2;
+  if (!crowd_) {
     rebuildCrowd();  // places every live agent that stands on the mesh, this one too
     return;
   }
-  const dtCrowdAgentParams params = paramsOf(*s.owner);
-  const int idx = crowd_->addAgent(f3(p), &params);
+  const NavCrowdAgent::Params params = paramsOf(*s.owner);
+  const int idx = crowd_->add(p, params);
   if (idx < 0) return;
   s.crowdIndex = idx;
   s.params = params;
   s.requested = false;  // a new crowd agent has no target yet
   s.written = p;
-  ++crowdCount_;
 }
 
 void NavWorld::takeOutOfCrowd(AgentState& s) {
-  if (crowd_ && s.crowdIndex >= 0) {
-    crowd_->removeAgent(s.crowdIndex);
-    --crowdCount_;
-  }
+  if (crowd_ && s.crowdIndex >= 0) crowd_->remove(s.crowdIndex);
   s.crowdIndex = -1;
   s.requested = false;
 }
@@ -423,8 +389,10 @@ void NavWorld::removeAgent(int handle) {
   freeAgents_.push_back(handle);
 }
 
-void NavWorld::requestMove(int handle) {
+void NavWorld::requestMove(int handle, dtPolyRef ref) {
   AgentState& s = agent(handle);
+  s.destinationRef = ref;
+  s.destinationVersion = meshVersion_;
   s.wantsMove = true;
   s.requested = false;
   s.arrived = false;
@@ -436,12 +404,8 @@ void NavWorld::clearMove(int handle) {
   s.wantsMove = false;
   s.requested = false;
   s.arrived = false;
-  // Put back in place rather than told to halt, which the crowd would do by braking.
-  if (crowd_ && s.crowdIndex >= 0) {
-    const Vec3 at = s.written;
-    takeOutOfCrowd(s);
-    placeInCrowd(s, at);
-  }
+  // Stands at once rather than braking.
+  if (crowd_ && s.crowdIndex >= 0) crowd_->resetMove(s.crowdIndex);
 }
 
 void NavWorld::teleport(int handle, const Vec3& p) {
@@ -455,29 +419,29 @@ float NavWorld::remainingAlongPath(int handle) {
   AgentState& s = agent(handle);
   const NavAgent& a = *s.owner;
   const Vec3 pos = a.object().position();
-  if (!crowd_ || s.crowdIndex < 0 || !s.requested || s.arrived) return flatDistance(pos, a.destination());
+  const NavCrowdAgent* ag = crowdAgent(s);
+  if (!ag || !s.requested || s.arrived) return flatDistance(pos, a.destination());
   const std::uint64_t frame = engine_.frame();
   if (s.remainingFrame == frame) return s.remaining;
-  const dtCrowdAgent* ag = crowd_->getAgent(s.crowdIndex);
   float total = 0.0f;
-  if (ag->ncorners > 0 && (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
-    Vec3 at = v3(ag->npos);
-    for (int i = 0; i < ag->ncorners; ++i) {
-      const Vec3 c = v3(ag->cornerVerts + i * 3);
-      total += flatDistance(at, c);
-      at = c;
+  auto walk = [&](const Vec3* corners, int n) {
+    Vec3 at = ag->pos;
+    for (int i = 0; i < n; ++i) {
+      total += flatDistance(at, corners[i]);
+      at = corners[i];
     }
+  };
+  if (ag->onLastLeg()) {
+    walk(ag->corners, ag->ncorners);
   } else if (ag->corridor.getPathCount() > 0) {
     float straight[kMaxPathPolys * 3];
     int n = 0;
-    mesh_->query()->findStraightPath(ag->npos, ag->corridor.getTarget(), ag->corridor.getPath(),
+    mesh_->query()->findStraightPath(f3(ag->pos), ag->corridor.getTarget(), ag->corridor.getPath(),
                                      ag->corridor.getPathCount(), straight, nullptr, nullptr, &n, kMaxPathPolys);
-    Vec3 at = v3(ag->npos);
-    for (int i = 0; i < n; ++i) {
-      const Vec3 c = v3(straight + i * 3);
-      total += flatDistance(at, c);
-      at = c;
-    }
+    std::vector<Vec3>& corners = cornerScratch_;
+    corners.clear();
+    for (int i = 0; i < n; ++i) corners.push_back(v3(straight + i * 3));
+    walk(corners.data(), n);
     if (n == 0) total = flatDistance(pos, a.destination());
   } else {
     total = flatDistance(pos, a.destination());
@@ -507,26 +471,27 @@ void NavWorld::tick(float dt) {
     if (s.crowdIndex < 0 && m && standsOn(pos)) placeInCrowd(s, pos);
     s.written = pos;
     if (s.crowdIndex < 0) continue;
-    const dtCrowdAgentParams params = paramsOf(a);
-    if (!sameParams(params, s.params)) {
-      crowd_->updateAgentParameters(s.crowdIndex, &params);
+    const NavCrowdAgent::Params params = paramsOf(a);
+    if (!(params == s.params)) {
+      crowd_->agent(s.crowdIndex)->params = params;
       s.params = params;
     }
     if (s.wantsMove && !s.requested && !s.arrived && !a.isStopped() && frame > s.requestFrame) {
-      const float ext[3] = {2.0f, 4.0f, 2.0f};
-      dtPolyRef ref = 0;
-      Vec3 target;
-      if (dtStatusSucceed(m->query()->findNearestPoly(f3(a.destination()), ext, &filter, &ref, &target.x)) && ref)
-        crowd_->requestMoveTarget(s.crowdIndex, ref, &target.x);
+      dtPolyRef ref = s.destinationVersion == meshVersion_ ? s.destinationRef : 0;
+      if (ref == 0) {
+        const float ext[3] = {2.0f, 4.0f, 2.0f};
+        Vec3 unused;
+        if (dtStatusFailed(m->query()->findNearestPoly(f3(a.destination()), ext, &filter, &ref, &unused.x))) ref = 0;
+      }
+      if (ref) crowd_->requestMove(s.crowdIndex, ref, a.destination());
       s.requested = true;
     }
   }
-  if (crowd_ && dt > 0.0f) crowd_->update(dt, nullptr);
+  if (crowd_ && dt > 0.0f) crowd_->update(dt);
   for (auto& sp : agents_) {
     AgentState& s = *sp;
     if (!s.live) continue;
-    const dtCrowdAgent* ag = crowd_ && s.crowdIndex >= 0 ? crowd_->getAgent(s.crowdIndex) : nullptr;
-    s.owner->crowdStepped(ag, dt);
+    s.owner->crowdStepped(crowdAgent(s), dt);
   }
 }
 

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include <DetourCrowd.h>
-
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/nav/NavCrowd.h"
 #include "platform/nav/NavMesh.h"
 
 namespace kalkan {
@@ -55,8 +54,9 @@ class NavWorld {
 
   // Whether the point stands on the mesh; `snapped` gets the point on it at walking height.
   bool standsOn(const Vec3& p, Vec3* snapped = nullptr);
-  // The nearest point of the mesh at walking height; false when there is none.
-  bool nearestPoint(const Vec3& p, Vec3& out);
+  // The nearest point of the mesh at walking height; false when there is none. `ref` gets
+  // its polygon.
+  bool nearestPoint(const Vec3& p, Vec3& out, dtPolyRef* ref = nullptr);
   // The corners of the shortest walkable path (start, turns, end) into `corners`; false
   // when either end is off the mesh. An unreachable goal gives the path to the nearest
   // reachable point.
@@ -77,7 +77,9 @@ class NavWorld {
   // Per-agent crowd state, for NavAgent.
   struct AgentState;
   AgentState& agent(int handle) { return *agents_[static_cast<std::size_t>(handle)]; }
-  void requestMove(int handle);
+  // `ref`: the destination's polygon when the caller found it (nearestPoint), else 0.
+  void requestMove(int handle, dtPolyRef ref = 0);
+  const NavCrowdAgent* crowdAgent(const AgentState& s) const;
   void clearMove(int handle);
   void teleport(int handle, const Vec3& p);
   void stepped(AgentState& s, const Vec3& p);
@@ -117,12 +119,13 @@ class NavWorld {
   std::vector<std::uint32_t> toRemove_;
   bool obstaclesDirty_ = false;
 
-  dtCrowd* crowd_ = nullptr;
-  int crowdCapacity_ = 0;
-  int crowdCount_ = 0;
+  std::unique_ptr<NavCrowd> crowd_;
+  // Counts mesh changes (rebuilds, obstacle cuts): a polygon found before a change is stale.
+  std::uint64_t meshVersion_ = 0;
   std::vector<std::unique_ptr<AgentState>> agents_;
   std::vector<int> freeAgents_;
   std::uint64_t tickedFrame_ = ~std::uint64_t{0};
+  std::vector<Vec3> cornerScratch_;
 };
 
 struct NavWorld::AgentState {
@@ -134,9 +137,16 @@ struct NavWorld::AgentState {
   bool arrived = false;
   std::uint64_t requestFrame = 0;
   Vec3 written;             // the position this world last gave the object
-  dtCrowdAgentParams params{};
+  NavCrowdAgent::Params params;
+  // The destination's polygon, found when it was set, while the mesh is the same.
+  dtPolyRef destinationRef = 0;
+  std::uint64_t destinationVersion = ~std::uint64_t{0};
   std::uint64_t remainingFrame = ~std::uint64_t{0};
   float remaining = 0;
 };
+
+inline const NavCrowdAgent* NavWorld::crowdAgent(const AgentState& s) const {
+  return crowd_ ? crowd_->agent(s.crowdIndex) : nullptr;
+}
 
 }  // namespace kalkan
