@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kalkan {
 
@@ -15,6 +16,8 @@ constexpr float kPlaceExtents[3] = {4.0f, 3.0f, 4.0f};
 constexpr float kNeighbourRadii = 4.0f;
 constexpr float kSeparationWeight = 1.0f;
 constexpr int kCollisionPasses = 4;
+// An agent's path start is optimised locally at most this often.
+constexpr float kTopologyPeriod = 0.5f;
 // Each pass resolves this share of an overlap: all of it makes the pile jitter.
 constexpr float kCollisionResolve = 0.7f;
 // A path that stops short of an unreachable target is planned again near its end, this often.
@@ -412,15 +415,44 @@ void NavCrowd::resolveCollisions() {
   }
 }
 
+float NavCrowd::straightLength(const Vec3& from, const float* to, const dtPolyRef* path, int n) {
+  cornerScratch_.resize(static_cast<std::size_t>(kMaxPath) * 3);
+  int count = 0;
+  if (dtStatusFailed(query_.findStraightPath(f3(from), to, path, n, cornerScratch_.data(), nullptr, nullptr, &count,
+                                             kMaxPath)))
+    return std::numeric_limits<float>::infinity();
+  float total = 0.0f;
+  Vec3 at = from;
+  for (int i = 0; i < count; ++i) {
+    const Vec3 c = v3(cornerScratch_.data() + i * 3);
+    total += dist2D(at, c);
+    at = c;
+  }
+  return total;
+}
+
 void NavCrowd::optimizeTopology() {
   const int n = static_cast<int>(agents_.size());
-  // Round the crowd, one agent with a path of some length a step.
+  // Round the crowd, one agent a step, each at most every so often.
   for (int tries = 0; tries < n; ++tries) {
-    const int slot = topologyNext_++ % n;
-    if (topologyNext_ >= n) topologyNext_ = 0;
+    const int slot = topologyNext_;
+    topologyNext_ = (topologyNext_ + 1) % n;
     NavCrowdAgent* a = agent(slot);
-    if (!a || !following(*a) || a->target != NavCrowdAgent::Target::Valid || a->corridor.getPathCount() < 2) continue;
-    if (a->corridor.optimizePathTopology(&query_, &filter_)) a->cornersStale = true;
+    if (!a || a->target != NavCrowdAgent::Target::Valid || a->corridor.getFirstPoly() == 0 ||
+        a->corridor.getPathCount() < 2 || a->sinceTopology < kTopologyPeriod)
+      continue;
+    a->sinceTopology = 0.0f;
+    const int before = a->corridor.getPathCount();
+    topologyScratch_.assign(a->corridor.getPath(), a->corridor.getPath() + before);
+    const Vec3 target = v3(a->corridor.getTarget());
+    if (!a->corridor.optimizePathTopology(&query_, &filter_)) return;
+    // The local search weighs polygons by their edges' midpoints and can prefer the longer
+    // way round a wall from one polygon and the other way from the next: keep a change
+    // only when the walk really is shorter, or agents turn back and forth on the spot.
+    const float now = straightLength(a->pos, a->corridor.getTarget(), a->corridor.getPath(), a->corridor.getPathCount());
+    const float was = straightLength(a->pos, f3(target), topologyScratch_.data(), before);
+    if (now < was) a->cornersStale = true;
+    else a->corridor.setCorridor(f3(target), topologyScratch_.data(), before);
     return;
   }
 }
@@ -440,6 +472,7 @@ void NavCrowd::update(float dt) {
     NavCrowdAgent* a = agents_[i].get();
     if (!a) continue;
     a->sincePlan += dt;
+    a->sinceTopology += dt;
     // Near the end of a path cut short: try again, the way may have opened.
     if (a->partial && a->target == NavCrowdAgent::Target::Valid && a->corridor.getPathCount() < kPartialLookAhead &&
         a->sincePlan > kPartialReplanDelay) {

@@ -47,6 +47,7 @@ struct NavCrowdAgent {
   bool wantsPlan = false;  // a slide of the corridor's end will not do
   float slidSincePlan = 0.0f;
   float sincePlan = 0.0f;
+  float sinceTopology = 0.0f;
 
   // The straightened path ahead: up to kMaxCorners turns, the last flagged as the end when
   // the path ends there. Worked out again when the corridor changes, when the first corner
@@ -108,6 +109,8 @@ class NavCrowd {
   void steer(NavCrowdAgent& a);
   void resolveCollisions();
   void optimizeTopology();
+  // The length of the straightened walk along `path` from `from` to `to`.
+  float straightLength(const Vec3& from, const float* to, const dtPolyRef* path, int n);
 
   dtNavMeshQuery& query_;
   dtQueryFilter filter_;
@@ -144,6 +147,8 @@ class NavCrowd {
   std::vector<std::uint32_t> agentCell_;
   std::vector<dtPolyRef> pathScratch_;
   std::vector<int> fillScratch_;
+  std::vector<dtPolyRef> topologyScratch_;
+  std::vector<float> cornerScratch_;
 };
 
 }  // namespace kalkan
