@@ -77,6 +77,75 @@ TEST(NavMesh, PathLengthGoesRoundTheWallAndPathsAvoidIt) {
   EXPECT_TRUE(world->standsOn({15, 0, 0}));
 }
 
+// A target that keeps moving a little (a hero walking) drags the end of the chaser's path
+// after it, round the end of the wall, and the chaser never cuts through the wall.
+TEST(NavMesh, AChaserFollowsATargetMovingInSmallStepsRoundTheWall) {
+  TestWorld w;
+  w.loadScene(std::string(R"([{"name": "Floor", "components": [{"type": "NavSurface", "areas": [{"size": [40, 40]}]}]},)") +
+              kWall + R"(, {"name": "C", "position": [0, 0, -5], "components": [{"type": "NavAgent", "speed": 4, "stoppingDistance": 0.5}]}])");
+  auto* agent = w.comp<NavAgent>("C");
+  SceneObject* c = w.obj("C");
+  // The target walks at 3 units a second along z = -8 to the gap, through it, and back
+  // along z = 6 to x = 0; the chaser re-aims every tenth of a second.
+  std::vector<Vec3> route;
+  for (float x = 0; x <= 16; x += 0.3f) route.push_back({x, 0, -8});
+  for (float z = -8; z <= 6; z += 0.3f) route.push_back({16, 0, z});
+  for (float x = 16; x >= 0; x -= 0.3f) route.push_back({x, 0, 6});
+  Vec3 last = c->position();
+  bool crossed = false;
+  for (const Vec3& target : route) {
+    ASSERT_TRUE(agent->setDestination(target));
+    for (int f = 0; f < 6; ++f) {
+      w.frames(1);
+      crossed = crossed || crossesWall(last, c->position());
+      last = c->position();
+    }
+  }
+  ASSERT_TRUE(w.runUntil([&] { return agent->withinStoppingDistance(); }, 5.0f))
+      << "the chaser is at " << c->position().x << ", " << c->position().z;
+  EXPECT_FALSE(crossed) << "walked through the wall";
+  EXPECT_NEAR(c->position().x, 0.0f, 0.6f);
+  EXPECT_NEAR(c->position().z, 6.0f, 0.6f);
+}
+
+// Agents meeting head on in a corridor, and a crowd converging on one point, keep apart:
+// no two stand closer than their radii allow (the crowd resolves most of an overlap each
+// step), and each gets there or as near as the others leave room for.
+TEST(NavMesh, AgentsKeepApartHeadOnAndInAPile) {
+  TestWorld w;
+  std::string scene = R"([{"name": "Floor", "components": [{"type": "NavSurface", "areas": [{"size": [40, 40]}]}]})";
+  for (int i = 0; i < 12; ++i) {
+    const float x = -9.0f + 1.5f * static_cast<float>(i % 6), z = i < 6 ? -9.0f : 9.0f;
+    scene += ", {\"name\": \"A" + std::to_string(i) + "\", \"position\": [" + std::to_string(x) + ", 0, " +
+             std::to_string(z) + "], \"components\": [{\"type\": \"NavAgent\", \"speed\": 3}]}";
+  }
+  w.loadScene(scene + "]");
+  std::vector<SceneObject*> all;
+  for (int i = 0; i < 12; ++i) {
+    all.push_back(w.obj("A" + std::to_string(i)));
+    // The first six cross to the far side through the others; the rest head for one point.
+    const Vec3 to = i < 6 ? Vec3{all.back()->position().x, 0, 9} : Vec3{0, 0, -2};
+    ASSERT_TRUE(w.comp<NavAgent>("A" + std::to_string(i))->setDestination(to));
+  }
+  float closest = 1e9f;
+  for (int f = 0; f < 600; ++f) {
+    w.frames(1);
+    for (std::size_t i = 0; i < all.size(); ++i)
+      for (std::size_t j = i + 1; j < all.size(); ++j) {
+        Vec3 d = all[i]->position() - all[j]->position();
+        d.y = 0;
+        closest = std::min(closest, d.magnitude());
+      }
+  }
+  EXPECT_GT(closest, 0.7f) << "two agents of radius 0.5 stood almost on top of each other";
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(all[static_cast<std::size_t>(i)]->position().z, 9.0f, 0.3f) << i;
+  for (int i = 6; i < 12; ++i) {
+    Vec3 d = all[static_cast<std::size_t>(i)]->position() - Vec3{0, 0, -2};
+    d.y = 0;
+    EXPECT_LT(d.magnitude(), 2.5f) << i;
+  }
+}
+
 TEST(NavMesh, ClosedDoorBlocksAndAnOpenOneLetsThrough) {
   TestWorld w;
   // A closed ring: the only way from inside to outside is the door in its south side.
