@@ -328,10 +328,10 @@ TEST_F(CoreTest, NearestTaggedObjectIsTheOneAScanFinds) {
     }
     return best;
   };
-  auto check = [&](const char* when) {
+  auto check = [&](const char* when, float span = 60.0f) {
     SCOPED_TRACE(when);
     for (int q = 0; q < 200; ++q) {
-      const Vec3 at{std::round(rnd.range(-60.0f, 60.0f)), 0, std::round(rnd.range(-60.0f, 60.0f))};
+      const Vec3 at{std::round(rnd.range(-span, span) * 4) / 4, 0, std::round(rnd.range(-span, span) * 4) / 4};
       const float within = q % 4 == 0 ? 5.0f : std::numeric_limits<float>::infinity();
       ASSERT_EQ(e.findNearestWithTag("Soldier", at, within), scan(at, within)) << at.x << "," << at.z;
     }
@@ -351,6 +351,15 @@ TEST_F(CoreTest, NearestTaggedObjectIsTheOneAScanFinds) {
     o->setPosition({rnd.range(-80.0f, 80.0f), 0, rnd.range(-80.0f, 80.0f)});
   }
   check("after the destroys and new soldiers");
+  // Most of them packed on a ring round one point, as soldiers stand round the hero: the
+  // grid splits its cells finer there.
+  for (int i = 0; i < 400; i += 2)
+    if (i < 6 || (i - 6) % 17 != 0) {
+      const float a = static_cast<float>(i) * 0.05f;
+      all[static_cast<std::size_t>(i)]->setPosition({std::round(std::cos(a) * 8) / 8, 0, std::round(std::sin(a) * 8) / 8});
+    }
+  check("packed round one point", 3.0f);
+  check("packed, from afar");
   EXPECT_EQ(e.findNearestWithTag("Nobody", {}), nullptr);
 }
 

@@ -11,14 +11,29 @@
 namespace kalkan {
 
 class SceneObject;
+struct NearestSearch;
 
-// The objects of one indexed tag, and a grid of where they stood at the last query.
+// A grid over the ground (x, z); its cells' offsets into the arrays are cellStart.
+struct TagGrid {
+  float minX = 0, minZ = 0, cell = 1;
+  int nx = 0, nz = 0;
+};
+
+// A run of members of a crowded cell that stand close together, and their bounds.
+struct TagPatch {
+  float minX, minZ, maxX, maxZ;
+  std::uint32_t from, to;
+};
+
+// The objects of one indexed tag, and a grid of where they stood at the last query; the
+// members of a crowded cell are split further into patches.
 struct TagGroup {
   std::vector<SceneObject*> members;  // each knows its place here
   bool stale = true;                  // a member moved, came or went since the grid was made
-  float minX = 0, minZ = 0, cell = 1;
-  int nx = 0, nz = 0;
-  std::vector<std::uint32_t> cellStart;  // nx * nz + 1 offsets into the cell-ordered arrays
+  TagGrid grid;
+  std::vector<std::uint32_t> cellStart;   // nx * nz + 1 offsets into the arrays below
+  std::vector<std::uint32_t> patchStart;  // per cell + 1: its patches (none unless crowded)
+  std::vector<TagPatch> patches;
   std::vector<SceneObject*> objects;
   std::vector<float> xs, ys, zs;  // apart, so a crowded cell is read as plain numbers
 };
@@ -48,6 +63,9 @@ class TagIndex {
  private:
   static void join(TagGroup& g, SceneObject& o);
   static void rebuild(TagGroup& g);
+  static std::size_t cellOf(const TagGrid& grid, float x, float z);
+  static std::size_t slotOf(const SceneObject& o);
+  friend struct NearestSearch;
 
   std::map<std::string, std::unique_ptr<TagGroup>, std::less<>> groups_;
 };
