@@ -28,12 +28,6 @@ Quat Quat::euler(float xDeg, float yDeg, float zDeg) {
   return (qy * qx * qz).normalized();
 }
 
-Quat Quat::normalized() const {
-  float m = std::sqrt(x * x + y * y + z * z + w * w);
-  if (!(m > 1e-12f) || !std::isfinite(m)) return identity();
-  return {x / m, y / m, z / m, w / m};
-}
-
 Quat Quat::lookRotation(const Vec3& dir, const Vec3& upHint) {
   Vec3 f = dir.normalized();
   if (f.sqrMagnitude() == 0.0f) return identity();

@@ -141,6 +141,13 @@ struct Quat {
   Vec3 eulerAngles() const;
   bool operator==(const Quat& o) const = default;
 };
+
+// Inline: every rotation set on an object goes through it.
+inline Quat Quat::normalized() const {
+  const float m = std::sqrt(x * x + y * y + z * z + w * w);
+  if (!(m > 1e-12f) || !std::isfinite(m)) return identity();
+  return {x / m, y / m, z / m, w / m};
+}
 float angleBetween(const Quat& a, const Quat& b);
 Quat slerp(const Quat& a, const Quat& b, float t);
 
