@@ -1,5 +1,7 @@
 #include "platform/nav/NavCrowd.h"
 
+#include "platform/nav/NavPoints.h"
+
 #include <DetourNavMesh.h>
 
 #include <algorithm>
@@ -24,13 +26,7 @@ constexpr float kCollisionResolve = 0.7f;
 constexpr int kPartialLookAhead = 10;
 constexpr float kPartialReplanDelay = 1.0f;
 
-const float* f3(const Vec3& v) { return &v.x; }
-Vec3 v3(const float* p) { return {p[0], p[1], p[2]}; }
-float sqrDist2D(const Vec3& a, const Vec3& b) {
-  const float dx = a.x - b.x, dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
-float dist2D(const Vec3& a, const Vec3& b) { return std::sqrt(sqrDist2D(a, b)); }
+using namespace navpoints;
 
 bool following(const NavCrowdAgent& a) {
   return (a.target == NavCrowdAgent::Target::Valid || a.target == NavCrowdAgent::Target::Requesting) &&
@@ -98,9 +94,9 @@ void NavCrowd::requestMove(int slot, dtPolyRef ref, const Vec3& pos) {
   }
   // A target that moved a little: slide the corridor's end after it, if it gets there.
   if (following(*a) && !a->partial) {
-    const float reach = dist2D(pos, v3(a->corridor.getTarget()));
+    const float reach = flatDistance(pos, v3(a->corridor.getTarget()));
     if (reach <= kSlideReach && a->corridor.moveTargetPosition(f3(pos), &query_, &filter_) &&
-        a->corridor.getLastPoly() == ref && sqrDist2D(v3(a->corridor.getTarget()), pos) < 1e-6f) {
+        a->corridor.getLastPoly() == ref && sqrFlatDistance(v3(a->corridor.getTarget()), pos) < 1e-6f) {
       a->targetRef = ref;
       a->targetPos = pos;
       // The turns ahead stay; the end, when in sight, moves with the target.
@@ -311,7 +307,7 @@ void NavCrowd::updateCorners(NavCrowdAgent& a, float dt) {
   bool refresh = a.cornersStale || ++a.cornersAge >= static_cast<std::uint32_t>(kCornerRefreshFrames);
   // Reaching a turn shows the ones beyond it.
   if (!refresh && a.ncorners > 0 && !(a.ncorners == 1 && a.onLastLeg()))
-    refresh = dist2D(a.pos, a.corners[0]) <= a.params.maxSpeed * dt + 0.01f;
+    refresh = flatDistance(a.pos, a.corners[0]) <= a.params.maxSpeed * dt + 0.01f;
   if (!refresh) return;
   float verts[NavCrowdAgent::kMaxCorners * 3];
   dtPolyRef polys[NavCrowdAgent::kMaxCorners];
@@ -339,7 +335,7 @@ void NavCrowd::steer(NavCrowdAgent& a) {
     // Slows over the last two radii.
     if (a.onLastLeg()) {
       const float slow = a.params.radius * 2.0f;
-      wanted *= std::min(dist2D(a.pos, a.corners[a.ncorners - 1]), slow) / slow;
+      wanted *= std::min(flatDistance(a.pos, a.corners[a.ncorners - 1]), slow) / slow;
     }
     a.dvel = dir * wanted;
   }
@@ -415,6 +411,20 @@ void NavCrowd::resolveCollisions() {
   }
 }
 
+float NavCrowd::walkLeft(const NavCrowdAgent& a) {
+  if (a.onLastLeg()) {
+    float total = 0.0f;
+    Vec3 at = a.pos;
+    for (int i = 0; i < a.ncorners; ++i) {
+      total += flatDistance(at, a.corners[i]);
+      at = a.corners[i];
+    }
+    return total;
+  }
+  if (a.corridor.getPathCount() == 0) return -1.0f;
+  return straightLength(a.pos, a.corridor.getTarget(), a.corridor.getPath(), a.corridor.getPathCount());
+}
+
 float NavCrowd::straightLength(const Vec3& from, const float* to, const dtPolyRef* path, int n) {
   cornerScratch_.resize(static_cast<std::size_t>(kMaxPath) * 3);
   int count = 0;
@@ -425,7 +435,7 @@ float NavCrowd::straightLength(const Vec3& from, const float* to, const dtPolyRe
   Vec3 at = from;
   for (int i = 0; i < count; ++i) {
     const Vec3 c = v3(cornerScratch_.data() + i * 3);
-    total += dist2D(at, c);
+    total += flatDistance(at, c);
     at = c;
   }
   return total;

@@ -92,6 +92,10 @@ class NavCrowd {
 
   void update(float dt);
 
+  // The length of the agent's walk along its corridor to the corridor's end; negative
+  // when it has no corridor.
+  float walkLeft(const NavCrowdAgent& a);
+
   // Tuning, shared with the benchmarks and tests that reason about it.
   static constexpr int kPlansPerUpdate = 8;
   static constexpr float kSlideReach = 1.0f;      // a target moved this far or less slides

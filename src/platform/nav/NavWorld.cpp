@@ -10,6 +10,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/nav/NavAgent.h"
+#include "platform/nav/NavPoints.h"
 #include "platform/nav/NavSurface.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Layers.h"
@@ -25,13 +26,9 @@ constexpr float kEdgeSlack = 1e-4f;
 constexpr float kCrowdMaxRadius = 2.0f;
 constexpr int kMaxPathPolys = 512;
 
-const float* f3(const Vec3& v) { return &v.x; }
-Vec3 v3(const float* p) { return {p[0], p[1], p[2]}; }
-float flatDistance(const Vec3& a, const Vec3& b) {
-  const float dx = a.x - b.x, dz = a.z - b.z;
-  return std::sqrt(dx * dx + dz * dz);
-}
 }  // namespace
+
+using namespace navpoints;
 
 std::shared_ptr<NavWorld> NavWorld::of(Engine& engine) { return engine.extension<NavWorld>(); }
 
@@ -423,29 +420,8 @@ float NavWorld::remainingAlongPath(int handle) {
   if (!ag || !s.requested || s.arrived) return flatDistance(pos, a.destination());
   const std::uint64_t frame = engine_.frame();
   if (s.remainingFrame == frame) return s.remaining;
-  float total = 0.0f;
-  auto walk = [&](const Vec3* corners, int n) {
-    Vec3 at = ag->pos;
-    for (int i = 0; i < n; ++i) {
-      total += flatDistance(at, corners[i]);
-      at = corners[i];
-    }
-  };
-  if (ag->onLastLeg()) {
-    walk(ag->corners, ag->ncorners);
-  } else if (ag->corridor.getPathCount() > 0) {
-    float straight[kMaxPathPolys * 3];
-    int n = 0;
-    mesh_->query()->findStraightPath(f3(ag->pos), ag->corridor.getTarget(), ag->corridor.getPath(),
-                                     ag->corridor.getPathCount(), straight, nullptr, nullptr, &n, kMaxPathPolys);
-    std::vector<Vec3>& corners = cornerScratch_;
-    corners.clear();
-    for (int i = 0; i < n; ++i) corners.push_back(v3(straight + i * 3));
-    walk(corners.data(), n);
-    if (n == 0) total = flatDistance(pos, a.destination());
-  } else {
-    total = flatDistance(pos, a.destination());
-  }
+  float total = crowd_->walkLeft(*ag);
+  if (!(total >= 0.0f) || !std::isfinite(total)) total = flatDistance(pos, a.destination());
   // A goal out of reach: the path ends at the nearest reachable point, and the way left
   // counts the gap, so the agent does not look arrived.
   total += flatDistance(v3(ag->corridor.getTarget()), a.destination());

@@ -125,7 +125,6 @@ class NavWorld {
   std::vector<std::unique_ptr<AgentState>> agents_;
   std::vector<int> freeAgents_;
   std::uint64_t tickedFrame_ = ~std::uint64_t{0};
-  std::vector<Vec3> cornerScratch_;
 };
 
 struct NavWorld::AgentState {
