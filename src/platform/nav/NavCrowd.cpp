@@ -499,7 +499,7 @@ void NavCrowd::update(float dt) {
   for (std::size_t i = 0; i < agents_.size(); ++i) {
     NavCrowdAgent* a = agents_[i].get();
     if (!a) continue;
-    if (everyone || (i + frame_) % 2 == 0) findNeighbours(static_cast<int>(i));
+    if (everyone || (i + frame_) % kNeighbourFrames == 0) findNeighbours(static_cast<int>(i));
     if (a->corridor.getFirstPoly() == 0) continue;
     updateCorners(*a, dt);
     steer(*a);

@@ -136,8 +136,10 @@ class NavCrowd {
   // The collision pass's agents (those with neighbours), their pushes and neighbours.
   std::vector<int> touching_;
   std::vector<Vec3> pushes_;
-  // Half the crowd looks for its neighbours each step, the other half the next: a list a
-  // step old is near enough at walking speeds. All look again after an agent leaves.
+  // A third of the crowd looks for its neighbours each step: a list two steps old is near
+  // enough at walking speeds (a few hundredths of the reach). All look again after an
+  // agent leaves.
+  static constexpr int kNeighbourFrames = 3;
   bool neighboursStale_ = true;
   // The neighbour grid over the crowd's bounds, rows of cells one after another: agents
   // sorted by cell each step (counting sort), so a row of cells is one run of agents.
