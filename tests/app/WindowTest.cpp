@@ -11,6 +11,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Screen.h"
 #include "support/SdlEvents.h"
+#include "support/TestWindow.h"
 
 using namespace kalkan;
 
@@ -20,8 +21,7 @@ namespace {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* d = std::getenv("DISPLAY");
-    if (!d || !*d) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+    if (!test::hasDisplay()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
     SessionOptions o;
     o.quiet = true;
     session = GameSession::open(o, out, err);
@@ -29,11 +29,8 @@ class WindowTest : public ::testing::Test {
   }
   void openOn(const std::string& scene, WindowOptions w = {}) {
     ASSERT_TRUE(session->engine().scenes().loadScene(scene));
-    w.width = 960;
-    w.height = 540;
-    w.realTime = false;  // one game step a frame: the test sets the pace
     std::string why;
-    window = GameWindow::open(*session, w, why);
+    window = test::openTestWindow(*session, w, why);
     ASSERT_TRUE(window) << why;
     ASSERT_TRUE(window->frame());  // the scene comes in on the first frame
   }

@@ -14,6 +14,7 @@
 #include "platform/ui/Layout.h"
 #include "platform/ui/Screen.h"
 #include "support/SdlEvents.h"
+#include "support/TestWindow.h"
 
 using namespace kalkan;
 namespace fs = std::filesystem;
@@ -26,8 +27,7 @@ namespace {
 class WindowPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* d = std::getenv("DISPLAY");
-    if (!d || !*d) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+    if (!test::hasDisplay()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
   }
   void open(const fs::path& record) {
     SessionOptions o;
@@ -38,12 +38,8 @@ class WindowPlayer : public ::testing::Test {
     const std::string first = session->content().firstScene();
     ASSERT_TRUE(session->engine().scenes().loadScene(first));
     ASSERT_TRUE(session->startRecording({{"scene", first}}, "a person at the window"));
-    WindowOptions w;
-    w.width = 960;
-    w.height = 540;
-    w.realTime = false;  // one game step a frame: the player sets the pace
     std::string why;
-    window = GameWindow::open(*session, w, why);
+    window = test::openTestWindow(*session, {}, why);
     ASSERT_TRUE(window) << why;
   }
   Engine& engine() { return session->engine(); }

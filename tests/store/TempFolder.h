@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "support/TempDir.h"
+
 #include <csignal>
 
 namespace kalkan::test {
@@ -15,23 +17,11 @@ namespace kalkan::test {
 // A fresh folder per test, removed afterwards.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kalkan-store-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  const std::filesystem::path& path() const { return dir_.path; }
+  std::filesystem::path operator/(const std::string& name) const { return dir_.path / name; }
 
  private:
-  std::filesystem::path path_;
+  TempDir dir_;
 };
 
 inline std::string readBytes(const std::filesystem::path& p) {

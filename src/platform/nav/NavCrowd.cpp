@@ -28,6 +28,17 @@ constexpr float kPartialReplanDelay = 1.0f;
 
 using namespace navpoints;
 
+// The ground length of a walk from `from` through the points in turn.
+float walkAlong(const Vec3& from, const Vec3* points, int n) {
+  float total = 0.0f;
+  Vec3 at = from;
+  for (int i = 0; i < n; ++i) {
+    total += flatDistance(at, points[i]);
+    at = points[i];
+  }
+  return total;
+}
+
 bool following(const NavCrowdAgent& a) {
   return (a.target == NavCrowdAgent::Target::Valid || a.target == NavCrowdAgent::Target::Requesting) &&
          a.corridor.getFirstPoly() != 0;
@@ -48,7 +59,6 @@ int NavCrowd::add(const Vec3& pos, const NavCrowdAgent::Params& params) {
   if (dtStatusFailed(query_.findNearestPoly(f3(pos), kPlaceExtents, &filter_, &ref, &nearest.x)) || ref == 0) return -1;
   auto a = std::make_unique<NavCrowdAgent>();
   if (!a->corridor.init(kMaxPath)) return -1;
-  a->active = true;
   a->params = params;
   a->pos = nearest;
   a->corridor.reset(ref, f3(nearest));
@@ -62,7 +72,6 @@ int NavCrowd::add(const Vec3& pos, const NavCrowdAgent::Params& params) {
   }
   // Staggered, so the agents do not all straighten their paths in the same step.
   a->cornersAge = static_cast<std::uint32_t>(slot % kCornerRefreshFrames);
-  a->nneighbours = 0;
   agents_[static_cast<std::size_t>(slot)] = std::move(a);
   ++live_;
   neighboursStale_ = true;
@@ -126,7 +135,7 @@ void NavCrowd::resetMove(int slot) {
   a->corridor.reset(a->corridor.getFirstPoly(), f3(a->pos));
 }
 
-bool NavCrowd::plan(NavCrowdAgent& a) {
+void NavCrowd::plan(NavCrowdAgent& a) {
   const dtPolyRef start = a.corridor.getFirstPoly();
   int n = 0;
   if (start == 0 ||
@@ -136,7 +145,7 @@ bool NavCrowd::plan(NavCrowdAgent& a) {
     a.target = NavCrowdAgent::Target::Failed;
     a.ncorners = 0;
     a.corridor.reset(start, f3(a.pos));
-    return false;
+    return;
   }
   Vec3 end = a.targetPos;
   a.partial = pathScratch_[static_cast<std::size_t>(n - 1)] != a.targetRef;
@@ -146,7 +155,6 @@ bool NavCrowd::plan(NavCrowdAgent& a) {
   a.slidSincePlan = 0.0f;
   a.sincePlan = 0.0f;
   a.cornersStale = true;
-  return true;
 }
 
 void NavCrowd::startPlans() {
@@ -309,10 +317,8 @@ void NavCrowd::updateCorners(NavCrowdAgent& a, float dt) {
   if (!refresh && a.ncorners > 0 && !(a.ncorners == 1 && a.onLastLeg()))
     refresh = flatDistance(a.pos, a.corners[0]) <= a.params.maxSpeed * dt + 0.01f;
   if (!refresh) return;
-  float verts[NavCrowdAgent::kMaxCorners * 3];
   dtPolyRef polys[NavCrowdAgent::kMaxCorners];
-  a.ncorners = a.corridor.findCorners(verts, a.cornerFlags, polys, NavCrowdAgent::kMaxCorners, &query_, &filter_);
-  for (int i = 0; i < a.ncorners; ++i) a.corners[i] = v3(verts + i * 3);
+  a.ncorners = a.corridor.findCorners(&a.corners[0].x, a.cornerFlags, polys, NavCrowdAgent::kMaxCorners, &query_, &filter_);
   a.cornersStale = false;
   a.cornersAge = 0;
 }
@@ -412,33 +418,18 @@ void NavCrowd::resolveCollisions() {
 }
 
 float NavCrowd::walkLeft(const NavCrowdAgent& a) {
-  if (a.onLastLeg()) {
-    float total = 0.0f;
-    Vec3 at = a.pos;
-    for (int i = 0; i < a.ncorners; ++i) {
-      total += flatDistance(at, a.corners[i]);
-      at = a.corners[i];
-    }
-    return total;
-  }
+  if (a.onLastLeg()) return walkAlong(a.pos, a.corners, a.ncorners);
   if (a.corridor.getPathCount() == 0) return -1.0f;
   return straightLength(a.pos, a.corridor.getTarget(), a.corridor.getPath(), a.corridor.getPathCount());
 }
 
 float NavCrowd::straightLength(const Vec3& from, const float* to, const dtPolyRef* path, int n) {
-  cornerScratch_.resize(static_cast<std::size_t>(kMaxPath) * 3);
+  cornerScratch_.resize(static_cast<std::size_t>(kMaxPath));
   int count = 0;
-  if (dtStatusFailed(query_.findStraightPath(f3(from), to, path, n, cornerScratch_.data(), nullptr, nullptr, &count,
+  if (dtStatusFailed(query_.findStraightPath(f3(from), to, path, n, &cornerScratch_[0].x, nullptr, nullptr, &count,
                                              kMaxPath)))
     return std::numeric_limits<float>::infinity();
-  float total = 0.0f;
-  Vec3 at = from;
-  for (int i = 0; i < count; ++i) {
-    const Vec3 c = v3(cornerScratch_.data() + i * 3);
-    total += flatDistance(at, c);
-    at = c;
-  }
-  return total;
+  return walkAlong(from, cornerScratch_.data(), count);
 }
 
 void NavCrowd::optimizeTopology() {
@@ -523,7 +514,8 @@ void NavCrowd::update(float dt) {
       a->pos = v3(a->corridor.getPos());
       if (a->corridor.getFirstPoly() != before) a->cornersStale = true;
     }
-    if (!following(*a)) a->corridor.reset(a->corridor.getFirstPoly(), f3(a->pos));
+    // Standing agents keep a corridor of the polygon they stand on, not of where they were pushed.
+    if (!following(*a) && a->corridor.getPathCount() > 1) a->corridor.reset(a->corridor.getFirstPoly(), f3(a->pos));
   }
 }
 

@@ -31,7 +31,6 @@ struct NavCrowdAgent {
     bool operator==(const Params&) const = default;
   };
 
-  bool active = false;
   Params params;
   Vec3 pos;   // on the mesh surface
   Vec3 vel;   // as moved in the last step
@@ -44,7 +43,6 @@ struct NavCrowdAgent {
   // The path ends short of the target: it is out of reach from here.
   bool partial = false;
   bool inPlanQueue = false;
-  bool wantsPlan = false;  // a slide of the corridor's end will not do
   float slidSincePlan = 0.0f;
   float sincePlan = 0.0f;
   float sinceTopology = 0.0f;
@@ -80,8 +78,6 @@ class NavCrowd {
   int add(const Vec3& pos, const NavCrowdAgent::Params& params);
   void remove(int slot);
   NavCrowdAgent* agent(int slot) { return slot >= 0 && slot < static_cast<int>(agents_.size()) ? agents_[static_cast<std::size_t>(slot)].get() : nullptr; }
-  const NavCrowdAgent* agent(int slot) const { return const_cast<NavCrowd*>(this)->agent(slot); }
-  int count() const { return live_; }
 
   // Walks to `pos` in polygon `ref`, re-using the corridor when the target moved a little.
   void requestMove(int slot, dtPolyRef ref, const Vec3& pos);
@@ -105,7 +101,7 @@ class NavCrowd {
  private:
   void validate(NavCrowdAgent& a);
   void startPlans();
-  bool plan(NavCrowdAgent& a);
+  void plan(NavCrowdAgent& a);
   void queuePlan(int slot);
   void buildGrid();
   void findNeighbours(int slot);
@@ -154,7 +150,7 @@ class NavCrowd {
   std::vector<dtPolyRef> pathScratch_;
   std::vector<int> fillScratch_;
   std::vector<dtPolyRef> topologyScratch_;
-  std::vector<float> cornerScratch_;
+  std::vector<Vec3> cornerScratch_;
 };
 
 }  // namespace kalkan

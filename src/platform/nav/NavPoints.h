@@ -5,7 +5,8 @@
 
 namespace kalkan::navpoints {
 
-// Detour takes and gives points as three floats in a row.
+// Detour takes and gives points as three floats in a row, and arrays of them as arrays of Vec3.
+static_assert(sizeof(Vec3) == 3 * sizeof(float));
 inline const float* f3(const Vec3& v) { return &v.x; }
 inline Vec3 v3(const float* p) { return {p[0], p[1], p[2]}; }
 
