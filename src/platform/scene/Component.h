@@ -118,3 +118,6 @@ class Component : public Trackable {
 };
 
 }  // namespace kalkan
+
+// Where a component is, its object is at hand (reflection, below, no longer brings it).
+#include "platform/scene/SceneObject.h"

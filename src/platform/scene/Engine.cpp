@@ -6,11 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/scene/Content.h"
 #include "platform/scene/Registry.h"
-#include "platform/scene/SceneBuilder.h"
-#include "platform/scene/SceneFile.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/store/SaveStore.h"
 
 namespace kalkan {
@@ -19,19 +15,14 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
                EngineOptions options)
     : types_(types), content_(std::move(content)), options_(options), random_(options.seed) {
   log_.setEcho(options.echoLog);
-  if (!content_) content_ = Content::empty(types_);
   if (!store) {
     ownedStore_ = options.saveDir.empty() ? SaveStore::inMemory(log_) : SaveStore::openFolder(options.saveDir, log_);
     store = ownedStore_.get();
   }
   store_ = store;
-  scenes_ = std::make_unique<SceneManager>(*this);
 
   // The frame: the engine's own stages here, the modules' as they are made.
-  onFrame(FrameStage::SceneChange, [this] {
-    scenes_->applyPending();
-    runStarts();
-  });
+  onFrame(FrameStage::Starts, [this] { runStarts(); });
   onFrame(FrameStage::Update, [this] {
     for (std::size_t i = 0, n = updaters_.size(); i < n; ++i)
       if (Component* c = updaters_[i]) c->onUpdate();
@@ -47,7 +38,6 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
     finishFrameDestruction();
     compactUpdateLists();
   });
-  onFrame(FrameStage::Loads, [this] { scenes_->progressLoads(clock_.unscaledDeltaTime()); });
   for (const ModuleMaker& m : types_.modules()) install(m.id, m.make(*this));
   types_.runResetHooks();
 }
@@ -59,16 +49,16 @@ Engine::~Engine() {
   for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) modules_[*it].reset();
 }
 
-std::size_t nextModuleId() {
-  static std::atomic<std::size_t> next{0};
-  return next++;
-}
-
 void Engine::install(std::size_t id, std::shared_ptr<void> module) {
   if (id >= modules_.size()) modules_.resize(id + 1);
   if (modules_[id]) return;
   modules_[id] = std::move(module);
   moduleOrder_.push_back(id);
+}
+
+void* Engine::installed(std::size_t id) const {
+  if (id >= modules_.size() || !modules_[id]) missingModule();
+  return modules_[id].get();
 }
 
 void Engine::missingModule() {
@@ -101,14 +91,6 @@ void Engine::adopt(std::unique_ptr<SceneObject> o) {
   ++liveObjects_;
 }
 
-namespace {
-std::size_t objectCount(const ObjectSpec& s) {
-  std::size_t n = 1;
-  for (const auto& c : s.children) n += objectCount(c);  // nesting is bounded by the reader
-  return n;
-}
-}  // namespace
-
 void Engine::compactObjects() {
   std::size_t n = objects_.size();
   std::erase_if(objects_, [](const auto& p) { return !p; });
@@ -122,26 +104,6 @@ Component* Engine::attach(SceneObject& o, std::unique_ptr<Component> c, const Ty
   Component* raw = c.get();
   o.components_.push_back(std::move(c));
   return raw;
-}
-
-SceneObject* Engine::spawn(const Template& t, const Vec3& position, const Quat& rotation, SceneObject* parent) {
-  if (t.empty()) {
-    log_.error("spawn: empty template");
-    return nullptr;
-  }
-  const std::size_t size = objectCount(*t.spec);
-  if (liveObjects_ + size > options_.maxObjects) {
-    if (!copiesRefused_)
-      log_.error("spawn: " + std::to_string(options_.maxObjects) + " live objects reached; copies of \"" + t.name +
-                 "\" and any other template are refused while the world is this full");
-    copiesRefused_ = true;
-    return nullptr;
-  }
-  copiesRefused_ = false;
-  // The copy stands where it was asked for (in world space) before any of its
-  // components hears of it, and what their hooks then do to it stays.
-  SceneBuilder::Placement place{position, rotation};
-  return SceneBuilder::build(*this, {t.spec.get()}, parent, "templates/" + t.name + ".json", nullptr, &place);
 }
 
 void Engine::destroy(SceneObject* o, float delay) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -53,7 +54,8 @@ struct EngineOptions {
 // One frame, in this order. The engine runs its own stages; the layers above add theirs
 // (physics, agents, animation, input) through onFrame when their modules are made.
 enum class FrameStage : std::uint8_t {
-  SceneChange,  // a pending scene change is applied; then onStart of what has not started
+  SceneChange,  // a pending scene change is applied (by the scene loader)
+  Starts,       // onStart of what has not started
   Physics,      // fixed physics steps owed by the scaled time, contacts dispatched
   Update,       // onUpdate of every active, enabled component
   Agents,       // the navigation crowd steps: agents take the requests made so far and move
@@ -73,6 +75,7 @@ enum class FrameStage : std::uint8_t {
 // reached through a global.
 class Engine {
  public:
+  // `content` must be given (Content::empty for none).
   Engine(const TypeRegistry& types, std::shared_ptr<const Content> content, SaveStore* store = nullptr,
          EngineOptions options = {});
   ~Engine();
@@ -88,33 +91,35 @@ class Engine {
   Random& random() { return random_; }
   Scheduler& scheduler() { return scheduler_; }
   RoutineRunner& routines() { return routines_; }
-  SceneManager& scenes() { return *scenes_; }
+  SceneManager& scenes();
   Tweens& tweens() { return tweens_; }
-  Physics& physics() { return module<Physics>(); }
-  Input& input() { return module<Input>(); }
-  Screen& screen() { return module<Screen>(); }
-  Services& services() { return module<Services>(); }
+  Physics& physics() { return *static_cast<Physics*>(installed(moduleId<Physics>())); }
+  Input& input() { return *static_cast<Input*>(installed(moduleId<Input>())); }
+  Screen& screen() { return *static_cast<Screen*>(installed(moduleId<Screen>())); }
+  Services& services() { return *static_cast<Services*>(installed(moduleId<Services>())); }
   // The saved progress; an in-memory store when none was given.
   SaveStore& store() { return *store_; }
   Prefs& prefs();
   ProtectedPrefs& protectedPrefs();
 
-  // A module installed by the type registry (physics, input, ...). Asking for one the
-  // registry did not install is a programming error and stops the program.
+  // The one way to reach what the layers above add to an engine (physics, input, the
+  // screen, the scene loader, the navigation world, ...): a module the type registry installs
+  // is made when the engine starts, in registration order; any other is made on first use as
+  // T(Engine&). Asking for one that is neither is a programming error and stops the program.
+  // Modules are kept until the engine goes, after its objects.
   template <class T>
   T& module() {
     const std::size_t id = moduleId<T>();
-    if (id >= modules_.size() || !modules_[id]) missingModule();
+    if (id >= modules_.size() || !modules_[id]) {
+      if constexpr (std::is_constructible_v<T, Engine&>) install(id, std::make_shared<T>(*this));
+      else missingModule();
+    }
     return *static_cast<T*>(modules_[id].get());
   }
-  // A per-engine module of the engine's own folders (the navigation world, the kit's item
-  // list), made on first use as T(Engine&) unless installed already. Modules are kept
-  // until the engine goes, after its objects.
   template <class T>
   std::shared_ptr<T> extension() {
-    const std::size_t id = moduleId<T>();
-    if (id >= modules_.size() || !modules_[id]) install(id, std::make_shared<T>(*this));
-    return std::static_pointer_cast<T>(modules_[id]);
+    module<T>();
+    return std::static_pointer_cast<T>(modules_[moduleId<T>()]);
   }
   // Adds a step to a stage of every frame, after the steps already there.
   void onFrame(FrameStage stage, std::function<void()> run) {
@@ -202,6 +207,7 @@ class Engine {
   void compactObjects();
   void install(std::size_t id, std::shared_ptr<void> module);
   [[noreturn]] static void missingModule();
+  void* installed(std::size_t id) const;
 
   const TypeRegistry& types_;
   std::shared_ptr<const Content> content_;
@@ -218,7 +224,6 @@ class Engine {
   std::unique_ptr<SaveStore> ownedStore_;
   SaveStore* store_ = nullptr;
   Tweens tweens_{clock_, log_};
-  std::unique_ptr<SceneManager> scenes_;
 
   TagIndex tags_;  // outlives the objects, which leave it as they go
   std::vector<std::unique_ptr<SceneObject>> objects_;

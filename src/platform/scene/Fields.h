@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/scene/Event.h"
-#include "platform/scene/SceneObject.h"
 #include "platform/scene/Types.h"
 
 namespace kalkan {
@@ -158,25 +157,27 @@ struct FieldTraits<Template> {
   static bool empty(const Template& v) { return v.empty(); }
 };
 
-template <>
-struct FieldTraits<Ref<SceneObject>> {
+// A template only so that it is compiled where scene objects are known (reflection sits below them).
+template <class O>
+struct FieldTraits<Ref<O>, std::enable_if_t<std::is_same_v<O, SceneObject>>> {
   static constexpr const char* kind = "an object path";
-  static bool read(const Json& v, Ref<SceneObject>* out, FieldReader& r, std::string& err) {
+  static bool read(const Json& v, Ref<O>* out, FieldReader& r, std::string& err) {
     if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) { if (out) out->reset(); return true; }
     if (!v.is_string()) { err = std::string("expected ") + kind; return false; }
-    SceneObject* o = nullptr;
+    O* o = nullptr;
     if (!r.object(v.get<std::string>(), o, err)) return false;
     if (out) *out = o;
     return true;
   }
-  static Json write(const Ref<SceneObject>& v) { return fielddetail::refName(v.get()); }
-  static bool empty(const Ref<SceneObject>& v) { return v.empty(); }
+  static Json write(const Ref<O>& v) { return fielddetail::refName(static_cast<const SceneObject*>(v.get())); }
+  static bool empty(const Ref<O>& v) { return v.empty(); }
 };
 
 const TypeInfo* typeInfoFor(const TypeRegistry& r, std::type_index t);
 
 template <class C>
-struct FieldTraits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+struct FieldTraits<Ref<C>, std::enable_if_t<std::conjunction_v<std::negation<std::is_same<C, SceneObject>>,
+                                                                 std::is_base_of<Component, C>>>> {
   static constexpr const char* kind = "a component reference (\"path#Type\")";
   static bool read(const Json& v, Ref<C>* out, FieldReader& r, std::string& err) {
     if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) { if (out) out->reset(); return true; }

@@ -7,7 +7,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneFile.h"
-#include "platform/scene/SettingReader.h"
+#include "platform/scene/TreeRefs.h"
 
 namespace kalkan {
 
@@ -115,6 +115,35 @@ SceneObject* SceneBuilder::build(Engine& engine, const std::vector<const ObjectS
   }
   if (builtRoots) *builtRoots = roots;
   return roots.empty() ? nullptr : roots.front();
+}
+
+namespace {
+std::size_t objectCount(const ObjectSpec& s) {
+  std::size_t n = 1;
+  for (const auto& c : s.children) n += objectCount(c);  // nesting is bounded by the reader
+  return n;
+}
+}  // namespace
+
+// The engine's copies of templates are built here, where object trees are read and built.
+SceneObject* Engine::spawn(const Template& t, const Vec3& position, const Quat& rotation, SceneObject* parent) {
+  if (t.empty()) {
+    log_.error("spawn: empty template");
+    return nullptr;
+  }
+  const std::size_t size = objectCount(*t.spec);
+  if (liveObjects_ + size > options_.maxObjects) {
+    if (!copiesRefused_)
+      log_.error("spawn: " + std::to_string(options_.maxObjects) + " live objects reached; copies of \"" + t.name +
+                 "\" and any other template are refused while the world is this full");
+    copiesRefused_ = true;
+    return nullptr;
+  }
+  copiesRefused_ = false;
+  // The copy stands where it was asked for (in world space) before any of its
+  // components hears of it, and what their hooks then do to it stays.
+  SceneBuilder::Placement place{position, rotation};
+  return SceneBuilder::build(*this, {t.spec.get()}, parent, "templates/" + t.name + ".json", nullptr, &place);
 }
 
 }  // namespace kalkan

@@ -7,7 +7,7 @@
 #include "platform/scene/Content.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Registry.h"
-#include "platform/scene/SettingReader.h"
+#include "platform/scene/TreeRefs.h"
 
 namespace kalkan {
 

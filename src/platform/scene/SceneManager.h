@@ -38,7 +38,9 @@ class AsyncLoad {
 
 class SceneManager {
  public:
-  explicit SceneManager(Engine& engine) : engine_(engine) {}
+  // Made on first use as the engine's module; applies changes and advances loads in its
+  // frame stages.
+  explicit SceneManager(Engine& engine);
 
   const std::string& activeSceneName() const { return active_; }
   // Scene names are checked against the content's list; an unknown or faulty scene
