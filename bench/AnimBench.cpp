@@ -7,9 +7,9 @@
 #include "platform/PlatformTypes.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace {
 

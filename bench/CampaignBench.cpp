@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/Campaign.h"
+#include "app/commands/Campaign.h"
 
 using namespace kalkan;
 

@@ -1,15 +1,15 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchWorld.h"
-#include "platform/scene/SceneFile.h"
+#include "platform/load/SceneFile.h"
 
 #include <string>
 #include <vector>
 
 #include "platform/PlatformTypes.h"
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 using namespace kalkan;
 

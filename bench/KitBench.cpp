@@ -9,11 +9,11 @@
 #include "platform/kit/ItemList.h"
 #include "platform/kit/MeleeSoldierAI.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
-#include "platform/scene/SceneFile.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/reflect/Registry.h"
+#include "platform/load/SceneFile.h"
+#include "platform/load/SceneManager.h"
 
 using namespace kalkan;
 
@@ -54,7 +54,7 @@ struct Battle : bench::BenchWorld {
     scene->objects = parseObjects(objs, "bench", *content, report);
     ok = report.ok();
     if (!ok) return;
-    engine->scenes().loadSpec(scene);
+    engine->module<SceneManager>().loadSpec(scene);
     // Past the first ticks, so every soldier is on its way.
     for (int f = 0; f < 30; ++f) engine->step();
   }

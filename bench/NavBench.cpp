@@ -13,9 +13,9 @@
 #include "platform/nav/NavWorld.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Layers.h"
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/load/SceneManager.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ void BM_NavBakeLevel1(benchmark::State& state) {
   EngineOptions o;
   o.echoLog = false;
   Engine engine(types, content, nullptr, o);
-  if (!report.ok() || !engine.scenes().loadScene("Level1")) {
+  if (!report.ok() || !engine.module<SceneManager>().loadScene("Level1")) {
     state.SkipWithError("cannot load Level1");
     return;
   }

@@ -11,9 +11,9 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ struct Battlefield : bench::BenchWorld {
 // With bodies every soldier also keeps a touching contact with the ground.
 void BM_PhysicsStepMovingSoldiers50Triggers(benchmark::State& state) {
   Battlefield b(static_cast<int>(state.range(0)), 50, 200.0f, state.range(1) != 0);
-  Physics& physics = b.engine->physics();
+  Physics& physics = b.engine->module<Physics>();
   for (auto _ : state) {
     b.wander();
     physics.step(0.02f);
@@ -70,7 +70,7 @@ BENCHMARK(BM_PhysicsStepMovingSoldiers50Triggers)
 // A packed crowd: 2,000 soldiers on 60 x 60 m, many of them touching.
 void BM_PhysicsStepPackedCrowd(benchmark::State& state) {
   Battlefield b(2000, 50, 60.0f);
-  Physics& physics = b.engine->physics();
+  Physics& physics = b.engine->module<Physics>();
   for (auto _ : state) {
     b.wander();
     physics.step(0.02f);
@@ -81,7 +81,7 @@ BENCHMARK(BM_PhysicsStepPackedCrowd)->Unit(benchmark::kMicrosecond);
 
 void BM_Raycast2000(benchmark::State& state) {
   Battlefield b(2000, 50);
-  Physics& physics = b.engine->physics();
+  Physics& physics = b.engine->module<Physics>();
   Random rng(5);
   std::vector<std::pair<Vec3, Vec3>> rays;
   for (int i = 0; i < 256; ++i)
@@ -101,7 +101,7 @@ BENCHMARK(BM_Raycast2000)->Arg(0)->Arg(1)->ArgName("hitTriggers");
 // The price a frame pays for its first query after things moved.
 void BM_QuerySnapshotRebuild2000(benchmark::State& state) {
   Battlefield b(2000, 50);
-  Physics& physics = b.engine->physics();
+  Physics& physics = b.engine->module<Physics>();
   RaycastHit hit;
   for (auto _ : state) {
     physics.syncTransforms();
@@ -112,7 +112,7 @@ BENCHMARK(BM_QuerySnapshotRebuild2000)->Unit(benchmark::kMicrosecond);
 
 void BM_OverlapSphere2000(benchmark::State& state) {
   Battlefield b(2000, 50);
-  Physics& physics = b.engine->physics();
+  Physics& physics = b.engine->module<Physics>();
   Random rng(9);
   physics.overlapSphere({0, 0, 0}, 1);
   std::size_t found = 0;

@@ -4,10 +4,10 @@
 #include <sstream>
 
 #include "app/Game.h"
-#include "app/Picture.h"
+#include "app/window/Picture.h"
 #include "platform/render/ScenePicture.h"
-#include "platform/scene/SceneManager.h"
-#include "platform/ui/Screen.h"
+#include "platform/load/SceneManager.h"
+#include "platform/scene/Screen.h"
 
 using namespace kalkan;
 
@@ -25,8 +25,8 @@ void BM_DrawTournamentFrame2000(benchmark::State& state) {
     return;
   }
   Engine& e = s->engine();
-  e.screen().setSize(1280, 720);
-  e.scenes().loadScene("Tournament");
+  e.module<Screen>().setSize(1280, 720);
+  e.module<SceneManager>().loadScene("Tournament");
   s->step();
   LoadReport r;
   Template soldier = s->content().loadTemplate("TournamentSoldier1", r);

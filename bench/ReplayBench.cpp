@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/Scenario.h"
+#include "app/scenario/Scenario.h"
 
 namespace {
 

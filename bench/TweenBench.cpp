@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/PlatformTypes.h"
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/ObjectTweens.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/tween/Tweens.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "platform/core/Random.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/tween/Tweens.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/FuzzEntries.h"
+#include "app/commands/FuzzEntries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, unsigned long size) {
   kalkan::readSaveDatabaseInput(data, size);

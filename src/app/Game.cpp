@@ -6,9 +6,9 @@
 #include <fstream>
 #include <ostream>
 
-#include "app/Fingerprint.h"
-#include "app/Picture.h"
-#include "app/Recorder.h"
+#include "app/scenario/Fingerprint.h"
+#include "app/window/Picture.h"
+#include "app/scenario/Recorder.h"
 #include "encounters/EncounterTypes.h"
 #include "flow/FlowTypes.h"
 #include "missions/MissionTypes.h"
@@ -16,12 +16,12 @@
 #include "progression/ProgressionTypes.h"
 #include "settings/SettingsTypes.h"
 #include "platform/render/Pixels.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/load/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Layout.h"
-#include "platform/ui/Screen.h"
+#include "platform/scene/Screen.h"
 
 namespace kalkan {
 
@@ -85,22 +85,22 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
     return nullptr;
   }
   s->engine_ = std::make_unique<Engine>(s->types_, s->content_, s->store_.get(), eo);
-  SystemInfo& sys = s->engine_->services().system();
+  SystemInfo& sys = s->engine_->module<Services>().system();
   if (language) sys.setLanguage(*language);
   if (o.memoryMb) sys.setMemoryMb(*o.memoryMb);
   sys.setOnline(!o.offline);
   if (!o.saveDir.empty()) {
-    s->engine_->services().analytics().setFile(o.saveDir / "analytics.jsonl");
-    s->engine_->services().screenshots().setFolder(o.saveDir / "screenshots");
+    s->engine_->module<Services>().analytics().setFile(o.saveDir / "analytics.jsonl");
+    s->engine_->module<Services>().screenshots().setFolder(o.saveDir / "screenshots");
   }
   // The game's screenshots are the scene picture, drawn at the size asked for; the painter
   // (and its fonts) is made at the first one.
   Engine* engine = s->engine_.get();
-  s->engine_->services().screenshots().setPainter(
+  s->engine_->module<Services>().screenshots().setPainter(
       [engine, painter = std::shared_ptr<ScenePainter>()](const std::filesystem::path& file, int sizeFactor) mutable {
         if (!painter) painter = std::make_shared<ScenePainter>(gamePictureHooks());
         const int f = std::max(1, sizeFactor);
-        Pixels pic(engine->screen().width() * f, engine->screen().height() * f);
+        Pixels pic(engine->module<Screen>().width() * f, engine->module<Screen>().height() * f);
         painter->draw(*engine, pic);
         std::string why;
         if (!writePng(file, pic, why)) engine->log().warning("screenshot " + file.string() + ": " + why);
@@ -206,7 +206,7 @@ void GameSession::step() {
   engine_->step();
   if (recorder_) recorder_->afterFrame();
 
-  const std::string& scene = engine_->scenes().activeSceneName();
+  const std::string& scene = engine_->module<SceneManager>().activeSceneName();
   if (scene != lastScene_) {
     lastScene_ = scene;
     note("scene " + scene);

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/store/SaveStore.h"
 
 namespace kalkan {

@@ -6,11 +6,11 @@
 
 #include <unistd.h>
 
-#include "app/Campaign.h"
-#include "app/Commands.h"
-#include "app/SaveTool.h"
-#include "app/Scenario.h"
-#include "app/Window.h"
+#include "app/commands/Campaign.h"
+#include "app/commands/Commands.h"
+#include "app/commands/SaveTool.h"
+#include "app/scenario/Scenario.h"
+#include "app/window/Window.h"
 #include "platform/core/Log.h"
 #include "platform/store/SaveStore.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "encounters/Companion.h"
-#include "platform/scene/Assets.h"
+#include "platform/reflect/Assets.h"
 
 namespace kalkan {
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <vector>
 
-#include "platform/scene/Assets.h"
+#include "platform/reflect/Assets.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Event.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Event.h"
+#include "platform/reflect/Registry.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"

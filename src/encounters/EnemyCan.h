@@ -2,7 +2,7 @@
 #include "encounters/DusmanaBak.h"
 #include "platform/kit/HealthController.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/ui/Image.h"
 
 namespace kalkan {

@@ -3,7 +3,7 @@
 
 #include "platform/render/Material.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

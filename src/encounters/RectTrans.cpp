@@ -2,7 +2,7 @@
 
 #include "platform/scene/Engine.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/Screen.h"
+#include "platform/scene/Screen.h"
 
 namespace kalkan {
 
@@ -13,7 +13,7 @@ void RectTrans::describe(Describer<RectTrans>& d) {
 void RectTrans::onCreate() {
   Analog = engine().findActive("Analog");
   // The main camera's aspect is the screen's.
-  const Screen& screen = engine().screen();
+  const Screen& screen = engine().module<Screen>();
   if (static_cast<double>(screen.width()) / static_cast<double>(screen.height()) > kWideAspect) return;
   auto place = [this](SceneObject* o, Vec2 at) {
     if (!o) return;

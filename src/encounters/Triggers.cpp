@@ -63,7 +63,7 @@ void ColEntOtherTag::onTriggerEnter(Collider& other) {
 void MovementDetect::describe(Describer<MovementDetect>& d) { d.field("OnEnter", &MovementDetect::OnEnter); }
 
 void MovementDetect::onLateUpdate() {
-  const Input& in = engine().input();
+  const Input& in = engine().module<Input>();
   if (in.getAxis("Horizontal") != 0.0f || in.getAxis("Vertical") != 0.0f) fireOnce(*this, fired_, OnEnter);
 }
 

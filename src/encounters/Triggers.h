@@ -2,8 +2,8 @@
 #include <string>
 
 #include "platform/scene/Component.h"
-#include "platform/scene/Event.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Event.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 void registerFlowTypes(TypeRegistry& r);

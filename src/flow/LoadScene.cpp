@@ -3,7 +3,7 @@
 #include "flow/LoadingScreen.h"
 #include "flow/Progress.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/load/SceneManager.h"
 #include "platform/services/Services.h"
 
 namespace kalkan {
@@ -27,9 +27,9 @@ std::vector<std::string> LoadScene::routedScenes() {
 
 void LoadScene::ChangeToScene(std::string sceneName) {
   Engine& e = engine();
-  e.services().ads().hideBanner();
+  e.module<Services>().ads().hideBanner();
   if (sceneName == "Restart") {
-    LoadingScreen::LoadScene(e, e.scenes().activeSceneName());
+    LoadingScreen::LoadScene(e, e.module<SceneManager>().activeSceneName());
     return;
   }
   if (sceneName == "Menu" || sceneName == "Tournament" || sceneName == "Level1") {

@@ -22,7 +22,7 @@ float alphaOf(const Ref<G>& g) {
 
 void LoadingScreen::LoadScene(Engine& e, const std::string& sceneName) {
   if (!instance) {
-    Template t = e.scenes().resource("LoadingScreen");
+    Template t = e.module<SceneManager>().resource("LoadingScreen");
     if (t.empty()) return;
     SceneObject* copy = e.spawn(t);
     LoadingScreen* ls = copy ? copy->getComponent<LoadingScreen>() : nullptr;
@@ -38,7 +38,7 @@ void LoadingScreen::LoadScene(Engine& e, const std::string& sceneName) {
   ls.object().setActive(true);
   // Only one load is tracked: an earlier load still held is dropped, never activated.
   if (ls.loadingProcess_ && !ls.loadingProcess_->isDone()) ls.loadingProcess_->cancel();
-  ls.loadingProcess_ = e.scenes().loadSceneAsync(sceneName);
+  ls.loadingProcess_ = e.module<SceneManager>().loadSceneAsync(sceneName);
   if (ls.loadingProcess_) ls.loadingProcess_->holdActivation = true;
 }
 
@@ -90,7 +90,7 @@ void LoadingScreen::onUpdate() {
 }
 
 void LoadingScreen::ConnectionTest() {
-  bool online = engine().services().system().reachability() != NetworkReachability::NotReachable;
+  bool online = engine().module<Services>().system().reachability() != NetworkReachability::NotReachable;
   engine().clock().setTimeScale(online ? 1.0f : 0.0f);
   if (SceneObject* n = NotConnected.get()) n->setActive(!online);
   if (Image* h = horse.get()) h->setEnabled(online);

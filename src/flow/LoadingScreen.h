@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/reflect/Registry.h"
+#include "platform/load/SceneManager.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 

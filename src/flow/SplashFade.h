@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/ui/Image.h"
 
 namespace kalkan {

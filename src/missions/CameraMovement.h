@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/scene/Record.h"
+#include "platform/reflect/Record.h"
 
 namespace kalkan {
 

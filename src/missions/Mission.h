@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/ui/Text.h"
 
 namespace kalkan {

@@ -3,7 +3,7 @@
 #include "missions/Gorev.h"
 #include "missions/Mission.h"
 #include "missions/MissionCamera.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

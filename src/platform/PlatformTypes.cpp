@@ -6,7 +6,7 @@
 #include "platform/nav/NavTypes.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/Renderer.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/services/ServiceTypes.h"
 #include "platform/ui/UiTypes.h"
 

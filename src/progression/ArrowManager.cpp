@@ -64,11 +64,11 @@ void ArrowManager::showActionButtons(bool on) {
 
 void ArrowManager::releaseAim() {
   isInUse = false;
-  engine().input().setButtonUp("LT");
+  engine().module<Input>().setButtonUp("LT");
 }
 
 void ArrowManager::pressAim() {
-  engine().input().setButtonDown("LT");
+  engine().module<Input>().setButtonDown("LT");
   isInUse = true;
 }
 
@@ -123,7 +123,7 @@ void ArrowManager::AimBut() {
 void ArrowManager::AimFalse() { releaseAim(); }
 
 void ArrowManager::InputReset() {
-  Input& in = engine().input();
+  Input& in = engine().module<Input>();
   in.setButtonUp("RB");
   in.setButtonUp("RT");
 }

@@ -5,7 +5,7 @@
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerInputController.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/load/SceneManager.h"
 #include "platform/services/Services.h"
 #include "platform/store/Prefs.h"
 #include "progression/MoneyManager.h"
@@ -34,7 +34,7 @@ void CanBari::onStart() {
   theMM = engine().findFirst<MoneyManager>();
   experience = 0.0f;
   ExpUpdate();
-  engine().services().ads().showInterstitial();
+  engine().module<Services>().ads().showInterstitial();
   NearlyFull = false;
 }
 
@@ -93,7 +93,7 @@ void CanBari::OverMenuAcTime(float time) { schedule(&CanBari::OverMenuAc, finite
 void CanBari::OverMenuAc() {
   SceneObject* menu = OverMenu.get();
   if (!menu || died) return;
-  Ads& ads = engine().services().ads();
+  Ads& ads = engine().module<Services>().ads();
   ads.showBanner();
   ads.showInterstitial();
   menu->setActive(true);
@@ -106,7 +106,7 @@ void CanBari::OverMenuAc() {
 void CanBari::LevelMenuAc() {
   SceneObject* menu = LevelMenu.get();
   if (!menu || died || !UseLevelSystem) return;
-  Ads& ads = engine().services().ads();
+  Ads& ads = engine().module<Services>().ads();
   ads.showBanner();
   ads.showInterstitial();
   engine().clock().setTimeScale(0.0f);
@@ -126,11 +126,11 @@ void CanBari::LevelMenuAc() {
 }
 
 void CanBari::unlockNextLevel() {
-  const std::string& scene = engine().scenes().activeSceneName();
+  const std::string& scene = engine().module<SceneManager>().activeSceneName();
   const int n = levelNumber(scene);
   if (n < 1 || n > kLastLevel) return;
   engine().prefs().setInt(levelKey(n + 1), 1);
-  Analytics& a = engine().services().analytics();
+  Analytics& a = engine().module<Services>().analytics();
   const std::string event = scene + "Completed";
   a.engine().logEvent(event);
   a.mobile().logEvent(event);
@@ -141,7 +141,7 @@ void CanBari::LevelAtla() {
   engine().prefs().save();
 }
 
-void CanBari::Reklaminterstitial() { engine().services().ads().showInterstitial(); }
+void CanBari::Reklaminterstitial() { engine().module<Services>().ads().showInterstitial(); }
 
 void CanBari::removeEnemyHealth() {
   if (SceneObject* e = EnemyHealth.get()) engine().destroy(e);

@@ -8,7 +8,7 @@
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerInputController.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/load/SceneManager.h"
 #include "platform/store/Prefs.h"
 #include "progression/CanBari.h"
 #include "progression/CounterLabels.h"
@@ -38,7 +38,7 @@ void CanManager::onStart() {
     prefs.setInt(kKey, 1);
   }
   showCounter(currentCan.get(), {&canText, &canText2, &canText3});
-  if (engine().scenes().activeSceneName() == "Menu") return;
+  if (engine().module<SceneManager>().activeSceneName() == "Menu") return;
   if (auto* pc = engine().findFirst<PlayerCharacter>()) Player = &pc->object();
   schedule("KalkanaGoreCanEkle", 1.0f);
   schedule("ArmoraGoreCanEkle", 1.0f);

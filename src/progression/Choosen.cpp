@@ -4,7 +4,7 @@
 
 #include "flow/Progress.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/load/SceneManager.h"
 
 namespace kalkan {
 
@@ -96,6 +96,6 @@ void Choosen::Secim() {
   setActive(SecimButton, false);
 }
 
-void Choosen::GoScene() { engine().scenes().loadScene(loadLevel); }
+void Choosen::GoScene() { engine().module<SceneManager>().loadScene(loadLevel); }
 
 }  // namespace kalkan

@@ -31,7 +31,7 @@ void RotatePlayer::describe(Describer<RotatePlayer>& d) {
 }
 
 void RotatePlayer::onUpdate() {
-  Input& in = engine().input();
+  Input& in = engine().module<Input>();
   if (in.touchCount() == 0) return;
   const Touch t = in.touch(0);
   switch (t.phase) {
@@ -40,7 +40,7 @@ void RotatePlayer::onUpdate() {
       if (!cam) return;
       CameraRay ray = cam->screenPointToRay(t.position);
       RaycastHit hit;
-      if (engine().physics().raycast(ray.origin, ray.direction, std::numeric_limits<float>::infinity(), hit))
+      if (engine().module<Physics>().raycast(ray.origin, ray.direction, std::numeric_limits<float>::infinity(), hit))
         if (SceneObject* o = hit.object.get(); o && o->compareTag("Player")) rotatable = true;
       break;
     }
@@ -60,7 +60,7 @@ void RotatePlayer::onUpdate() {
 void RotateObject::describe(Describer<RotateObject>& d) { d.field("rotSpeed", &RotateObject::rotSpeed); }
 
 void RotateObject::onUpdate() {
-  const Input& in = engine().input();
+  const Input& in = engine().module<Input>();
   if (!in.pointerHeld() || in.pressedObject() != &object()) return;
   object().rotate({0.0f, in.getAxis("Mouse X") * rotSpeed * -0.017453292f, 0.0f});
 }

@@ -1,6 +1,6 @@
 #include "progression/ProgressionTypes.h"
 
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "progression/ArmorSystem.h"
 #include "progression/ArrowManager.h"
 #include "progression/CanBari.h"

@@ -84,7 +84,7 @@ void Dil::onStart() {
   }
 
   if (!anyFlagSet(prefs)) {
-    const SystemLanguage device = engine().services().system().language();
+    const SystemLanguage device = engine().module<Services>().system().language();
     // Five separate tests, as each may have written the flags the next one reads.
     for (const Language& l : languages())
       if (l.value != SystemLanguage::Unknown && device == l.value) (this->*l.operation)();

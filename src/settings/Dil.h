@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/scene/Assets.h"
+#include "platform/reflect/Assets.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/services/SystemInfo.h"
 #include "platform/ui/Toggle.h"
 

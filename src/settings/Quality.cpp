@@ -21,12 +21,12 @@ void Quality::describe(Describer<Quality>& d) {
 }
 
 void Quality::onStart() {
-  DeviceRam = engine().services().system().memoryMb();
+  DeviceRam = engine().module<Services>().system().memoryMb();
   PlayerQualityLevel();
 }
 
 void Quality::PlayerQualityLevel() {
-  Graphics& g = engine().services().graphics();
+  Graphics& g = engine().module<Services>().graphics();
   const int stored = engine().prefs().getInt(kKey);
   if (stored >= 1 && stored <= Graphics::kLevels) {
     g.setQualityLevel(stored - 1);
@@ -51,7 +51,7 @@ void Quality::SetQualityLevel() {
   Dropdown* dd = qualityDropdown.get();
   if (!dd) return;
   const int level = dd->value();
-  engine().services().graphics().setQualityLevel(level);
+  engine().module<Services>().graphics().setQualityLevel(level);
   engine().prefs().setInt(kKey, level + 1);
   log().info(std::to_string(level + 1));
 }

@@ -11,10 +11,10 @@ namespace kalkan {
 void SS::describe(Describer<SS>& d) { d.state("takeHiResShot", &SS::takeHiResShot).state("i", &SS::i); }
 
 void SS::onLateUpdate() {
-  if (engine().input().getKeyDown("k")) takeHiResShot = true;
+  if (engine().module<Input>().getKeyDown("k")) takeHiResShot = true;
   if (!takeHiResShot) return;
   takeHiResShot = false;
-  Screenshots& shots = engine().services().screenshots();
+  Screenshots& shots = engine().module<Services>().screenshots();
   while (i < INT_MAX && shots.taken(fileName(i))) ++i;
   shots.capture(fileName(i), kSizeFactor);
   if (i < INT_MAX) ++i;

@@ -1,6 +1,6 @@
 #include "settings/SettingsTypes.h"
 
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "settings/ButtonSound.h"
 #include "settings/CameraSensivity.h"
 #include "settings/Dil.h"

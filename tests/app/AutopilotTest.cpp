@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/Autopilot.h"
-#include "app/Commands.h"
+#include "app/pilot/Autopilot.h"
+#include "app/commands/Commands.h"
 #include "store/TempFolder.h"
 #include "kit/KitWorld.h"
 #include "platform/ui/Button.h"

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Commands.h"
-#include "app/Scenario.h"
-#include "platform/scene/SceneManager.h"
+#include "app/commands/Commands.h"
+#include "app/scenario/Scenario.h"
+#include "platform/load/SceneManager.h"
 #include "platform/store/SaveStore.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
@@ -79,8 +79,8 @@ TEST(ContentValidate, TheGameContentIsClean) {
 TEST(SceneManager, UnknownNamesAreRefusedAndNeverBecomePaths) {
   kalkan::test::TestWorld w{kalkan::test::TestWorld::GameContent{}};
   for (const char* name : {"../scenes/Menu", "Menu.json", "/etc/passwd", "", "Level99"}) {
-    EXPECT_FALSE(w.engine->scenes().loadScene(name)) << name;
-    EXPECT_FALSE(w.engine->scenes().loadSceneAsync(name)) << name;
+    EXPECT_FALSE(w.engine->module<SceneManager>().loadScene(name)) << name;
+    EXPECT_FALSE(w.engine->module<SceneManager>().loadSceneAsync(name)) << name;
   }
   EXPECT_EQ(w.log().count("is not in the content's list of scenes"), 10u);
 }
@@ -88,22 +88,22 @@ TEST(SceneManager, UnknownNamesAreRefusedAndNeverBecomePaths) {
 TEST(SceneManager, BackgroundLoadHoldsItsActivationUntilAllowed) {
   kalkan::test::TestWorld w{kalkan::test::TestWorld::GameContent{}};
   w.loadContentScene("Level3");
-  auto load = w.engine->scenes().loadSceneAsync("Level4");
+  auto load = w.engine->module<SceneManager>().loadSceneAsync("Level4");
   ASSERT_TRUE(load);
   load->holdActivation = true;
   w.run(3);
   EXPECT_FALSE(load->isDone());
   EXPECT_FLOAT_EQ(load->progress(), 0.9f);
-  EXPECT_EQ(w.engine->scenes().activeSceneName(), "Level3");
+  EXPECT_EQ(w.engine->module<SceneManager>().activeSceneName(), "Level3");
   load->allowActivation();
   w.frames(2);
   EXPECT_TRUE(load->isDone());
-  EXPECT_EQ(w.engine->scenes().activeSceneName(), "Level4");
+  EXPECT_EQ(w.engine->module<SceneManager>().activeSceneName(), "Level4");
 }
 
 TEST(SceneManager, ALoadDroppedOrOvertakenOnItsWayInNeverActivates) {
   kalkan::test::TestWorld w{kalkan::test::TestWorld::GameContent{}};
-  auto& sm = w.engine->scenes();
+  auto& sm = w.engine->module<SceneManager>();
   w.loadContentScene("Level3");
   // Dropped after it was queued to activate at the next frame.
   auto dropped = sm.loadSceneAsync("Level4");

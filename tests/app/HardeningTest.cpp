@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Commands.h"
-#include "app/SaveTool.h"
-#include "app/Scenario.h"
-#include "platform/scene/SceneManager.h"
+#include "app/commands/Commands.h"
+#include "app/commands/SaveTool.h"
+#include "app/scenario/Scenario.h"
+#include "platform/load/SceneManager.h"
 #include "platform/store/SaveStore.h"
 #include "store/TempFolder.h"
 #include "support/TestWorld.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/TempFolder.h"
-#include "app/SaveTool.h"
+#include "app/commands/SaveTool.h"
 #include "platform/core/Log.h"
 #include "platform/store/SaveStore.h"
 

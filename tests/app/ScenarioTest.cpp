@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/Scenario.h"
+#include "app/scenario/Scenario.h"
 #include "progression/ProgressionWorld.h"
 
 using namespace kalkan;

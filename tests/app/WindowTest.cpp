@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/Picture.h"
-#include "app/Window.h"
+#include "app/window/Picture.h"
+#include "app/window/Window.h"
 #include "platform/input/Input.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/load/SceneManager.h"
 #include "platform/ui/Layout.h"
-#include "platform/ui/Screen.h"
+#include "platform/scene/Screen.h"
 #include "support/SdlEvents.h"
 #include "support/TestWindow.h"
 
@@ -28,7 +28,7 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(session) << err.str();
   }
   void openOn(const std::string& scene, WindowOptions w = {}) {
-    ASSERT_TRUE(session->engine().scenes().loadScene(scene));
+    ASSERT_TRUE(session->engine().module<SceneManager>().loadScene(scene));
     std::string why;
     window = test::openTestWindow(*session, w, why);
     ASSERT_TRUE(window) << why;
@@ -41,7 +41,7 @@ class WindowTest : public ::testing::Test {
   void key(SDL_Keycode k, bool down) { test::pushKey(k, down); }
   // A left click at a point of the screen layout (origin bottom-left).
   void clickAtScreen(Vec2 p) {
-    int h = session->engine().screen().height();
+    int h = session->engine().module<Screen>().height();
     for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
       test::pushLeftButton(type, static_cast<int>(p.x), h - static_cast<int>(p.y));
   }
@@ -55,7 +55,7 @@ TEST_F(WindowTest, PlaysLevel1WithTheAutopilotAndClosesCleanly) {
   w.autopilot = true;
   openOn("Level1", w);
   Engine& e = session->engine();
-  EXPECT_EQ(e.screen().width(), 960);  // the UI lays out on the window
+  EXPECT_EQ(e.module<Screen>().width(), 960);  // the UI lays out on the window
   Vec3 start = e.findAny("Player")->position();
   frames(240);
   EXPECT_TRUE(window->autopilotOn());
@@ -75,14 +75,14 @@ TEST_F(WindowTest, AClickOnTheMenusLevel1ButtonLoadsLevel1) {
   SceneObject* button = e.findAny("Canvas/Grid/Level1");
   ASSERT_TRUE(button);
   clickAtScreen(screenRectOf(e, *button).center());
-  for (int i = 0; i < 600 && e.scenes().activeSceneName() != "Level1"; ++i) frames(1);
-  EXPECT_EQ(e.scenes().activeSceneName(), "Level1");
+  for (int i = 0; i < 600 && e.module<SceneManager>().activeSceneName() != "Level1"; ++i) frames(1);
+  EXPECT_EQ(e.module<SceneManager>().activeSceneName(), "Level1");
 }
 
 TEST_F(WindowTest, KeysReachTheGamesInput) {
   openOn("Level1");
   frames(2);
-  Input& in = session->engine().input();
+  Input& in = session->engine().module<Input>();
   key(SDLK_k, true);
   key(SDLK_w, true);
   frames(1);
@@ -106,7 +106,7 @@ TEST_F(WindowTest, TheWindowShowsTheHeadlessPictureOfTheSameFrame) {
   window->setReadBack(true);
   frames(30);
   ScenePainter headless(gamePictureHooks());
-  Pixels pic(session->engine().screen().width(), session->engine().screen().height());
+  Pixels pic(session->engine().module<Screen>().width(), session->engine().module<Screen>().height());
   headless.draw(session->engine(), pic);
   const Pixels& shown = window->presented();
   ASSERT_EQ(shown.width(), pic.width());

@@ -2,11 +2,11 @@
 
 #include <sstream>
 
-#include "app/Scenario.h"
+#include "app/scenario/Scenario.h"
 #include "encounters/CaptureSystem.h"
 #include "platform/kit/MeleeSoldierAI.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/load/SceneManager.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Button.h"
 #include "progression/CanBari.h"
@@ -66,7 +66,7 @@ TEST(CaptureContent, Level1IsCapturedByStandingInTheZone) {
   // The next-level button restores the game speed and goes on to Level2.
   ASSERT_TRUE(w.comp<Button>("HUD/LevelMenu/NextLevel")->click());
   EXPECT_EQ(w.engine->clock().timeScale(), 1.0f);
-  ASSERT_TRUE(w.runUntil([&] { return w.engine->scenes().activeSceneName() == "Level2"; }, 10.0f));
+  ASSERT_TRUE(w.runUntil([&] { return w.engine->module<SceneManager>().activeSceneName() == "Level2"; }, 10.0f));
 }
 
 TEST(CaptureContent, ScenariosPlayTheCaptureAndTheTournament) {

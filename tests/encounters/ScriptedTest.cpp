@@ -288,11 +288,11 @@ TEST(MovementDetect, NothingWhileTheJoystickRestsThenOnceOnTheFirstPush) {
       {"name": "Later", "components": [{"type": "RunOnStart", "time": 1.5,
         "OnStart": [{"call": "Counts/B.SetActive", "arg": false}]}]}, )" +
               Scripted::counters() + "]");
-  w.engine->input().setJoystick({0, 0});
+  w.engine->module<Input>().setJoystick({0, 0});
   w.run(1.4f);
   EXPECT_TRUE(w.obj("Hint"));
   EXPECT_TRUE(w.obj("Counts/B")->activeSelf());
-  w.engine->input().setJoystick({0, 0.01f});
+  w.engine->module<Input>().setJoystick({0, 0.01f});
   w.run(0.2f);
   EXPECT_FALSE(w.obj("Hint"));
   EXPECT_FALSE(w.obj("Counts/A")->activeSelf());

@@ -6,7 +6,7 @@
 #include "encounters/EnemyCan.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/Screen.h"
+#include "platform/scene/Screen.h"
 #include "support/GameWorld.h"
 
 using namespace kalkan;
@@ -103,7 +103,7 @@ TEST(RectTrans, NearlySquareScreensStretchThePanelAndMoveTheJoystickAndEnemyDisp
   };
   for (const Case c : {Case{1024, 768, true}, Case{1510, 1000, true}, Case{1920, 1080, false}}) {
     GameWorld w;
-    w.engine->screen().setSize(c.width, c.height);
+    w.engine->module<Screen>().setSize(c.width, c.height);
     w.loadScene(R"([{"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
       {"name": "Controls", "components": [
         {"type": "RectTransform", "anchorMin": [0.2, 0.2], "anchorMax": [0.8, 0.8], "sizeDelta": [10, 10]},

@@ -19,7 +19,7 @@ namespace {
 struct FlowTest : ::testing::Test {
   TestWorld w{TestWorld::GameContent{}};
   Engine& e = *w.engine;
-  const std::string& scene() { return e.scenes().activeSceneName(); }
+  const std::string& scene() { return e.module<SceneManager>().activeSceneName(); }
   void tap(const std::string& path) {
     Button* b = w.comp<Button>(path);
     ASSERT_TRUE(b) << path;
@@ -59,7 +59,7 @@ TEST_F(FlowTest, OverlayShowsTheNewSceneWhenTheBarIsFullAndIsGoneAsLongAfter) {
 
 TEST_F(FlowTest, OfflineHoldFreezesTheFadeOutUntilTheNetworkReturns) {
   w.loadContentScene("Menu");
-  e.services().system().setOnline(false);
+  e.module<Services>().system().setOnline(false);
   tap("Canvas/Grid/Level1");
   runUntilScene("Level1");
   w.frames(2);
@@ -72,7 +72,7 @@ TEST_F(FlowTest, OfflineHoldFreezesTheFadeOutUntilTheNetworkReturns) {
   w.run(5);
   EXPECT_TRUE(overlayShown());
   EXPECT_FLOAT_EQ(LoadingScreen::instance->text->alpha(), caption);  // frozen
-  e.services().system().setOnline(true);
+  e.module<Services>().system().setOnline(true);
   ASSERT_TRUE(w.runUntil([&] { return !overlayShown(); }, 3));
   EXPECT_EQ(e.clock().timeScale(), 1.0f);
   EXPECT_FALSE(notice->activeSelf());
@@ -113,7 +113,7 @@ TEST_F(FlowTest, ARequestWhileAnotherIsHeldReplacesIt) {
   EXPECT_EQ(scene(), "Level1");  // the dropped load of Level2 never activates
   // The same when the earlier load was already on its way in at the next frame.
   tap("Canvas/MenuButton");
-  ASSERT_TRUE(w.runUntil([&] { return e.scenes().changePending(); }, 2));
+  ASSERT_TRUE(w.runUntil([&] { return e.module<SceneManager>().changePending(); }, 2));
   tap("Canvas/RestartButton");
   std::vector<std::string> seen;
   w.runUntil([&] {
@@ -130,7 +130,7 @@ TEST_F(FlowTest, RoutingTable) {
   EXPECT_EQ(w.comp<Image>("Canvas/Grid/Level2")->sprite().name, "Kilit");
   EXPECT_EQ(w.comp<Image>("Canvas/Grid/Level62")->sprite().name, "Kilit");
   LoadScene* router = w.comp<LoadScene>("Router");
-  auto& ads = e.services().ads();
+  auto& ads = e.module<Services>().ads();
   struct Case {
     const char* name;
     int level2;

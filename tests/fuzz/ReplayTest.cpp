@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/FuzzEntries.h"
+#include "app/commands/FuzzEntries.h"
 
 using namespace kalkan;
 

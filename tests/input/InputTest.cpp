@@ -27,7 +27,7 @@ class InputReader : public Component {
   std::vector<Seen>* seen = nullptr;
   void onUpdate() override {
     if (!seen) return;
-    Input& in = engine().input();
+    Input& in = engine().module<Input>();
     Seen s;
     s.touches = in.touchCount();
     s.first = in.touch(0);
@@ -72,7 +72,7 @@ class Spinner : public Component, public PointerHandler {
     if (counts) ++counts->up;
   }
   void onUpdate() override {
-    if (held) object().rotate({0, engine().input().getAxis("Mouse X"), 0});
+    if (held) object().rotate({0, engine().module<Input>().getAxis("Mouse X"), 0});
   }
 };
 
@@ -84,7 +84,7 @@ void registerTypes(TypeRegistry& r) {
 struct InputTest : ::testing::Test {
   TestWorld w{registerTypes};
   std::vector<Seen> seen;
-  Input& in() { return w.engine->input(); }
+  Input& in() { return w.engine->module<Input>(); }
   void SetUp() override {
     w.loadScene(R"([{"name": "Reader", "components": [{"type": "InputReader"}]},
                     {"name": "Knob", "components": [{"type": "Spinner"}]},

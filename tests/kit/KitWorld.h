@@ -47,7 +47,7 @@ class KitWorld : public TestWorld {
   PlayerCharacter& heroChar() { return *comp<PlayerCharacter>("Hero"); }
   ItemManager& heroItems() { return *comp<ItemManager>("Hero"); }
   MeleeSoldierAI& ai(const std::string& path) { return *comp<MeleeSoldierAI>(path); }
-  Input& input() { return engine->input(); }
+  Input& input() { return engine->module<Input>(); }
 
   // One tap of a virtual button: down for one frame, then up.
   void tapButton(const std::string& name) {

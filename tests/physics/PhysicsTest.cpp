@@ -29,7 +29,7 @@ class Recorder : public Component {
   void note(const std::string& kind, const std::string& other) {
     if (journal) journal->push_back(object().name() + ":" + kind + ":" + other);
   }
-  std::uint64_t step() const { return engine().physics().stepCount(); }
+  std::uint64_t step() const { return engine().module<Physics>().stepCount(); }
   void onTriggerEnter(Collider& o) override {
     ++enters;
     enterStep = step();
@@ -64,7 +64,7 @@ EngineOptions oneStepPerFrame() {
 struct PhysicsTest : ::testing::Test {
   std::vector<std::string> journal;
   TestWorld w{registerRecorder, oneStepPerFrame()};
-  Physics& physics() { return w.engine->physics(); }
+  Physics& physics() { return w.engine->module<Physics>(); }
   Recorder* rec(const std::string& path) {
     Recorder* r = w.comp<Recorder>(path);
     if (r) r->journal = &journal;
@@ -161,10 +161,10 @@ TEST_F(PhysicsTest, LeavingTheWorldEndsContactsWithoutAnExitAndComingBackEntersA
     world.frames(3);
     EXPECT_EQ(other->exits, 0);
     EXPECT_EQ(other->stays, 1);
-    EXPECT_EQ(world.engine->physics().contactCount(), 0u);
+    EXPECT_EQ(world.engine->module<Physics>().contactCount(), 0u);
     if (c.how == Leave::DestroyObject) {
       EXPECT_EQ(world.obj(c.who), nullptr);
-      EXPECT_EQ(world.engine->physics().colliderCount(), 1u);
+      EXPECT_EQ(world.engine->module<Physics>().colliderCount(), 1u);
       continue;
     }
     Recorder* self = leaver->getComponent<Recorder>();

@@ -68,7 +68,7 @@ class ProgressionWorld : public TestWorld {
 
   Prefs& prefs() { return engine->prefs(); }
   ProtectedPrefs& protectedPrefs() { return engine->protectedPrefs(); }
-  Input& input() { return engine->input(); }
+  Input& input() { return engine->module<Input>(); }
   PlayerCharacter& heroChar() { return *comp<PlayerCharacter>("Hero"); }
   std::string text(const std::string& path) { return comp<Text>(path)->text(); }
   bool active(const std::string& path) {

@@ -36,7 +36,7 @@ struct Referee : ::testing::Test {
   int gold() { return w.field<MoneyManager>("HUD", "currentGold").get<int>(); }
   bool inputEnabled() { return w.comp<PlayerInputController>("Hero")->enabled(); }
   std::size_t completions(const std::string& event, const char* sink) {
-    return w.engine->services().analytics().count(event, sink);
+    return w.engine->module<Services>().analytics().count(event, sink);
   }
   void die() {
     w.heroChar().setCurrentHealth(0.0f);
@@ -71,7 +71,7 @@ TEST_F(Referee, FiveKillsCompleteTheLevelTwoSecondsAfterTheFifth) {
   EXPECT_EQ(gold(), 1);
   EXPECT_EQ(w.text("HUD/Gold"), "1");
   EXPECT_FALSE(inputEnabled());
-  EXPECT_EQ(w.engine->services().ads().count(AdRequest::Banner), 1u);
+  EXPECT_EQ(w.engine->module<Services>().ads().count(AdRequest::Banner), 1u);
 
   // The menu's button restores the speed; the second call then finds the menu open.
   w.comp<Over>("HUD")->GameOver();
@@ -79,7 +79,7 @@ TEST_F(Referee, FiveKillsCompleteTheLevelTwoSecondsAfterTheFifth) {
   w.run(3.0f);
   EXPECT_EQ(gold(), 1);
   EXPECT_EQ(completions("Level5Completed", "engine"), 1u);
-  EXPECT_EQ(w.engine->services().ads().count(AdRequest::Banner), 1u);
+  EXPECT_EQ(w.engine->module<Services>().ads().count(AdRequest::Banner), 1u);
   EXPECT_EQ(nearlyFull, 1);
 }
 
@@ -149,7 +149,7 @@ TEST_P(RefereeDeath, IsHandledOnceAndTheGameOverFollowsTwoSecondsLater) {
   EXPECT_FALSE(inputEnabled());
   EXPECT_EQ(w.prefs().getInt("Level6"), 0);
   EXPECT_EQ(gold(), 0);
-  EXPECT_EQ(w.engine->services().ads().count(AdRequest::Banner), 1u);
+  EXPECT_EQ(w.engine->module<Services>().ads().count(AdRequest::Banner), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mount, RefereeDeath, ::testing::Bool(),
@@ -210,10 +210,10 @@ TEST(RefereeSave, UnlockingWritesTheNextLevelOfLevelScenesOnlyAndAlwaysSaves) {
     const std::string event = std::string(c.scene) + "Completed";
     if (c.unlocked) {
       EXPECT_EQ(disk.plain(c.unlocked), 1);
-      EXPECT_EQ(w.engine->services().analytics().count(event, "engine"), 1u);
-      EXPECT_EQ(w.engine->services().analytics().count(event, "mobile"), 1u);
+      EXPECT_EQ(w.engine->module<Services>().analytics().count(event, "engine"), 1u);
+      EXPECT_EQ(w.engine->module<Services>().analytics().count(event, "mobile"), 1u);
     } else {
-      EXPECT_EQ(w.engine->services().analytics().count(event), 0u);
+      EXPECT_EQ(w.engine->module<Services>().analytics().count(event), 0u);
       for (int n = 1; n <= 64; ++n) EXPECT_FALSE(disk.hasPlain(("Level" + std::to_string(n)).c_str())) << n;
     }
   }

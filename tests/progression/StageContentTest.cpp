@@ -46,7 +46,7 @@ TEST(StageContent, TheHeroChosenOnTheStageIsTheHeroOfTheNextLevel) {
   EXPECT_TRUE(w.active("Stage/Stand/Korsel/Armor3_Upper"));
 
   tap(w, "Canvas/Grid/Level2");
-  ASSERT_TRUE(w.runUntil([&] { return w.engine->scenes().activeSceneName() == "Level2"; }, 10.0f));
+  ASSERT_TRUE(w.runUntil([&] { return w.engine->module<SceneManager>().activeSceneName() == "Level2"; }, 10.0f));
   w.frames(2);
   EXPECT_TRUE(w.active("Player/Stand/Korsel"));
   EXPECT_FALSE(w.active("Player/Stand/Velkor"));
@@ -60,7 +60,7 @@ TEST(StageContent, TheHeroChosenOnTheStageIsTheHeroOfTheNextLevel) {
 TEST(StageContent, TheMenusSettingsHoldInTheLevelAndAfterARestart) {
   kalkan::test::TempFolder dir;
   auto check = [](ProgressionWorld& w) {
-    Graphics& g = w.engine->services().graphics();
+    Graphics& g = w.engine->module<Services>().graphics();
     EXPECT_EQ(g.qualityLevel(), 1);
     EXPECT_FLOAT_EQ(g.fixedDpiFactor(), 0.75f);
     EXPECT_FLOAT_EQ(w.comp<AudioSource>("Settings/Music")->volume(), 0.6f);

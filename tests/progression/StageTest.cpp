@@ -123,7 +123,7 @@ TEST(RotatePlayer, ASwipeThatBeganOnTheHeroTurnsTheStandUntilItEnds) {
   w.loadScene(R"([{"name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -10], "components": [{"type": "Camera"}]},
       {"name": "Stand", "components": [{"type": "RotatePlayer"}], "children": [
         {"name": "Hero", "tag": "Player", "position": [0, 1, 0], "components": [{"type": "SphereCollider", "radius": 1}]}]}])");
-  Input& in = w.engine->input();
+  Input& in = w.engine->module<Input>();
   auto yaw = [&] { return w.obj("Stand")->eulerAngles().y; };
   // Begins off the hero and moves across it: nothing turns.
   int f = in.beginTouch({100, 100});
@@ -153,7 +153,7 @@ TEST(RotatePlayer, ASwipeThatBeganOnTheHeroTurnsTheStandUntilItEnds) {
 TEST(RotateObject, TurnsWhileAPressThatBeganOnItIsHeld) {
   TestWorld w([](TypeRegistry& r) { registerProgressionTypes(r); });
   w.loadScene(R"([{"name": "Shield", "components": [{"type": "RotateObject", "rotSpeed": 100}]}, {"name": "Other"}])");
-  Input& in = w.engine->input();
+  Input& in = w.engine->module<Input>();
   in.pressOn(w.obj("Other"));
   in.dragBy({50, 0});
   w.frames(1);

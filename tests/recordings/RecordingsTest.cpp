@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <sstream>
 
-#include "app/Fingerprint.h"
-#include "app/Scenario.h"
+#include "app/scenario/Fingerprint.h"
+#include "app/scenario/Scenario.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;

@@ -3,11 +3,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Picture.h"
-#include "app/Scenario.h"
+#include "app/window/Picture.h"
+#include "app/scenario/Scenario.h"
 #include "platform/render/ScenePicture.h"
 #include "platform/ui/Layout.h"
-#include "platform/ui/Screen.h"
+#include "platform/scene/Screen.h"
 #include "store/TempFolder.h"
 #include "support/TestWorld.h"
 
@@ -56,7 +56,7 @@ class ScenePictureAt : public ::testing::TestWithParam<std::pair<int, int>> {};
 TEST_P(ScenePictureAt, DrawsWhatTheLayoutPlacesWhereItPlacesIt) {
   auto [w, h] = GetParam();
   TestWorld world;
-  world.engine->screen().setSize(w, h);
+  world.engine->module<Screen>().setSize(w, h);
   world.loadScene(kScene);
   ScenePainter painter(gamePictureHooks());
   ASSERT_TRUE(painter.text().ready()) << painter.text().problem();
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScenePictureAt,
 // The same frame draws the same picture; a picture of another size scales the UI.
 TEST(ScenePicture, IsAFunctionOfTheFrame) {
   TestWorld world;
-  world.engine->screen().setSize(640, 360);
+  world.engine->module<Screen>().setSize(640, 360);
   world.loadScene(kScene);
   ScenePainter a(gamePictureHooks()), b(gamePictureHooks());
   Pixels pa(640, 360), pb(640, 360);

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "app/Scenario.h"
+#include "app/scenario/Scenario.h"
 
 using namespace kalkan;
 

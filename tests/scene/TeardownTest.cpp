@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/scene/SceneManager.h"
+#include "platform/load/SceneManager.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;

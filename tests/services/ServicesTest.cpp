@@ -4,7 +4,7 @@
 #include <fstream>
 #include <limits>
 
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/services/AudioSource.h"
 #include "platform/services/Services.h"
 #include "store/TempFolder.h"
@@ -43,7 +43,7 @@ std::vector<Json> readJsonLines(const std::filesystem::path& p) {
 
 struct ServicesTest : ::testing::Test {
   TestWorld w{registerTypes};
-  Services& sv() { return w.engine->services(); }
+  Services& sv() { return w.engine->module<Services>(); }
 };
 
 TEST_F(ServicesTest, AnalyticsRecordsBothSinksAndAppendsJsonLines) {

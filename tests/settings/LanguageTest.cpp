@@ -24,7 +24,7 @@ const char* const kMarkers[] = {"TR", "EN", "AR", "RU", "SP", "UR"};
 class Language : public ::testing::Test {
  protected:
   void load(SystemLanguage device = SystemLanguage::English, bool withToggle = true) {
-    w.engine->services().system().setLanguage(device);
+    w.engine->module<Services>().system().setLanguage(device);
     std::string markers, fields;
     for (const char* m : kMarkers) {
       markers += std::string(markers.empty() ? "" : ", ") + R"({"name": ")" + m + R"(", "active": false})";
@@ -212,7 +212,7 @@ TEST(VirtualJoystick, ReadsTheSwitchOnceWhenCreatedAndPlacesTheDynamicStickAtThe
     EXPECT_EQ(stick->dynamic(), c.dynamic);
     EXPECT_EQ(w.active("Analog/Stick"), !c.dynamic);
     w.prefs().setInt("DinamikJoystikAcik", c.dynamic ? 0 : 1);  // seen only by the next scene's stick
-    Input& in = w.engine->input();
+    Input& in = w.engine->module<Input>();
     int finger = in.beginTouch({300, 300});
     w.frames(1);
     EXPECT_TRUE(w.active("Analog/Stick"));

@@ -27,7 +27,7 @@ namespace {
 
 struct Settings : TestWorld {
   explicit Settings(EngineOptions o = quietOptions()) : TestWorld(registerSettingsTypes, o) {}
-  Graphics& graphics() { return engine->services().graphics(); }
+  Graphics& graphics() { return engine->module<Services>().graphics(); }
   Prefs& prefs() { return engine->prefs(); }
   void quality(bool wired = true) {
     loadScene(std::string(R"([{"name": "Q", "components": [{"type": "Dropdown",
@@ -59,7 +59,7 @@ TEST(Quality, TheStoredChoiceOrTheDevicesMemoryPicksTheLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE("stored " + std::to_string(c.stored) + ", " + std::to_string(c.memoryMb) + " MB");
     Settings w;
-    w.engine->services().system().setMemoryMb(c.memoryMb);
+    w.engine->module<Services>().system().setMemoryMb(c.memoryMb);
     w.graphics().setFixedDpiFactor(0.9f);  // "unchanged" shows as 0.9
     if (c.stored != 0) w.prefs().setInt("QualityLevel", c.stored);
     w.quality(false);
@@ -160,24 +160,24 @@ TEST(ButtonSound, EveryClickPlaysTheClickOnceOverlapping) {
   EXPECT_EQ(source->clip.name, "click");
   w.comp<Button>("Play")->click();
   w.comp<Button>("Play")->click();
-  EXPECT_EQ(w.engine->services().audio().count("click"), 2u);
-  EXPECT_TRUE(w.engine->services().audio().plays().back().oneShot);
+  EXPECT_EQ(w.engine->module<Services>().audio().count("click"), 2u);
+  EXPECT_TRUE(w.engine->module<Services>().audio().plays().back().oneShot);
 }
 
 TEST(Screenshots, ThreeInOneRunAndASecondRunKeepsThem) {
   kalkan::test::TempFolder dir;
   auto run = [&](int presses) {
     Settings w;
-    w.engine->services().screenshots().setFolder(dir.path());
+    w.engine->module<Services>().screenshots().setFolder(dir.path());
     w.loadScene(R"([{"name": "Dev", "components": [{"type": "SS"}]}])");
     for (int n = 0; n < presses; ++n) {
-      w.engine->input().pressKey("k");
+      w.engine->module<Input>().pressKey("k");
       w.frames(1);
-      w.engine->input().releaseKey("k");
+      w.engine->module<Input>().releaseKey("k");
       w.frames(1);
     }
     EXPECT_EQ(w.log().count("SS"), static_cast<std::size_t>(presses));
-    for (const auto& r : w.engine->services().screenshots().requests()) EXPECT_EQ(r.sizeFactor, 2);
+    for (const auto& r : w.engine->module<Services>().screenshots().requests()) EXPECT_EQ(r.sizeFactor, 2);
   };
   run(3);
   for (int n = 0; n < 3; ++n) EXPECT_TRUE(std::filesystem::exists(dir.path() / SS::fileName(n))) << n;
@@ -195,7 +195,7 @@ TEST(Screenshots, ThreeInOneRunAndASecondRunKeepsThem) {
 TEST(Screenshots, APainterDrawsTheFileAtTwiceTheScreenSize) {
   kalkan::test::TempFolder dir;
   Settings w;
-  HeadlessScreenshots& shots = w.engine->services().screenshots();
+  HeadlessScreenshots& shots = w.engine->module<Services>().screenshots();
   shots.setFolder(dir.path());
   std::vector<std::pair<std::string, int>> drawn;
   shots.setPainter([&](const std::filesystem::path& file, int factor) {
@@ -204,7 +204,7 @@ TEST(Screenshots, APainterDrawsTheFileAtTwiceTheScreenSize) {
     return true;
   });
   w.loadScene(R"([{"name": "Dev", "components": [{"type": "SS"}]}])");
-  w.engine->input().pressKey("k");
+  w.engine->module<Input>().pressKey("k");
   w.frames(1);
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0].first, "ScreenShoot0.png");

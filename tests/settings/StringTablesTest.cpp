@@ -3,9 +3,9 @@
 #include <regex>
 #include <sstream>
 
-#include "app/Commands.h"
+#include "app/commands/Commands.h"
 #include "missions/Mission.h"
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/services/Localization.h"
 #include "support/TestWorld.h"
 

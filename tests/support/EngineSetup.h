@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "platform/PlatformTypes.h"
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan::test {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/Window.h"
+#include "app/window/Window.h"
 
 namespace kalkan::test {
 

@@ -7,11 +7,11 @@
 
 #include "app/Game.h"
 #include "platform/PlatformTypes.h"
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
-#include "platform/scene/SceneFile.h"
-#include "platform/scene/SceneManager.h"
+#include "platform/reflect/Registry.h"
+#include "platform/load/SceneFile.h"
+#include "platform/load/SceneManager.h"
 #include "support/EngineSetup.h"
 
 namespace kalkan::test {
@@ -45,7 +45,7 @@ class TestWorld : public EngineSetup {
     auto spec = parse(json, report);
     ASSERT_TRUE(spec) << report.str();
     spec->name = name;
-    engine->scenes().loadSpec(spec);
+    engine->module<SceneManager>().loadSpec(spec);
     engine->step();
   }
   std::shared_ptr<SceneSpec> parse(const std::string& json, LoadReport& r) {
@@ -96,7 +96,7 @@ class TestWorld : public EngineSetup {
 
   // Loads a scene of the content by name and runs the frame that applies it.
   void loadContentScene(const std::string& name) {
-    ASSERT_TRUE(engine->scenes().loadScene(name)) << log().lines().back().text;
+    ASSERT_TRUE(engine->module<SceneManager>().loadScene(name)) << log().lines().back().text;
     engine->step();
   }
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;

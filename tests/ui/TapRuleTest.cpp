@@ -2,10 +2,10 @@
 
 #include <sstream>
 
-#include "app/Scenario.h"
+#include "app/scenario/Scenario.h"
 #include "platform/ui/Layout.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Screen.h"
+#include "platform/scene/Screen.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -71,7 +71,7 @@ TEST(TapRule, ATapGoesToTheTopmostWidgetThatTakesClicks) {
 // label hand it on to the button.
 TEST(TapRule, AClickAtAPointPressesTheButtonOnTop) {
   TestWorld world;
-  world.engine->screen().setSize(1000, 1000);
+  world.engine->module<Screen>().setSize(1000, 1000);
   world.loadScene(kScene);
   Engine& e = *world.engine;
   e.findAny("Canvas/Panel")->getComponent<Image>()->setEnabled(false);

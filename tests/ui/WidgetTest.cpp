@@ -10,7 +10,7 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/Screen.h"
+#include "platform/scene/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -218,7 +218,7 @@ TEST_F(WidgetTest, CrossFadeAnimatesTheDrawnAlphaOnScaledTimeAndANewOneReplacesT
 
 TEST(RectTransformLayout, SizesFollowTheParentAndTheScreenAndEdgeOffsetsWinInAnyKeyOrder) {
   TestWorld w;
-  w.engine->screen().setSize(1024, 768);
+  w.engine->module<Screen>().setSize(1024, 768);
   w.loadScene(R"([
     {"name": "Canvas", "components": [{"type": "RectTransform", "offsetMin": [0, 0], "offsetMax": [0, 0],
                                        "anchorMin": [0, 0], "anchorMax": [1, 1]}],
@@ -264,7 +264,7 @@ TEST(CameraLookup, MainCameraIsFoundByTagAndTakesTheScreensAspect) {
   Camera* cam = Camera::main(*w.engine);
   ASSERT_EQ(cam, w.comp<Camera>("Eye"));
   EXPECT_FLOAT_EQ(cam->fieldOfView(), 40.0f);
-  w.engine->screen().setSize(1024, 768);
+  w.engine->module<Screen>().setSize(1024, 768);
   EXPECT_NEAR(cam->aspect(), 4.0f / 3.0f, 1e-6f);
   EXPECT_NEAR(fieldOf(*cam, "aspect").get<float>(), 4.0f / 3.0f, 1e-6f);
   CameraRay r = cam->screenPointToRay({512, 384});

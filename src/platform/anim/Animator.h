@@ -5,7 +5,7 @@
 
 #include "platform/anim/AnimatorController.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

@@ -3,7 +3,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/VirtualJoystick.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

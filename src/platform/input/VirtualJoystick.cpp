@@ -5,7 +5,7 @@
 #include "platform/input/Input.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/Prefs.h"
-#include "platform/ui/Screen.h"
+#include "platform/scene/Screen.h"
 
 namespace kalkan {
 
@@ -25,7 +25,7 @@ void VirtualJoystick::describe(Describer<VirtualJoystick>& d) {
 void VirtualJoystick::onCreate() {
   // Read once: a change of the switch shows in the next scene.
   dynamic_ = engine().prefs().getInt("DinamikJoystikAcik") != 0;
-  engine().input().setJoystickDynamic(dynamic_);
+  engine().module<Input>().setJoystickDynamic(dynamic_);
   center_ = center;
   showHandle(!dynamic_);
 }
@@ -37,7 +37,7 @@ void VirtualJoystick::showHandle(bool on) {
 void VirtualJoystick::letGo() {
   if (finger_ < 0) return;
   finger_ = -1;
-  Input& in = engine().input();
+  Input& in = engine().module<Input>();
   in.setAxis(horizontalAxis, 0.0f);
   in.setAxis(verticalAxis, 0.0f);
   if (dynamic_) showHandle(false);
@@ -46,9 +46,9 @@ void VirtualJoystick::letGo() {
 void VirtualJoystick::onDisable() { letGo(); }
 
 void VirtualJoystick::onUpdate() {
-  Input& in = engine().input();
+  Input& in = engine().module<Input>();
   if (finger_ < 0) {
-    const Screen& s = engine().screen();
+    const Screen& s = engine().module<Screen>();
     const Vec2 size{static_cast<float>(s.width()), static_cast<float>(s.height())};
     for (std::size_t i = 0; i < in.touchCount(); ++i) {
       const Touch t = in.touch(static_cast<std::ptrdiff_t>(i));

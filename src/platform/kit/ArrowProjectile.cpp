@@ -55,7 +55,7 @@ void ArrowProjectile::onUpdate() {
   float step = finiteOr(speed) * deltaTime();
   if (dir.sqrMagnitude() == 0.0f || step <= 0.0f) return;
   if (flown_ + step > range) step = range - flown_;
-  Physics& physics = engine().physics();
+  Physics& physics = engine().module<Physics>();
   Vec3 from = object().position();
   float left = step;
   // Skips the shooter's own colliders by casting again from just past them.

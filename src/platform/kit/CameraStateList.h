@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
-#include "platform/scene/Fields.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Fields.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/scene/Assets.h"
+#include "platform/reflect/Assets.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Event.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Event.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

@@ -4,7 +4,7 @@
 
 namespace kalkan {
 
-HorseDamageable::Hooks& HorseDamageable::hooks(Engine& engine) { return *engine.extension<Hooks>(); }
+HorseDamageable::Hooks& HorseDamageable::hooks(Engine& engine) { return engine.module<Hooks>(); }
 
 void HorseDamageable::describe(Describer<HorseDamageable>& d) {
   d.state("swimming", &HorseDamageable::swimming_)

@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
 
 namespace kalkan {
@@ -126,7 +126,7 @@ ItemList ItemList::load(const std::filesystem::path& file, std::vector<std::stri
 }
 
 const ItemList& ItemList::of(Engine& engine) {
-  auto& cache = *engine.extension<ItemListCache>();
+  auto& cache = engine.module<ItemListCache>();
   if (!cache.loaded) {
     cache.loaded = true;
     std::vector<std::string> errors;
@@ -139,7 +139,7 @@ const ItemList& ItemList::of(Engine& engine) {
 }
 
 void ItemList::install(Engine& engine, ItemList list) {
-  auto& cache = *engine.extension<ItemListCache>();
+  auto& cache = engine.module<ItemListCache>();
   cache.loaded = true;
   cache.list = std::move(list);
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene/Types.h"
+#include "platform/reflect/Types.h"
 
 namespace kalkan {
 

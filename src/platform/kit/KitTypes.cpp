@@ -15,7 +15,7 @@
 #include "platform/kit/PlayerInputController.h"
 #include "platform/kit/SwimmingAction.h"
 #include "platform/kit/ThirdPersonCamera.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/kit/HealthController.h"
-#include "platform/scene/Assets.h"
+#include "platform/reflect/Assets.h"
 
 namespace kalkan {
 

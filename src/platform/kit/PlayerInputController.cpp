@@ -76,7 +76,7 @@ void PlayerInputController::onUpdate() {
     still();
     return;
   }
-  Input& in = engine().input();
+  Input& in = engine().module<Input>();
   Vec3 stick{in.getAxis(horizontalAxis), 0.0f, in.getAxis(verticalAxis)};
   if (ThirdPersonCamera* cam = tpCamera.get()) stick = Quat::euler(0.0f, cam->yaw(), 0.0f) * stick;
   c->setMoveInput(stick);

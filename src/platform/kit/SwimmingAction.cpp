@@ -8,7 +8,7 @@
 
 namespace kalkan {
 
-SwimmingAction::Hooks& SwimmingAction::hooks(Engine& engine) { return *engine.extension<Hooks>(); }
+SwimmingAction::Hooks& SwimmingAction::hooks(Engine& engine) { return engine.module<Hooks>(); }
 
 bool SwimmingAction::isWater(const SceneObject& o) {
   return o.name() == "Water" || o.layer() == layerIndex("Water");

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
-#include "platform/scene/Event.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Event.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

@@ -44,7 +44,7 @@ void ThirdPersonCamera::onLateUpdate() {
     const CameraState* s = currentState();
     float sx = s ? s->xMouseSensitivity : 3.0f;
     float sy = s ? s->yMouseSensitivity : 3.0f;
-    Input& in = engine().input();
+    Input& in = engine().module<Input>();
     // A tenth of a degree per pixel at sensitivity 1.
     yaw_ = normalizeAngle(yaw_ + finiteOr(in.getAxis("Mouse X")) * sx * 0.1f);
     pitch_ = clampf(pitch_ - finiteOr(in.getAxis("Mouse Y")) * sy * 0.1f, minPitch, maxPitch);

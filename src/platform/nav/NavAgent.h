@@ -4,7 +4,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

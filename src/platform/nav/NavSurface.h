@@ -7,8 +7,8 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Component.h"
-#include "platform/scene/Fields.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Fields.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

@@ -5,7 +5,7 @@
 #include "platform/nav/NavSurface.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

@@ -14,7 +14,7 @@
 #include "platform/nav/NavSurface.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Layers.h"
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
 
 namespace kalkan {

@@ -7,7 +7,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 
@@ -24,13 +24,13 @@ Collider::~Collider() {
   if (physics_) physics_->remove(*this);
 }
 
-void Collider::onEnable() { engine().physics().add(*this); }
+void Collider::onEnable() { engine().module<Physics>().add(*this); }
 
 void Collider::onDisable() {
   if (physics_) physics_->remove(*this);
 }
 
-RigidBody* Collider::body() const { return engine().physics().attachedBody(*this); }
+RigidBody* Collider::body() const { return engine().module<Physics>().attachedBody(*this); }
 
 void BoxCollider::describe(Describer<BoxCollider>& d) { d.field("size", &BoxCollider::size); }
 

@@ -2,7 +2,7 @@
 
 #include "platform/physics/Physics.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 
@@ -18,7 +18,7 @@ RigidBody::~RigidBody() {
   if (physics_) physics_->remove(*this);
 }
 
-void RigidBody::onEnable() { engine().physics().add(*this); }
+void RigidBody::onEnable() { engine().module<Physics>().add(*this); }
 
 void RigidBody::onDisable() {
   if (physics_) physics_->remove(*this);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/core/Math.h"
-#include "platform/scene/Fields.h"
+#include "platform/reflect/Fields.h"
 
 namespace kalkan {
 

@@ -12,7 +12,7 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Layout.h"
-#include "platform/ui/Screen.h"
+#include "platform/scene/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -169,7 +169,7 @@ void ScenePainter::drawWorld(Engine& engine, Pixels& out) {
 }
 
 void ScenePainter::drawUi(Engine& engine, Pixels& out) {
-  const Screen& screen = engine.screen();
+  const Screen& screen = engine.module<Screen>();
   const float sx = out.width() / static_cast<float>(screen.width());
   const float sy = out.height() / static_cast<float>(screen.height());
   const float H = static_cast<float>(out.height());

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/store/SaveStore.h"
 
 namespace kalkan {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/scene/Fields.h"
+#include "platform/reflect/Fields.h"
 #include "platform/store/ProtectedInt.h"
 
 namespace kalkan {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/scene/Component.h"
-#include "platform/scene/Event.h"
-#include "platform/scene/Fields.h"
-#include "platform/scene/ObjectRef.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Event.h"
+#include "platform/reflect/Fields.h"
+#include "platform/reflect/ObjectRef.h"
+#include "platform/reflect/Registry.h"
 #include "platform/scene/SceneObject.h"
 
 namespace kalkan {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/scene/TagIndex.h"
 
 namespace kalkan {

@@ -52,7 +52,7 @@ void AudioSource::record(const AudioClip& c, float volume, bool oneShot) {
   p.oneShot = oneShot;
   p.loop = loop && !oneShot;
   p.muted = mute;
-  engine().services().audio().record(std::move(p));
+  engine().module<Services>().audio().record(std::move(p));
 }
 
 }  // namespace kalkan

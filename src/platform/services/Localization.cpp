@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/scene/Content.h"
+#include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Text.h"
 
@@ -149,13 +149,13 @@ void StringTables::checkComplete(std::vector<std::string>& errors) const {
 }
 
 Localization& Localization::of(Engine& engine) {
-  Localization& l = *engine.extension<Localization>();
+  Localization& l = engine.module<Localization>();
   l.ensureLoaded();
   return l;
 }
 
 void Localization::install(Engine& engine, StringTables tables) {
-  Localization& l = *engine.extension<Localization>();
+  Localization& l = engine.module<Localization>();
   l.loaded_ = true;
   l.tables_ = std::move(tables);
   l.chooseInitialLanguage();
@@ -172,7 +172,7 @@ void Localization::ensureLoaded() {
 }
 
 void Localization::chooseInitialLanguage() {
-  const SystemLanguage device = engine_.services().system().language();
+  const SystemLanguage device = engine_.module<Services>().system().language();
   current_ = tables_.table(device) ? device : tables_.defaultLanguage();
 }
 

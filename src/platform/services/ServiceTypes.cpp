@@ -1,7 +1,7 @@
 #include "platform/services/ServiceTypes.h"
 
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/services/AudioSource.h"
 #include "platform/services/Localization.h"
 #include "platform/services/Services.h"

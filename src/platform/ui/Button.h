@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/scene/Component.h"
-#include "platform/scene/Event.h"
+#include "platform/reflect/Event.h"
 
 namespace kalkan {
 

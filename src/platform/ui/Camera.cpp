@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
-#include "platform/ui/Screen.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Screen.h"
 
 namespace kalkan {
 
@@ -12,10 +12,10 @@ void Camera::setFieldOfView(float deg) {
   if (std::isfinite(deg)) fieldOfView_ = clampf(deg, 0.01f, 179.0f);
 }
 
-float Camera::aspect() const { return engine().screen().aspect(); }
+float Camera::aspect() const { return engine().module<Screen>().aspect(); }
 
 CameraRay Camera::screenPointToRay(Vec2 p) const {
-  const Screen& s = engine().screen();
+  const Screen& s = engine().module<Screen>();
   const float nx = safeDiv(2.0f * finiteOr(p.x), static_cast<float>(s.width())) - 1.0f;
   const float ny = safeDiv(2.0f * finiteOr(p.y), static_cast<float>(s.height())) - 1.0f;
   const float t = std::tan(fieldOfView_ * 0.5f * kDeg2Rad);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Math.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/ui/Text.h"
 
 namespace kalkan {

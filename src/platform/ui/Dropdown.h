@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
-#include "platform/scene/Event.h"
+#include "platform/reflect/Event.h"
 #include "platform/core/Ref.h"
 
 namespace kalkan {

@@ -1,7 +1,7 @@
 #include "platform/ui/Graphic.h"
 
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/ui/UiTweens.h"
 
 namespace kalkan {

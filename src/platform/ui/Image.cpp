@@ -1,6 +1,6 @@
 #include "platform/ui/Image.h"
 
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/scene/Assets.h"
+#include "platform/reflect/Assets.h"
 #include "platform/ui/Graphic.h"
 
 namespace kalkan {

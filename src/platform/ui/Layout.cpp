@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/Screen.h"
+#include "platform/scene/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 
@@ -114,7 +114,7 @@ bool isUnder(const SceneObject* o, const SceneObject& ancestor) {
 }  // namespace
 
 void layOutScreen(Engine& engine, const std::function<void(const LaidOut&)>& visit) {
-  const Screen& s = engine.screen();
+  const Screen& s = engine.module<Screen>();
   ScreenRect screen{0, 0, static_cast<float>(s.width()), static_cast<float>(s.height())};
   Walker w{visit, engine.types().find<RectTransform>()};
   for (SceneObject* root : engine.roots()) w.walk(*root, screen, Frame{}, 0, false);
@@ -147,7 +147,7 @@ SceneObject* widgetAt(Engine& engine, Vec2 point) { return handlerOf(clickTarget
 SceneObject* clickAt(Engine& engine, Vec2 point) {
   SceneObject* w = widgetAt(engine, point);
   if (!w) return nullptr;
-  if (const Screen::Observer* o = engine.screen().observer(); o && o->clicked) o->clicked(*w, point);
+  if (const Screen::Observer* o = engine.module<Screen>().observer(); o && o->clicked) o->clicked(*w, point);
   return press(*w, point, screenRectOf(engine, *w)) ? w : nullptr;
 }
 
@@ -172,7 +172,7 @@ SceneObject* coverOf(Engine& engine, SceneObject& widget) {
 }
 
 TapResult tapWidget(Engine& engine, SceneObject& widget) {
-  if (const Screen::Observer* o = engine.screen().observer(); o && o->tapped) o->tapped(widget);
+  if (const Screen::Observer* o = engine.module<Screen>().observer(); o && o->tapped) o->tapped(widget);
   TapResult r;
   if (SceneObject* top = coverOf(engine, widget)) {
     r.coveredBy = top->path();

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/scene/Engine.h"
-#include "platform/scene/Registry.h"
-#include "platform/ui/Screen.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Screen.h"
 
 namespace kalkan {
 
@@ -79,7 +79,7 @@ void RectTransform::stretchToParent() {
 Vec2 RectTransform::parentSize() const {
   if (SceneObject* p = object().parent())
     if (auto* rt = p->getComponentInParent<RectTransform>()) return rt->size();
-  const Screen& s = engine().screen();
+  const Screen& s = engine().module<Screen>();
   return {static_cast<float>(s.width()), static_cast<float>(s.height())};
 }
 

@@ -1,6 +1,6 @@
 #include "platform/ui/Text.h"
 
-#include "platform/scene/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace kalkan {
 

@@ -1,0 +1,73 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/pilot/Autopilot.h"
+#include "app/pilot/StoryWatch.h"
+
+namespace kalkan {
+
+class GameSession;
+
+// Notes in the timeline what happens in a level as it happens: captures, kills,
+// waves, the closing menus, analytics events, gold and unlocks. Reads the world after
+// each frame; changes nothing.
+class LevelWatch {
+ public:
+  explicit LevelWatch(GameSession& session);
+  void afterFrame();
+  // The mission texts as they show, the cutscene's start and end, and the language the
+  // scene's language settings applied.
+  void watchMissions();
+  // Notes the tally of the tournament being played or just left, once.
+  void tally();
+  int gold() const;
+  // The highest level whose key is 1 (level 1 when none is).
+  int highestUnlocked() const;
+
+ private:
+  // Purchases and equipping in the shop, as the saved progress records them.
+  void watchShop();
+  // What the hero carries into the level, once the weapons are handed over.
+  void watchEquipment();
+  // The companions' kills and falls.
+  void watchCompanions();
+  void resetScene();
+
+  GameSession& s_;
+  std::string scene_;
+  bool captured_ = false;
+  int kills_ = -1;
+  int wave_ = -1;
+  float experience_ = -1;
+  bool levelMenu_ = false;
+  bool overMenu_ = false;
+  std::size_t analytics_ = 0;
+  int gold_ = 0;
+  int unlocked_ = 1;
+  std::string tally_;
+  bool resultNoted_ = false;
+  std::string missionText_;
+  bool missionShown_ = false;
+  int cutscenePhase_ = -1;
+  std::string language_;
+  std::map<std::string, int> shopKeys_;  // owned and selection keys, as last seen
+  int draughts_ = -1;
+  int arrows_ = -1;
+  double sceneStart_ = 0;
+  bool equipmentNoted_ = false;
+  struct CompanionSeen {
+    Ref<SceneObject> object;
+    std::string name;
+    int kills = 0;
+  };
+  std::vector<CompanionSeen> companions_;
+  StoryWatch story_{s_};
+};
+
+// The goal a person would have in the active scene: walk into the capture zone, fight,
+// and leave by the closing menu's "Menu" button once it shows.
+AutopilotGoal levelGoal(Engine& engine);
+
+}  // namespace kalkan

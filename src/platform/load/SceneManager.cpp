@@ -1,0 +1,102 @@
+#include "platform/load/SceneManager.h"
+
+#include <algorithm>
+
+#include "platform/load/Content.h"
+#include "platform/scene/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/load/SceneBuilder.h"
+
+namespace kalkan {
+
+SceneManager::SceneManager(Engine& engine) : engine_(engine) {
+  engine.onFrame(FrameStage::SceneChange, [this] { applyPending(); });
+  engine.onFrame(FrameStage::Loads, [this] { progressLoads(engine_.clock().unscaledDeltaTime()); });
+}
+
+SceneManager& Engine::scenes() { return module<SceneManager>(); }
+
+std::shared_ptr<const SceneSpec> SceneManager::validated(std::string_view name) {
+  if (!engine_.content().hasScene(name)) {
+    engine_.log().error("Scene \"" + std::string(name) + "\" is not in the content's list of scenes; not loaded");
+    return nullptr;
+  }
+  LoadReport report;
+  auto spec = engine_.content().loadScene(name, report);
+  if (!spec) {
+    engine_.log().error("Scene \"" + std::string(name) + "\" has problems; not loaded:\n" + report.str());
+    return nullptr;
+  }
+  return spec;
+}
+
+bool SceneManager::loadScene(std::string_view name) {
+  auto spec = validated(name);
+  if (!spec) return false;
+  replacePending(std::move(spec));
+  return true;
+}
+
+void SceneManager::replacePending(std::shared_ptr<const SceneSpec> spec) {
+  // A background load that was about to activate is overtaken: it never will, and
+  // whoever waits on it sees it dropped rather than waiting for ever.
+  if (pendingAsync_) pendingAsync_->cancelled_ = true;
+  pendingAsync_.reset();
+  pending_ = std::move(spec);
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(std::string_view name) {
+  auto spec = validated(name);
+  if (!spec) return nullptr;
+  auto load = std::make_shared<AsyncLoad>();
+  load->name_ = std::string(name);
+  load->spec_ = std::move(spec);
+  loads_.push_back(load);
+  return load;
+}
+
+void SceneManager::loadSpec(std::shared_ptr<const SceneSpec> spec) { replacePending(std::move(spec)); }
+
+Template SceneManager::resource(std::string_view name) {
+  LoadReport report;
+  Template t = engine_.content().loadResource(name, report);
+  if (t.empty()) engine_.log().error("Resource \"" + std::string(name) + "\" not loaded: " + report.str());
+  return t;
+}
+
+void SceneManager::applyPending() {
+  if (!pending_) return;
+  auto spec = std::move(pending_);
+  auto async = std::move(pendingAsync_);
+  pending_.reset();
+  pendingAsync_.reset();
+  if (async && async->cancelled_) return;  // dropped after it was queued to activate
+  engine_.destroySceneObjects();
+  engine_.types().runResetHooks();
+  active_ = spec->name;
+  std::vector<const ObjectSpec*> roots;
+  for (const auto& o : spec->objects) roots.push_back(&o);
+  SceneBuilder::build(engine_, roots, nullptr, spec->file);
+  if (async) async->done_ = true;
+}
+
+void SceneManager::progressLoads(float unscaledDt) {
+  float total = engine_.options().backgroundLoadSeconds;
+  bool first = true;  // loads activate in the order they were asked for
+  for (auto& l : loads_) {
+    if (l->cancelled_ || l->done_) continue;
+    l->elapsed_ += unscaledDt;
+    l->progress_ = total > 0 ? std::min(1.0f, l->elapsed_ / total) : 1.0f;
+    if (l->progress_ >= 1.0f) l->loaded_ = true;
+    if (first && l->loaded_ && !l->holdActivation && !pending_) {
+      pending_ = l->spec_;
+      pendingAsync_ = l;
+    }
+    first = false;
+  }
+  std::erase_if(loads_, [&](const std::shared_ptr<AsyncLoad>& l) {
+    return l->cancelled_ || l->done_ || l == pendingAsync_;
+  });
+}
+
+}  // namespace kalkan
