@@ -111,7 +111,7 @@ void BM_NavBakeLevel1(benchmark::State& state) {
     return;
   }
   engine.step();
-  auto nav = NavWorld::of(engine);
+  auto* nav = &NavWorld::of(engine);
   std::size_t layers = 0;
   for (auto _ : state) {
     NavBakedData data = nav->bakeFromScene();

@@ -235,7 +235,7 @@ TEST(Scripted, TheGateAndTheOldWallBlockPathsUntilOpenedOrBroken) {
         {"name": "WallW", "layer": "Walls", "position": [-51, 1.5, 0], "components": [{"type": "BoxCollider", "size": [98, 3, 1]}]},
         {"name": "WallE", "layer": "Walls", "position": [51, 1.5, 0], "components": [{"type": "BoxCollider", "size": [98, 3, 1]}]},
         )" + cut + "]");
-    auto world = NavWorld::of(*w.engine);
+    auto* world = &NavWorld::of(*w.engine);
     std::vector<Vec3> corners;
     const Vec3 from{0, 0, -8}, to{0, 0, 8};
     ASSERT_TRUE(world->findPath(from, to, corners));

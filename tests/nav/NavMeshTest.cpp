@@ -68,7 +68,7 @@ TEST(NavMesh, PathLengthGoesRoundTheWallAndPathsAvoidIt) {
   EXPECT_NEAR(agent->remainingDistance(), around, 1.5f);
 
   std::vector<Vec3> corners;
-  auto world = NavWorld::of(*w.engine);
+  auto* world = &NavWorld::of(*w.engine);
   ASSERT_TRUE(world->findPath({0, 0, -8}, {0, 0, 8}, corners));
   ASSERT_GE(corners.size(), 3u);
   for (std::size_t i = 1; i < corners.size(); ++i) EXPECT_FALSE(crossesWall(corners[i - 1], corners[i]));
@@ -161,7 +161,7 @@ TEST(NavMesh, ClosedDoorBlocksAndAnOpenOneLetsThrough) {
   ])");
   auto* agent = w.comp<NavAgent>("A");
   auto* door = w.comp<NavObstacle>("Door");
-  auto world = NavWorld::of(*w.engine);
+  auto* world = &NavWorld::of(*w.engine);
   std::vector<Vec3> corners;
   const Vec3 outside{0, 0, -15};
 
@@ -215,7 +215,7 @@ TEST(NavMesh, BakedDataRoundTripsAndDamageIsRefused) {
   TestWorld w;
   w.loadScene(std::string(R"([{"name": "Floor", "components": [{"type": "NavSurface", "areas": [{"size": [40, 40]}]}]},)") +
               kWall + "]");
-  auto world = NavWorld::of(*w.engine);
+  auto* world = &NavWorld::of(*w.engine);
   const NavBakedData baked = world->bakeFromScene();
   ASSERT_FALSE(baked.layers.empty());
   const auto bytes = baked.serialize();

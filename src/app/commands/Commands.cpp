@@ -237,7 +237,7 @@ void bakeMeshes(const std::shared_ptr<Content>& content, const TypeRegistry& typ
     for (NavSurface* surface : engine.findAll<NavSurface>()) {
       if (surface->bakedMesh.empty()) continue;
       const std::filesystem::path file = content->dir() / "scenes" / surface->bakedMesh.name;
-      const std::vector<unsigned char> fresh = NavWorld::of(engine)->bakeFromScene().serialize();
+      const std::vector<unsigned char> fresh = NavWorld::of(engine).bakeFromScene().serialize();
       const std::string where = "scenes/" + scene + ".json, object " + surface->object().path() +
                                 ", field \"bakedMesh\": ";
       if (write) {

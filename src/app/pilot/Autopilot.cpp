@@ -320,7 +320,7 @@ bool Autopilot::walk(PlayerCharacter& hero) {
 Vec3 Autopilot::wayTo(const Vec3& here, const Vec3& target) {
   // Round walls by the scene's navigation mesh: head for the first turn of the path that is
   // not underfoot; straight on where there is no mesh or no path.
-  auto nav = NavWorld::of(engine_);
+  auto* nav = &NavWorld::of(engine_);
   if (nav->findPath(here, target, corners_))
     for (const Vec3& c : corners_) {
       const Vec3 to = flat(c - here);

@@ -14,8 +14,6 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {
   engine.onFrame(FrameStage::Loads, [this] { progressLoads(engine_.clock().unscaledDeltaTime()); });
 }
 
-SceneManager& Engine::scenes() { return module<SceneManager>(); }
-
 std::shared_ptr<const SceneSpec> SceneManager::validated(std::string_view name) {
   if (!engine_.content().hasScene(name)) {
     engine_.log().error("Scene \"" + std::string(name) + "\" is not in the content's list of scenes; not loaded");

@@ -37,8 +37,8 @@ void NavAgent::describe(Describer<NavAgent>& d) {
 }
 
 NavWorld* NavAgent::world() const {
-  if (!world_) world_ = NavWorld::of(engine());
-  return world_.get();
+  if (!world_) world_ = &NavWorld::of(engine());
+  return world_;
 }
 
 void NavAgent::onEnable() {

@@ -84,7 +84,7 @@ class NavAgent : public Component {
   void arrive();
   void turnTowards(const Vec3& moved, float dt);
 
-  mutable std::shared_ptr<NavWorld> world_;
+  mutable NavWorld* world_ = nullptr;  // the engine's module, which outlives every object
   int handle_ = -1;
   Vec3 destination_;
   Vec3 velocity_;

@@ -29,7 +29,7 @@ NavObstacle::Box NavObstacle::box() const {
 
 void NavObstacle::place() {
   if (handle_ >= 0 || !blocking) return;
-  if (!world_) world_ = NavWorld::of(engine());
+  if (!world_) world_ = &NavWorld::of(engine());
   placed_ = box();
   if (!placed_.center.isFinite() || !placed_.half.isFinite() || !std::isfinite(placed_.yaw)) return;
   handle_ = world_->addObstacle(placed_.center, placed_.half, placed_.yaw);

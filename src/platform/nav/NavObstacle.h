@@ -42,7 +42,7 @@ class NavObstacle : public Component {
   };
   Box box() const;
 
-  std::shared_ptr<NavWorld> world_;
+  NavWorld* world_ = nullptr;  // the engine's module, which outlives every object
   int handle_ = -1;
   Box placed_;
 };

@@ -108,7 +108,7 @@ NavBakeSettings NavSurface::bakeSettings() const {
 }
 
 void NavSurface::onEnable() {
-  if (!world_) world_ = NavWorld::of(engine());
+  if (!world_) world_ = &NavWorld::of(engine());
   world_->add(*this);
 }
 

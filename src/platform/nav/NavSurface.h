@@ -89,7 +89,7 @@ class NavSurface : public Component {
   unsigned blockingMask() const { return blockingLayers.mask; }
 
  private:
-  std::shared_ptr<NavWorld> world_;
+  NavWorld* world_ = nullptr;  // the engine's module, which outlives every object
 };
 
 }  // namespace kalkan

@@ -30,7 +30,7 @@ constexpr int kMaxPathPolys = 512;
 
 using namespace navpoints;
 
-std::shared_ptr<NavWorld> NavWorld::of(Engine& engine) { return engine.extension<NavWorld>(); }
+NavWorld& NavWorld::of(Engine& engine) { return engine.module<NavWorld>(); }
 
 NavWorld::NavWorld(Engine& engine) : engine_(engine) {}
 

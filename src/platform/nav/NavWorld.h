@@ -39,7 +39,7 @@ class NavWorld {
 
   explicit NavWorld(Engine& engine);
   ~NavWorld();
-  static std::shared_ptr<NavWorld> of(Engine& engine);
+  static NavWorld& of(Engine& engine);
 
   void add(NavSurface& s);
   void remove(NavSurface& s);

@@ -56,11 +56,6 @@ void Engine::install(std::size_t id, std::shared_ptr<void> module) {
   moduleOrder_.push_back(id);
 }
 
-void* Engine::installed(std::size_t id) const {
-  if (id >= modules_.size() || !modules_[id]) missingModule();
-  return modules_[id].get();
-}
-
 void Engine::missingModule() {
   std::fputs("kalkan: an engine module was asked for that no registered layer installs\n", stderr);
   std::abort();

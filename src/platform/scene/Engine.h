@@ -27,12 +27,6 @@ namespace kalkan {
 class TypeRegistry;
 class Content;
 class SceneManager;
-// Modules of the layers above, installed by their registration (named here only so
-// their accessors read plainly).
-class Physics;
-class Input;
-class Screen;
-class Services;
 class SaveStore;
 class Prefs;
 class ProtectedPrefs;
@@ -91,12 +85,7 @@ class Engine {
   Random& random() { return random_; }
   Scheduler& scheduler() { return scheduler_; }
   RoutineRunner& routines() { return routines_; }
-  SceneManager& scenes();
   Tweens& tweens() { return tweens_; }
-  Physics& physics() { return *static_cast<Physics*>(installed(moduleId<Physics>())); }
-  Input& input() { return *static_cast<Input*>(installed(moduleId<Input>())); }
-  Screen& screen() { return *static_cast<Screen*>(installed(moduleId<Screen>())); }
-  Services& services() { return *static_cast<Services*>(installed(moduleId<Services>())); }
   // The saved progress; an in-memory store when none was given.
   SaveStore& store() { return *store_; }
   Prefs& prefs();
@@ -115,11 +104,6 @@ class Engine {
       else missingModule();
     }
     return *static_cast<T*>(modules_[id].get());
-  }
-  template <class T>
-  std::shared_ptr<T> extension() {
-    module<T>();
-    return std::static_pointer_cast<T>(modules_[moduleId<T>()]);
   }
   // Adds a step to a stage of every frame, after the steps already there.
   void onFrame(FrameStage stage, std::function<void()> run) {
@@ -207,7 +191,6 @@ class Engine {
   void compactObjects();
   void install(std::size_t id, std::shared_ptr<void> module);
   [[noreturn]] static void missingModule();
-  void* installed(std::size_t id) const;
 
   const TypeRegistry& types_;
   std::shared_ptr<const Content> content_;
