@@ -16,6 +16,20 @@ void ArrowProjectile::describe(Describer<ArrowProjectile>& d) {
       .state("flown", &ArrowProjectile::flown_);
 }
 
+ArrowProjectile* ArrowProjectile::shoot(Engine& engine, const Bow& bow, Vec3 position, Vec3 forward, float damage,
+                                        SceneObject* shooter, SceneObject* mount) {
+  Shot shot;
+  shot.origin = position + Vec3{0, bow.height, 0} + forward * bow.ahead;
+  shot.direction = forward;
+  shot.speed = bow.speed;
+  shot.range = bow.range;
+  shot.damage = damage;
+  shot.shooter = shooter;
+  shot.mount = mount;
+  shot.look = &bow.look;
+  return launch(engine, shot);
+}
+
 ArrowProjectile* ArrowProjectile::launch(Engine& engine, const Shot& shot) {
   Vec3 dir = shot.direction.normalized();
   if (dir.sqrMagnitude() == 0.0f || !shot.origin.isFinite()) return nullptr;

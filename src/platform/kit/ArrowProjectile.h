@@ -29,6 +29,19 @@ class ArrowProjectile : public Component {
   // Creates the arrow's object; null when the direction is zero or not finite.
   static ArrowProjectile* launch(Engine& engine, const Shot& shot);
 
+  // A bow as the components that carry one set it (the hero's, the horse's): its arrows'
+  // speed, range and look, and where they leave from, `height` up and `ahead` metres along.
+  struct Bow {
+    float speed;
+    float range;
+    float height;
+    float ahead;
+    const Template& look;
+  };
+  // One arrow of `bow` from `position` along `forward`.
+  static ArrowProjectile* shoot(Engine& engine, const Bow& bow, Vec3 position, Vec3 forward, float damage,
+                                SceneObject* shooter, SceneObject* mount);
+
   void onUpdate() override;
 
   // Settings (set by launch; scene data may place a still arrow).

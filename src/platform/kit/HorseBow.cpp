@@ -21,17 +21,8 @@ void HorseBow::onCreate() {
 }
 
 void HorseBow::shoot(PlayerCharacter& rider, float damage) {
-  Vec3 fwd = object().forward();
-  ArrowProjectile::Shot shot;
-  shot.origin = object().position() + Vec3{0, shootHeight, 0} + fwd * 0.8f;
-  shot.direction = fwd;
-  shot.speed = arrowSpeed;
-  shot.range = arrowRange;
-  shot.damage = damage;
-  shot.shooter = &rider.object();
-  shot.mount = &object();
-  shot.look = &arrowTemplate;
-  ArrowProjectile::launch(engine(), shot);
+  ArrowProjectile::shoot(engine(), {arrowSpeed, arrowRange, shootHeight, 0.8f, arrowTemplate}, object().position(),
+                         object().forward(), damage, &rider.object(), &object());
   onShot.invoke();
 }
 

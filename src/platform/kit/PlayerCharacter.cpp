@@ -124,16 +124,8 @@ bool PlayerCharacter::attack() {
     if (HorseBow* hb = horse_ ? horse_->object().getComponent<HorseBow>() : nullptr) {
       hb->shoot(*this, damage);
     } else {
-      ArrowProjectile::Shot shot;
-      shot.origin = object().position() + Vec3{0, shootHeight, 0} + fwd * 0.5f;
-      shot.direction = fwd;
-      shot.speed = arrowSpeed;
-      shot.range = arrowRange;
-      shot.damage = damage;
-      shot.shooter = &object();
-      shot.mount = horse_ ? &horse_->object() : nullptr;
-      shot.look = &arrowTemplate;
-      ArrowProjectile::launch(engine(), shot);
+      ArrowProjectile::shoot(engine(), {arrowSpeed, arrowRange, shootHeight, 0.5f, arrowTemplate}, object().position(),
+                             fwd, damage, &object(), horse_ ? &horse_->object() : nullptr);
     }
     onShoot.invoke();
     return true;
