@@ -1,6 +1,7 @@
 #include "platform/load/Content.h"
 
 #include "platform/reflect/Registry.h"
+#include "platform/scene/TreeWalk.h"
 
 namespace kalkan {
 
@@ -193,15 +194,11 @@ void Content::addMaterials(const std::vector<std::string>& names) { materials_.i
 const std::set<std::string>& Content::scenePaths() const {
   if (scenePaths_) return *scenePaths_;
   scenePaths_.emplace();
-  auto index = [this](auto&& self, const ObjectSpec& o, const std::string& parent) -> void {
-    const std::string p = parent.empty() ? o.name : parent + "/" + o.name;
-    scenePaths_->insert(p);
-    for (const auto& c : o.children) self(self, c, p);  // nesting is bounded by the reader
-  };
+  auto index = [this](const ObjectSpec&, const std::string& p) { scenePaths_->insert(p); };
   for (const auto& name : scenes_) {
     LoadReport ignored;
     if (auto spec = loadScene(name, ignored))
-      for (const auto& o : spec->objects) index(index, o, "");
+      for (const auto& o : spec->objects) walkTree(o, index);
   }
   return *scenePaths_;
 }

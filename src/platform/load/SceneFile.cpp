@@ -8,6 +8,7 @@
 #include "platform/scene/Layers.h"
 #include "platform/reflect/Registry.h"
 #include "platform/load/TreeRefs.h"
+#include "platform/scene/TreeWalk.h"
 
 namespace kalkan {
 
@@ -128,7 +129,7 @@ struct Parser {
     } else {
       out.name = name->get<std::string>();
     }
-    here = parentPath.empty() ? out.name : parentPath + "/" + out.name;
+    here = childPath(parentPath, out.name);
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
       const Json& v = it.value();
@@ -279,11 +280,11 @@ class SpecReader : public FieldReader {
   TreeRefs<ObjectSpec> refs_;
 };
 
-void validateFields(const ObjectSpec& o, const std::string& parent, SpecReader& reader, Parser& p) {
-  std::string here = parent.empty() ? o.name : parent + "/" + o.name;
-  for (const auto& c : o.components)
-    if (!readSettings(c, nullptr, reader, p.file, [&] { return here; }, p.report)) p.failed = true;
-  for (const auto& ch : o.children) validateFields(ch, here, reader, p);
+void validateFields(const ObjectSpec& root, SpecReader& reader, Parser& p) {
+  walkTree(root, [&](const ObjectSpec& o, const std::string& here) {
+    for (const auto& c : o.components)
+      if (!readSettings(c, nullptr, reader, p.file, [&] { return here; }, p.report)) p.failed = true;
+  });
 }
 
 }  // namespace
@@ -303,7 +304,7 @@ std::vector<ObjectSpec> parseObjects(const Json& objects, const std::string& fil
   // References are checked even when the structure had problems, so one pass names
   // every fault; objects that failed to parse are simply absent from the index.
   SpecReader reader(content, out, report);
-  for (const auto& o : out) validateFields(o, "", reader, p);
+  for (const auto& o : out) validateFields(o, reader, p);
   if (p.failed) return {};
   return out;
 }

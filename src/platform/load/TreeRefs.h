@@ -7,6 +7,7 @@
 #include "platform/reflect/Registry.h"
 #include "platform/load/SceneFile.h"
 #include "platform/reflect/SettingReader.h"
+#include "platform/scene/TreeWalk.h"
 
 namespace kalkan {
 

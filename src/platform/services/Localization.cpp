@@ -9,6 +9,7 @@
 #include "platform/reflect/Registry.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Text.h"
+#include "platform/scene/TreeWalk.h"
 
 namespace kalkan {
 
@@ -252,14 +253,13 @@ struct TermUse {
   std::string file, object, component, field, term;
 };
 
-void collectTerms(const ObjectSpec& o, const std::string& parentPath, const std::string& file,
-                  std::vector<TermUse>& out) {
-  const std::string path = parentPath.empty() ? o.name : parentPath + "/" + o.name;
-  for (const ComponentSpec& c : o.components)
-    for (const FieldInfo* f : c.type->allFields())
-      if (f->kind == FieldTraits<LocalizedString>::kind && c.data.contains(f->name) && c.data[f->name].is_string())
-        out.push_back({file, path, c.type->name, f->name, c.data[f->name].get<std::string>()});
-  for (const ObjectSpec& ch : o.children) collectTerms(ch, path, file, out);
+void collectTerms(const ObjectSpec& root, const std::string& file, std::vector<TermUse>& out) {
+  walkTree(root, [&](const ObjectSpec& o, const std::string& path) {
+    for (const ComponentSpec& c : o.components)
+      for (const FieldInfo* f : c.type->allFields())
+        if (f->kind == FieldTraits<LocalizedString>::kind && c.data.contains(f->name) && c.data[f->name].is_string())
+          out.push_back({file, path, c.type->name, f->name, c.data[f->name].get<std::string>()});
+  });
 }
 
 }  // namespace
@@ -269,15 +269,15 @@ void checkLocalizedTerms(const Content& content, const StringTables& tables, Loa
   for (const std::string& name : content.sceneNames()) {
     LoadReport r;  // the scene's own problems are reported by the validator
     if (auto spec = content.loadScene(name, r))
-      for (const ObjectSpec& o : spec->objects) collectTerms(o, "", "scenes/" + name + ".json", uses);
+      for (const ObjectSpec& o : spec->objects) collectTerms(o, "scenes/" + name + ".json", uses);
   }
   for (const std::string& name : content.templateNames()) {
     LoadReport r;
-    if (Template t = content.loadTemplate(name, r); !t.empty()) collectTerms(*t.spec, "", "templates/" + name + ".json", uses);
+    if (Template t = content.loadTemplate(name, r); !t.empty()) collectTerms(*t.spec, "templates/" + name + ".json", uses);
   }
   for (const std::string& name : content.resourceNames()) {
     LoadReport r;
-    if (Template t = content.loadResource(name, r); !t.empty()) collectTerms(*t.spec, "", "resources/" + name + ".json", uses);
+    if (Template t = content.loadResource(name, r); !t.empty()) collectTerms(*t.spec, "resources/" + name + ".json", uses);
   }
   for (const TermUse& u : uses) {
     if (u.term.empty()) {
