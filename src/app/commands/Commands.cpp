@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/pilot/Autopilot.h"
+#include "app/pilot/LevelGoal.h"
 #include "app/pilot/LevelWatch.h"
 #include "app/window/Picture.h"
 #include "app/scenario/Recorder.h"

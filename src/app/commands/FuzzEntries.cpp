@@ -14,6 +14,7 @@
 #include "platform/load/Content.h"
 #include "platform/load/SceneFile.h"
 #include "platform/store/SaveStore.h"
+#include "progression/MoneyManager.h"
 
 namespace kalkan {
 
@@ -62,7 +63,7 @@ void useSave() {
   auto store = SaveStore::openFolder(scratch(), log);
   for (const auto& e : store->entries()) (void)e;
   store->prefs().setInt("Level2", store->prefs().getInt("Level2") + 1);
-  store->protectedPrefs().setInt("CurrentMoney", store->protectedPrefs().getInt("CurrentMoney") + 1);
+  store->protectedPrefs().setInt(MoneyManager::kKey, store->protectedPrefs().getInt(MoneyManager::kKey) + 1);
   store->save();
   store->close();
   std::string error;
@@ -82,7 +83,7 @@ const GoodSave& goodSave() {
       auto store = SaveStore::openFolder(scratch(), log);
       store->prefs().setInt("Level2", 1);
       store->prefs().setFloat("Volume", 0.25f);
-      store->protectedPrefs().setInt("CurrentMoney", 20);
+      store->protectedPrefs().setInt(MoneyManager::kKey, 20);
       store->close();
     }
     auto read = [](const fs::path& p) {

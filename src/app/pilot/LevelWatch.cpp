@@ -16,6 +16,7 @@
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "progression/CanBari.h"
+#include "progression/MoneyManager.h"
 #include "encounters/Companion.h"
 #include "platform/kit/HitBox.h"
 #include "platform/kit/Horse.h"
@@ -34,7 +35,7 @@ LevelWatch::LevelWatch(GameSession& s) : s_(s) {
   analytics_ = s_.engine().module<Services>().analytics().events().size();
 }
 
-int LevelWatch::gold() const { return s_.engine().protectedPrefs().getInt("CurrentMoney"); }
+int LevelWatch::gold() const { return s_.engine().protectedPrefs().getInt(MoneyManager::kKey); }
 
 int LevelWatch::highestUnlocked() const {
   int best = 1;
@@ -245,66 +246,6 @@ void LevelWatch::tally() {
   if (tally_.empty()) return;
   s_.note(tally_);
   tally_.clear();
-}
-
-namespace {
-// Riding to the zone and the weapon switch, where the level has them. Not in the
-// tournament: riding lifts the hero out of the ring, which ends it.
-void weaponGoal(Engine& e, AutopilotGoal& g, bool endless) {
-  Silah* weapons = e.findFirst<Silah>();
-  if (!weapons) return;
-  g.switchButton = weapons->object().path();
-  g.canShoot = [](Engine& en) {
-    ArrowManager* a = en.findFirst<ArrowManager>();
-    return a && a->currentOk.get() >= 1;
-  };
-  MountedStartEnd* panels = e.findFirst<MountedStartEnd>();
-  Horse* horse = e.findFirst<Horse>();
-  if (endless || !panels || !horse) return;
-  SceneObject* onFoot = panels->ThirdUI.get();
-  SceneObject* riding = panels->HorseUI.get();
-  SceneObject* mount = onFoot ? onFoot->findChild("Mount") : nullptr;
-  SceneObject* dismount = riding ? riding->findChild("Actions/Dismount") : nullptr;
-  if (!mount || !dismount) return;
-  g.horse = horse->object().path();
-  g.mountButton = mount->path();
-  g.dismountButton = dismount->path();
-}
-}  // namespace
-
-AutopilotGoal levelGoal(Engine& e) {
-  AutopilotGoal g;
-  if (CaptureSystem* zone = e.findFirst<CaptureSystem>()) {
-    // Hold the zone: fight what comes close rather than chase soldiers out of it.
-    g.walkToObject = zone->object().path();
-    g.engageDistance = 5.0f;
-    if (auto* box = zone->object().getComponent<BoxCollider>()) {
-      g.holdCentre = zone->object().position();
-      g.holdRadius = std::max(box->size.x, box->size.z) * 0.5f + 1.0f;
-    }
-    // Taken: the survivors are the level's last experience, wherever they stand.
-    g.hunt = [](Engine& en) {
-      CaptureSystem* z = en.findFirst<CaptureSystem>();
-      return z && z->isCaptured();
-    };
-  }
-  if (CanBari* referee = e.findFirst<CanBari>()) {
-    for (const Ref<SceneObject>* menu : {&referee->LevelMenu, &referee->OverMenu})
-      if (SceneObject* m = menu->get())
-        if (SceneObject* b = m->findChild("Menu")) g.menuButtons.push_back(b->path());
-  }
-  // Drinks through the on-screen drink button, while the counter shows a draught left.
-  if (CanManager* draughts = e.findFirst<CanManager>()) {
-    if (SceneObject* drink = draughts->object().findChild("Drink")) g.healTap = drink->path();
-    g.canHeal = [](Engine& en) {
-      CanManager* c = en.findFirst<CanManager>();
-      return c && c->currentCan.get() >= 1;
-    };
-  }
-  CaptureSystem* zone = e.findFirst<CaptureSystem>();
-  weaponGoal(e, g, zone && zone->endless);
-  storyGoal(e, g);
-  return g;
 }
 
 }  // namespace kalkan

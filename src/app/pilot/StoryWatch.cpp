@@ -145,20 +145,4 @@ void StoryWatch::watchVillagers() {
   }
 }
 
-void storyGoal(Engine& e, AutopilotGoal& g) {
-  if (e.findFirst<CaptureSystem>()) return;
-  FollowSteahlt* task = e.findFirst<FollowSteahlt>();
-  SceneObject* guide = task ? task->FollowingObj.get() : nullptr;
-  if (!guide) return;
-  g.walkToObject = guide->path();
-  // Behind the guide, outside the distance that would make him turn round.
-  g.arriveDistance = static_cast<float>(task->MinDist) + 2.5f;
-  g.resumeDistance = g.arriveDistance + 3.0f;
-  g.engageDistance = 6.0f;
-  // On foot: a rider would be too easily seen.
-  g.horse.clear();
-  g.mountButton.clear();
-  g.dismountButton.clear();
-}
-
 }  // namespace kalkan

@@ -48,8 +48,4 @@ class StoryWatch {
   std::map<std::string, bool> moving_;
 };
 
-// In a story level without a capture zone: follow whoever the shadowing task watches,
-// a few steps behind, on foot.
-void storyGoal(Engine& engine, AutopilotGoal& goal);
-
 }  // namespace kalkan

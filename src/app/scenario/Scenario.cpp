@@ -17,6 +17,7 @@
 #include "app/pilot/Autopilot.h"
 #include "app/scenario/Fingerprint.h"
 #include "app/scenario/Recorder.h"
+#include "app/pilot/LevelGoal.h"
 #include "app/pilot/LevelWatch.h"
 #include "app/window/Picture.h"
 #include "platform/ui/Layout.h"
@@ -26,6 +27,7 @@
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
 #include "platform/scene/Screen.h"
+#include "platform/scene/TreeWalk.h"
 
 namespace kalkan {
 
@@ -127,7 +129,7 @@ class Checker {
   // Paths are checked against the scene's own objects and the roots of templates and
   // resources (objects that appear later in the run).
   void indexScene(const std::vector<ObjectSpec>& objs) {
-    for (const auto& o : objs) index(o, "");
+    for (const auto& o : objs) index(o);
     for (const auto& t : content_.templateNames()) roots_.insert(t);
     for (const auto& t : content_.resourceNames()) roots_.insert(t);
     checkPaths_ = true;
@@ -184,10 +186,8 @@ class Checker {
   }
 
  private:
-  void index(const ObjectSpec& o, const std::string& parent) {
-    std::string p = parent.empty() ? o.name : parent + "/" + o.name;
-    paths_.insert(p);
-    for (const auto& c : o.children) index(c, p);
+  void index(const ObjectSpec& o) {
+    walkTree(o, [this](const ObjectSpec&, const std::string& p) { paths_.insert(p); });
   }
   std::string file_;
   const Content& content_;

@@ -13,6 +13,7 @@
 #include "app/pilot/Autopilot.h"
 #include "app/window/ImGuiRenderer.h"
 #include "app/window/Inspector.h"
+#include "app/pilot/LevelGoal.h"
 #include "app/pilot/LevelWatch.h"
 #include "app/window/Picture.h"
 #include "app/scenario/Recorder.h"
