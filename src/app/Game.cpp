@@ -6,6 +6,8 @@
 #include <fstream>
 #include <ostream>
 
+#include "app/pilot/Autopilot.h"
+#include "app/pilot/LevelGoal.h"
 #include "app/scenario/Fingerprint.h"
 #include "app/window/Picture.h"
 #include "app/scenario/Recorder.h"
@@ -176,6 +178,7 @@ int GameSession::finish(int status, bool sayWhere) {
 }
 
 void GameSession::kill() {
+  dropAutopilot();  // what is written ends at the crash
   store_->abandon();
   note("killed: no closing save");
   endRecording(true);
@@ -224,6 +227,35 @@ void GameSession::runFor(double seconds, const std::function<bool()>& until) {
     if (until && until()) return;
     step();
   }
+}
+
+void GameSession::setAutopilot(bool on) {
+  if (on == (pilot_ != nullptr)) return;
+  if (on) {
+    pilot_ = std::make_unique<Autopilot>(*engine_);
+    pilotScene_.clear();
+    pilot_->onActivity = [this](const std::string& what) { note("autopilot " + what); };
+  } else {
+    pilot_->release();
+    pilot_.reset();
+  }
+  if (recorder_) recorder_->autopilot(on);
+}
+
+void GameSession::dropAutopilot() {
+  if (pilot_) pilot_->release();
+  pilot_.reset();
+}
+
+void GameSession::drivePilot() {
+  if (!pilot_) return;
+  const std::string& scene = engine_->module<SceneManager>().activeSceneName();
+  if (pilotScene_ != scene) {
+    pilotScene_ = scene;
+    pilot_->release();
+    pilot_->setGoal(levelGoal(*engine_));
+  }
+  pilot_->update();
 }
 
 }  // namespace kalkan

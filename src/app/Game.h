@@ -60,6 +60,8 @@ struct SessionOptions {
 
 // One headless game: the types, the content, the engine on its save. Prints a
 // timeline of scene changes and log lines with game time stamps.
+class Autopilot;
+
 class GameSession {
  public:
   // Returns null (with the reasons on `err`, and the exit status in `status`) when the content,
@@ -95,6 +97,16 @@ class GameSession {
   Recorder* recorder() { return recorder_.get(); }
   std::ostream& out() { return out_; }
 
+  // The session's autopilot, the one driver the headless runner, scenarios and the window
+  // share: at the controls or not (a recording notes the switch; its activity is noted in the
+  // timeline), its goal following the scene: what a person would be after in each.
+  void setAutopilot(bool on);
+  bool autopilotOn() const { return pilot_ != nullptr; }
+  // Before a frame: the autopilot reads what the last frame left and sets the inputs for the next.
+  void drivePilot();
+  // The autopilot lets go and leaves, unrecorded (the window closing, a crash).
+  void dropAutopilot();
+
  private:
   explicit GameSession(std::ostream& out);
   void endRecording(bool killed);
@@ -110,6 +122,8 @@ class GameSession {
   std::unique_ptr<Recorder> recorder_;
   bool recordFailed_ = false;
   double nextFingerprint_ = 0;
+  std::unique_ptr<Autopilot> pilot_;  // goes before the engine it drives
+  std::string pilotScene_;            // the scene its goal is for
 };
 
 }  // namespace kalkan

@@ -50,19 +50,15 @@ bool isFullLevel(const Content& c, const std::string& scene) {
 void playLevel(GameSession& s, const std::function<void()>& afterFrame, double seconds) {
   Engine& e = s.engine();
   const std::string scene = e.module<SceneManager>().activeSceneName();
-  Autopilot pilot(e);
-  pilot.setGoal(levelGoal(e));
-  pilot.onActivity = [&s](const std::string& what) { s.note("autopilot " + what); };
-  if (Recorder* rec = s.recorder()) rec->autopilot(true);
+  s.setAutopilot(true);
   double end = s.gameTime() + seconds;
   afterFrame();  // the level as it stands before the first input: what fires then is seen
   while (s.gameTime() < end && e.module<SceneManager>().activeSceneName() == scene) {
-    pilot.update();
+    s.drivePilot();
     s.step();
     afterFrame();
   }
-  pilot.release();
-  if (Recorder* rec = s.recorder()) rec->autopilot(false);
+  s.setAutopilot(false);
 }
 
 bool overlayGone() { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); }

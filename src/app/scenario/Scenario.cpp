@@ -616,15 +616,7 @@ class Runner {
   bool stopped = false;  // at a fingerprint that differs
   // The autopilot reads what the last frame left and sets the inputs for the next.
   // Its goal follows the scene: what a person would be after in each.
-  void beforeFrame() {
-    if (!pilot_) return;
-    if (pilotScene_ != e_.module<SceneManager>().activeSceneName()) {
-      pilotScene_ = e_.module<SceneManager>().activeSceneName();
-      pilot_->release();
-      pilot_->setGoal(levelGoal(e_));
-    }
-    pilot_->update();
-  }
+  void beforeFrame() { s_.drivePilot(); }
   // A key tapped before a frame goes up once that frame has seen it.
   void afterFrame() {
     for (const auto& k : releaseKeys_) e_.module<Input>().releaseKey(k);
@@ -632,18 +624,7 @@ class Runner {
   }
 
   // The autopilot at the controls, or not; a recording notes the switch.
-  void setAutopilot(bool on) {
-    if (on == (pilot_ != nullptr)) return;
-    if (on) {
-      pilot_ = std::make_unique<Autopilot>(e_);
-      pilotScene_.clear();
-      pilot_->onActivity = [this](const std::string& what) { s_.note("autopilot " + what); };
-    } else {
-      pilot_->release();
-      pilot_.reset();
-    }
-    if (Recorder* rec = s_.recorder()) rec->autopilot(on);
-  }
+  void setAutopilot(bool on) { s_.setAutopilot(on); }
 
   // A replay that has drifted stops at the first fingerprint that differs, naming where.
   void checkFingerprint(const Step& st, const Json& v) {
@@ -822,8 +803,6 @@ class Runner {
         if (!f->set(it.value(), reader, err, /*apply=*/true)) problem(st, "set " + it.key() + ": " + err);
       }
     } else if (st.action == "kill") {
-      if (pilot_) pilot_->release();
-      pilot_.reset();
       s_.kill();
       killed = true;
     } else {
@@ -922,8 +901,6 @@ class Runner {
   std::string file_;
   std::ostream& out_;
   std::vector<std::string> releaseKeys_;
-  std::unique_ptr<Autopilot> pilot_;
-  std::string pilotScene_;
   std::vector<std::string> digests_;  // the recording's, as of its last fingerprint
   std::filesystem::path shotDir_;
   std::unique_ptr<ScenePainter> painter_;

@@ -141,8 +141,7 @@ std::unique_ptr<GameWindow> GameWindow::open(GameSession& session, const WindowO
 }
 
 GameWindow::~GameWindow() {
-  if (pilot_) pilot_->release();
-  pilot_.reset();
+  session_.dropAutopilot();
   inspector_.reset();
   if (ImGui::GetCurrentContext()) {
     imguiRendererShutdown();
@@ -161,19 +160,10 @@ void GameWindow::note(const std::string& text) {
 }
 
 void GameWindow::setAutopilot(bool on) {
-  if (on == (pilot_ != nullptr)) return;
-  if (Recorder* rec = session_.recorder()) rec->autopilot(on);
-  if (on && !pilot_) {
-    pilot_ = std::make_unique<Autopilot>(engine_);
-    pilotScene_.clear();
-    pilot_->onActivity = [this](const std::string& what) { session_.note("autopilot " + what); };
-    note("autopilot on");
-  } else if (!on && pilot_) {
-    pilot_->release();
-    pilot_.reset();
-    updateStick();
-    note("autopilot off");
-  }
+  if (on == session_.autopilotOn()) return;
+  session_.setAutopilot(on);
+  if (!on) updateStick();
+  note(on ? "autopilot on" : "autopilot off");
 }
 
 void GameWindow::setOnline(bool on) {
@@ -207,7 +197,7 @@ void GameWindow::tapPath(const std::string& path) {
 }
 
 void GameWindow::updateStick() {
-  if (pilot_) return;  // the autopilot holds the stick
+  if (session_.autopilotOn()) return;  // the autopilot holds the stick
   float x = static_cast<float>(right_) - static_cast<float>(left_);
   float y = static_cast<float>(up_) - static_cast<float>(down_);
   if (dragging_) {
@@ -247,7 +237,7 @@ void GameWindow::key(int sym, bool down, bool repeat) {
     case SDLK_PERIOD: if (paused_) stepOnce_ = true; return;
     case SDLK_F1: helpOpen_ = !helpOpen_; return;
     case SDLK_F2: inspectorOpen_ = !inspectorOpen_; return;
-    case SDLK_F3: setAutopilot(!pilot_); return;
+    case SDLK_F3: setAutopilot(!session_.autopilotOn()); return;
     case SDLK_F4: setOnline(!engine_.module<Services>().system().online()); return;
     default: break;
   }
@@ -326,14 +316,7 @@ void GameWindow::handle(const SDL_Event& e) {
 }
 
 void GameWindow::gameStep() {
-  if (pilot_) {
-    if (pilotScene_ != engine_.module<SceneManager>().activeSceneName()) {
-      pilotScene_ = engine_.module<SceneManager>().activeSceneName();
-      pilot_->release();
-      pilot_->setGoal(levelGoal(engine_));
-    }
-    pilot_->update();
-  }
+  session_.drivePilot();
   session_.step();
 }
 

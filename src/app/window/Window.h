@@ -60,7 +60,7 @@ class GameWindow {
   void setPaused(bool on) { paused_ = on; }
   // One game step while paused.
   void stepOnce() { stepOnce_ = true; }
-  bool autopilotOn() const { return pilot_ != nullptr; }
+  bool autopilotOn() const { return session_.autopilotOn(); }
   void setAutopilot(bool on);
   // The device's network, as F4 switches it.
   void setOnline(bool on);
@@ -90,8 +90,6 @@ class GameWindow {
   SDL_Texture* texture_ = nullptr;
   int texW_ = 0, texH_ = 0;
   std::unique_ptr<ScenePainter> painter_;
-  std::unique_ptr<Autopilot> pilot_;
-  std::string pilotScene_;
   std::unique_ptr<Inspector> inspector_;
   bool inspectorOpen_ = false;
   bool helpOpen_ = false;
