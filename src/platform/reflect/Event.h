@@ -18,6 +18,7 @@ struct PersistentCall {
   Arg arg;
   std::string label;              // "path#Type.Op", for messages
 
+  // Defined with the object store (scene/Reflection.cpp): it reaches the target's object.
   void call(const Arg& dynamicArg) const;
 };
 

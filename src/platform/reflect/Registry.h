@@ -105,6 +105,7 @@ class Component;
 // registration functions of each module.
 class TypeRegistry {
  public:
+  // Starts with the Component base; defined with the object store (scene/Reflection.cpp).
   TypeRegistry();
 
   // Registers T (and, through Base, its place in the type tree). T::describe(Describer<T>&)

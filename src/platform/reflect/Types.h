@@ -41,7 +41,8 @@ constexpr ArgKind argKindOf() {
 }
 
 // Converts a stored argument to what the operation takes; numbers convert between
-// int and float, anything else that does not match gives the type's empty value.
+// int and float, anything else that does not match gives the type's empty value. The
+// object and component forms are defined with the object store (scene/Reflection.cpp).
 template <class A>
 std::remove_cvref_t<A> argAs(const Arg& a);
 

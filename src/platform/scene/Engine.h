@@ -112,6 +112,8 @@ class Engine {
 
   // Objects. Creation and copies run onCreate/onEnable inside the call.
   SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
+  // A copy of a template; built by the loading layer's SceneBuilder (load/SceneBuilder.cpp),
+  // where object trees are read and built.
   SceneObject* spawn(const Template& t, const Vec3& position, const Quat& rotation,
                            SceneObject* parent = nullptr);
   SceneObject* spawn(const Template& t) { return spawn(t, Vec3{}, Quat{}); }
