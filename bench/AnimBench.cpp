@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/PlatformTypes.h"
-#include "platform/anim/Animation.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/anim/Animator.h"
 #include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
@@ -22,7 +22,7 @@ void BM_AnimCrowdOneFrame(benchmark::State& state) {
   bench::BenchWorld world;
   Engine& engine = *world.engine;
 
-  AnimatorController c;
+  AnimatorGraph c;
   c.states = {{"Idle", 1.0f, 1.0f, true}, {"Run", 0.5f, 1.0f, true}, {"Attack", 0.6f, 1.0f, false}};
   c.parameters = {{"Attack", AnimParamType::Trigger, 0.0f}, {"Moving", AnimParamType::Bool, 0.0f}};
   AnimTransition attack;
@@ -42,15 +42,15 @@ void BM_AnimCrowdOneFrame(benchmark::State& state) {
   c.transitions = {attack, back, run};
 
   std::vector<Animator*> animators;
-  std::vector<Animation*> players;
+  std::vector<ClipPlayer*> players;
   for (int i = 0; i < count; ++i) {
     SceneObject* o = engine.createObject("Villager");
     auto* a = o->addComponent<Animator>();
-    a->setController(c);
+    a->setGraph(c);
     animators.push_back(a);
-    auto* p = o->addComponent<Animation>();
-    p->addClip({"Walk", 1.0f, WrapMode::Loop, 1.0f, true});
-    p->addClip({"Wave", 0.7f, WrapMode::Loop, 1.0f, false});
+    auto* p = o->addComponent<ClipPlayer>();
+    p->addClip({"Walk", 1.0f, Repeat::Loop, 1.0f, true});
+    p->addClip({"Wave", 0.7f, Repeat::Loop, 1.0f, false});
     p->play("Walk");
     players.push_back(p);
   }

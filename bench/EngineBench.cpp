@@ -106,7 +106,7 @@ void BM_SpawnSoldierTemplate(benchmark::State& state) {
   LoadReport r;
   auto objs = parseObjects(Json::array({Json::parse(R"({"name": "Soldier", "tag": "Enemy", "components": [
       {"type": "NavAgent", "speed": 3.5, "stoppingDistance": 1.5},
-      {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8},
+      {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.4, "height": 1.8},
       {"type": "Ticker"}],
       "children": [{"name": "Bar", "components": [{"type": "Image"}]}]})")}),
                            "templates/Soldier.json", *w.content, r);

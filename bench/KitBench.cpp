@@ -13,7 +13,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/reflect/Registry.h"
 #include "platform/load/SceneFile.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 
 using namespace kalkan;
 
@@ -29,7 +29,7 @@ struct Battle : bench::BenchWorld {
     objs.push_back(Json::parse(R"({"name": "Floor", "components": [{"type": "NavSurface", "areas": [{"size": [400, 400]}]}]})"));
     objs.push_back(Json::parse(R"({"name": "Hero", "tag": "Player", "components": [
         {"type": "PlayerCharacter", "maxHealth": 1000000},
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]})"));
+        {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]})"));
     for (int i = 0; i < n; ++i) {
       float ring = 20.0f + static_cast<float>(i / 100) * 5.0f;
       float a = static_cast<float>(i % 100) * 3.6f * kDeg2Rad;
@@ -42,7 +42,7 @@ struct Battle : bench::BenchWorld {
                                              {"loseTargetDistance", 150},
                                              {"attackDamage", 1}},
                                         Json{{"type", "NavAgent"}, {"speed", 1.5}},
-                                        Json{{"type", "CapsuleCollider"},
+                                        Json{{"type", "CapsuleShape"},
                                              {"center", {0, 1, 0}},
                                              {"radius", 0.4},
                                              {"height", 1.8}}})}});
@@ -54,7 +54,7 @@ struct Battle : bench::BenchWorld {
     scene->objects = parseObjects(objs, "bench", *content, report);
     ok = report.ok();
     if (!ok) return;
-    engine->module<SceneManager>().loadSpec(scene);
+    engine->module<SceneLoader>().loadSpec(scene);
     // Past the first ticks, so every soldier is on its way.
     for (int f = 0; f < 30; ++f) engine->step();
   }

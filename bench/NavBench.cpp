@@ -11,11 +11,11 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavSurface.h"
 #include "platform/nav/NavWorld.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/physics/BoxShape.h"
 #include "platform/scene/Layers.h"
 #include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ void BM_NavCrowdChasingOneFrame(benchmark::State& state) {
     SceneObject* w = engine.createObject("Wall");
     w->setLayer(layerIndex("Walls"));
     w->setPosition({-70.0f + 40.0f * static_cast<float>(i % 4), 1.5f, -60.0f + 60.0f * static_cast<float>(i / 4)});
-    w->addComponent<BoxCollider>()->size = {24, 3, 1};
+    w->addComponent<BoxShape>()->size = {24, 3, 1};
   }
 
   constexpr int kTargets = 20;
@@ -86,7 +86,7 @@ void BM_NavCrowdChasingOneFrame(benchmark::State& state) {
   }
   int onMesh = 0, moving = 0;
   for (auto* a : agents) {
-    onMesh += a->isOnNavMesh() ? 1 : 0;
+    onMesh += a->onSurface() ? 1 : 0;
     moving += a->velocity().sqrMagnitude() > 0.0f ? 1 : 0;
   }
   if (onMesh < count * 9 / 10) state.SkipWithError("agents fell off the mesh");
@@ -106,7 +106,7 @@ void BM_NavBakeLevel1(benchmark::State& state) {
   EngineOptions o;
   o.echoLog = false;
   Engine engine(types, content, nullptr, o);
-  if (!report.ok() || !engine.module<SceneManager>().loadScene("Level1")) {
+  if (!report.ok() || !engine.module<SceneLoader>().loadScene("Level1")) {
     state.SkipWithError("cannot load Level1");
     return;
   }

@@ -7,8 +7,8 @@
 
 #include "platform/PlatformTypes.h"
 #include "platform/core/Random.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/BoxShape.h"
+#include "platform/physics/CapsuleShape.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/load/Content.h"
@@ -19,7 +19,7 @@ namespace {
 
 using namespace kalkan;
 
-// A battlefield: soldiers as capsules on kinematic bodies (moved by their agents),
+// A battlefield: soldiers as capsules on scripted bodies (moved by their agents),
 // capture zones as box triggers, one ground box under everything.
 struct Battlefield : bench::BenchWorld {
   std::vector<SceneObject*> soldiers;
@@ -28,21 +28,21 @@ struct Battlefield : bench::BenchWorld {
   Battlefield(int soldierCount, int triggerCount, float side = 200.0f, bool bodies = true) {
     SceneObject* ground = engine->createObject("Ground");
     ground->setPosition({0, -0.5f, 0});
-    ground->addComponent<BoxCollider>()->size = {side * 2, 1, side * 2};
+    ground->addComponent<BoxShape>()->size = {side * 2, 1, side * 2};
     for (int i = 0; i < triggerCount; ++i) {
       SceneObject* z = engine->createObject("Zone");
       z->setPosition({rng.range(-side / 2, side / 2), 1, rng.range(-side / 2, side / 2)});
-      auto* b = z->addComponent<BoxCollider>();
+      auto* b = z->addComponent<BoxShape>();
       b->size = {10, 2, 10};
       b->isTrigger = true;
     }
     for (int i = 0; i < soldierCount; ++i) {
       SceneObject* s = engine->createObject("Soldier");
       s->setPosition({rng.range(-side / 2, side / 2), 0.9f, rng.range(-side / 2, side / 2)});
-      auto* c = s->addComponent<CapsuleCollider>();
+      auto* c = s->addComponent<CapsuleShape>();
       c->radius = 0.4f;
       c->height = 1.8f;
-      if (bodies) s->addComponent<RigidBody>()->isKinematic = true;
+      if (bodies) s->addComponent<RigidBody>()->scripted = true;
       soldiers.push_back(s);
     }
   }
@@ -87,7 +87,7 @@ void BM_Raycast2000(benchmark::State& state) {
   for (int i = 0; i < 256; ++i)
     rays.push_back({{rng.range(-100.0f, 100.0f), 1.0f, rng.range(-100.0f, 100.0f)},
                     {rng.range(-1.0f, 1.0f), rng.range(-0.05f, 0.05f), rng.range(-1.0f, 1.0f)}});
-  RaycastHit hit;
+  RayHit hit;
   physics.raycast({0, 10, 0}, {0, -1, 0}, 100, hit);  // the first query of a frame builds the snapshot
   std::size_t i = 0, hits = 0;
   for (auto _ : state) {
@@ -102,7 +102,7 @@ BENCHMARK(BM_Raycast2000)->Arg(0)->Arg(1)->ArgName("hitTriggers");
 void BM_QuerySnapshotRebuild2000(benchmark::State& state) {
   Battlefield b(2000, 50);
   Physics& physics = b.engine->module<Physics>();
-  RaycastHit hit;
+  RayHit hit;
   for (auto _ : state) {
     physics.syncTransforms();
     benchmark::DoNotOptimize(physics.raycast({0, 10, 0}, {0, -1, 0}, 100, hit));

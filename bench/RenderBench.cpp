@@ -6,7 +6,7 @@
 #include "app/Game.h"
 #include "app/window/Picture.h"
 #include "platform/render/ScenePicture.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/scene/Screen.h"
 
 using namespace kalkan;
@@ -26,7 +26,7 @@ void BM_DrawTournamentFrame2000(benchmark::State& state) {
   }
   Engine& e = s->engine();
   e.module<Screen>().setSize(1280, 720);
-  e.module<SceneManager>().loadScene("Tournament");
+  e.module<SceneLoader>().loadScene("Tournament");
   s->step();
   LoadReport r;
   Template soldier = s->content().loadTemplate("TournamentSoldier1", r);

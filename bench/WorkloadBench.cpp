@@ -89,7 +89,7 @@ class StressCompanion : public Component {
       Vec3 to = t->position() - here;
       to.y = 0;
       const float d = to.magnitude();
-      auto* s = t->getComponent<StressSoldier>();
+      auto* s = t->component<StressSoldier>();
       if (s->health <= 0) {
         // Killed by another companion this frame; gone at its end.
         target.reset();
@@ -169,7 +169,7 @@ void BM_TournamentStress(benchmark::State& state) {
     // The run adds up, or it did less than it should.
     const auto alive = e.findWithTag("Soldier");
     std::int64_t wounds = 0;
-    for (SceneObject* s : alive) wounds += static_cast<std::int64_t>(150 - s->getComponent<StressSoldier>()->health);
+    for (SceneObject* s : alive) wounds += static_cast<std::int64_t>(150 - s->component<StressSoldier>()->health);
     const double seconds = kFrames / 60.0;
     const auto ticksEach = static_cast<std::int64_t>(std::floor((seconds - 1.0) / 0.1 + 1e-6)) + 1;
     const auto searchesEach = static_cast<std::int64_t>(std::floor((seconds - 1.0) / 3.0 + 1e-6)) + 1;
@@ -202,7 +202,7 @@ class Churner : public Component {
   // eleven reactions (here counted by fixed steps in the update).
   void onUpdate() override {
     owed += deltaTime();
-    const float step = engine().clock().fixedDeltaTime();
+    const float step = engine().clock().physicsStep();
     while (owed >= step) {
       owed -= step;
       for (int k = 0; k < 22; ++k) schedule("Sensed", 0.5f + static_cast<float>(k) * 5.0f / 21.0f);

@@ -34,7 +34,7 @@ def text_of(text, term=None):
 def button(name, label, call, arg, picture="Button", term=None):
     click = {"call": call} if arg is None else {"call": call, "arg": arg}
     return {"name": name, "components": [
-        {"type": "RectTransform"},
+        {"type": "ScreenRect"},
         {"type": "Image", "sprite": picture},
         {"type": "Button", "onClick": [click]}],
         "children": [{"name": "Text", "components": text_of(label, term)}]}
@@ -65,8 +65,8 @@ def menu():
         *stage_objects,
         # The language is set before the shop's texts fill themselves.
         language_manager(),
-        {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
-            {"name": "Grid", "components": [{"type": "RectTransform"}], "children": grid},
+        {"name": "Canvas", "components": [{"type": "ScreenRect"}], "children": [
+            {"name": "Grid", "components": [{"type": "ScreenRect"}], "children": grid},
             button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament",
                    term="Menu/Tournament"),
             add_item_info(shop_panel()),
@@ -175,7 +175,7 @@ def shop_item(name, op, caption, price, lock):
     if lock:
         children.append(ui("Lock", [{"type": "Image", "sprite": "Kilit"}]))
     return {"name": name, "components": [
-        {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
+        {"type": "ScreenRect"}, {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": [{"call": SHOP + "#EnvanterSecim." + op}]}],
         "children": children}
 
@@ -206,13 +206,13 @@ def shop_panel():
 
 def play_buttons():
     """The in-play menu and restart buttons every level carries."""
-    return {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
+    return {"name": "Canvas", "components": [{"type": "ScreenRect"}], "children": [
         button("MenuButton", "Menu", "Router#LoadScene.ChangeToScene", "Menu", term="Common/Menu"),
         button("RestartButton", "Restart", "Router#LoadScene.ChangeToScene", "Restart", term="Common/Restart")]}
 
 
 def ui(name, components=(), children=(), active=True, **extra):
-    obj = {"name": name, "components": [{"type": "RectTransform"}] + list(components)}
+    obj = {"name": name, "components": [{"type": "ScreenRect"}] + list(components)}
     if not active:
         obj["active"] = False
     if children:
@@ -228,7 +228,7 @@ def label(name, text, active=True, term=None):
 def menu_button(name, text, scene_arg, term=None):
     """A closing-menu button: restore the game speed, then leave for the scene."""
     return {"name": name, "components": [
-        {"type": "RectTransform"},
+        {"type": "ScreenRect"},
         {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": [
             {"call": "HUD#Over.GameOver"},
@@ -248,7 +248,7 @@ def wall(name, position, size):
     """A stretch of wall, rock or fence standing on the ground: agents walk round it."""
     x, z = position
     return {"name": name, "layer": "Walls", "position": [x, size[1] / 2, z],
-            "components": [{"type": "BoxCollider", "size": size}]}
+            "components": [{"type": "BoxShape", "size": size}]}
 
 
 def gate(name, position, size, closed):
@@ -280,7 +280,7 @@ def hero(position, on_dead=()):
                                             {"call": SWITCH + "#Silah.AddArrow"}]},
         {"type": "SwimmingAction", "theAM": SWITCH + "#ArrowManager"},
         {"type": "DusmanaBak", "range": 5},
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]}
+        {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]}
 
 
 # ---- weapons, mount and companions (levels) ----------------------------------------
@@ -329,36 +329,36 @@ def horse(position):
          "onStopSwimming": [{"call": "Horse#HorseDamageable.SwimExit"}]},
         {"type": "HorseDamageable"},
         {"type": "HorseBow"},
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.6, "height": 2}]}
+        {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.6, "height": 2}]}
 
 
 def water(position, size):
     """A pond: the hero swims in it on foot (by its name), the horse once it is on the
     layer "Water"."""
     return {"name": "Water", "layer": "Triggers", "position": position, "components": [
-        {"type": "BoxCollider", "size": size, "isTrigger": True}]}
+        {"type": "BoxShape", "size": size, "isTrigger": True}]}
 
 
 def hit_box(size, forward, damage, every):
     """The companion's striking box (off until a strike) and what it does on contact."""
-    return [{"type": "BoxCollider", "enabled": False, "isTrigger": True, "size": size,
+    return [{"type": "BoxShape", "enabled": False, "isTrigger": True, "size": size,
              "center": [0, 1, forward]},
             {"type": "HitBox", "damage": damage, "repeatEvery": every}]
 
 
 def companion_soldier(position):
-    clips = [{"name": "Idle", "length": 1.0, "wrapMode": "Loop", "default": True},
-             {"name": "Run", "length": 0.8, "wrapMode": "Loop"},
+    clips = [{"name": "Idle", "length": 1.0, "repeat": "Loop", "default": True},
+             {"name": "Run", "length": 0.8, "repeat": "Loop"},
              # Not a whole number of ticks long, so a tick lands in the strike's last tenth.
              {"name": "Attack", "length": 0.95},
-             {"name": "Dead", "length": 1.5, "wrapMode": "ClampForever"}]
+             {"name": "Dead", "length": 1.5, "repeat": "HoldLast"}]
     return {"name": "Companion", "position": position, "components": [
         {"type": "Bot", "range": 2, "range2": 4, "rangeOfTheView": 15, "maxHealth": 200,
          "run": "Run", "idle": "Idle", "dead": "Dead", "attackClip": "Attack", "blood": "@Blood"},
-        {"type": "Animation", "clips": clips},
+        {"type": "ClipPlayer", "clips": clips},
         {"type": "NavAgent", "speed": 4, "stoppingDistance": 1.5},
         *hit_box([1.2, 2, 1.6], 0.8, 25, 1.0),
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]}
+        {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]}
 
 
 def wolf(position):
@@ -373,10 +373,10 @@ def wolf(position):
             {"from": "Attack", "to": "Idle", "exitTime": 1.0, "duration": 0.05}]}
     return {"name": "Wolf", "position": position, "components": [
         {"type": "Wolf", "range": 1.8, "range2": 3, "rangeOfTheView": 15, "maxHealth": 150},
-        {"type": "Animator", "controller": controller},
+        {"type": "Animator", "graph": controller},
         {"type": "NavAgent", "speed": 5},
         *hit_box([1.0, 1.2, 1.4], 0.7, 15, 0.8),
-        {"type": "CapsuleCollider", "center": [0, 0.5, 0], "radius": 0.4, "height": 1.0}]}
+        {"type": "CapsuleShape", "center": [0, 0.5, 0], "radius": 0.4, "height": 1.0}]}
 
 
 def riding_and_companions(horse_at, water_at, soldier_at, wolf_at):
@@ -395,7 +395,7 @@ def capture_bar():
 
 def zone(position, size, capture):
     return {"name": "Zone", "position": position, "components": [
-        {"type": "BoxCollider", "size": size, "isTrigger": True},
+        {"type": "BoxShape", "size": size, "isTrigger": True},
         dict({"type": "CaptureSystem", "captureSlider": "HUD/CaptureBar#Slider"}, **capture)],
         "children": [{"name": "Idle"}, {"name": "Inside", "active": False},
                      {"name": "Captured", "active": False}]}
@@ -415,7 +415,7 @@ def referee(use_level_system, experience_base):
 
 def counters(riding=True):
     drink = {"name": "Drink", "components": [
-        {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
+        {"type": "ScreenRect"}, {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": [{"call": "HUD#CanManager.CanFulle"}]}],
         "children": [label("Text", "Drink", term="HUD/Drink")]}
     return [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0"),
@@ -477,7 +477,7 @@ def soldier_template(row):
         {"type": "MeleeSoldierAI", "maxHealth": int(row["maxHealth"]), "attackDamage": int(row["attackDamage"]),
          "attackRange": float(row["attackRange"]), "attackCooldown": float(row["attackCooldown"])},
         {"type": "NavAgent", "speed": float(row["speed"]), "stoppingDistance": float(row["stoppingDistance"])},
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": float(row["radius"]),
+        {"type": "CapsuleShape", "center": [0, 1, 0], "radius": float(row["radius"]),
          "height": float(row["height"])}]}}
 
 
@@ -627,11 +627,11 @@ def capture_missions(n, place, z, size, capture_time, wolf_shown):
         {"name": "Missions", "components": [mission, {"type": "Gorev", "GorevMenu": "HUD/MissionMenu"}]},
         {"name": "FirstStep", "active": False, "components": [{"type": "MovementDetect", "OnEnter": [NEXT_MISSION]}]},
         {"name": "Road", "position": [0, 0, z - 12], "components": [
-            {"type": "BoxCollider", "size": [14, 8, 2], "isTrigger": True},
+            {"type": "BoxShape", "size": [14, 8, 2], "isTrigger": True},
             {"type": "ColEnt", "OnEnter": [NEXT_MISSION]}]},
         # Tall enough for a rider in the saddle.
         {"name": "ZoneEntry", "position": [0, 0, z], "components": [
-            {"type": "BoxCollider", "size": [size, 8, size], "isTrigger": True},
+            {"type": "BoxShape", "size": [size, 8, size], "isTrigger": True},
             {"type": "ColEnt", "OnEnter": zone_entry}]},
         # Both hints come before the capture.
         {"name": "Hints", "active": False, "components": [
@@ -672,7 +672,7 @@ def talk(name, key):
 
 def close_button(name, calls):
     return {"name": name, "components": [
-        {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
+        {"type": "ScreenRect"}, {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": calls}],
         "children": [{"name": "Text", "components": text_of("Close", "Common/Close")}]}
 
@@ -791,7 +791,7 @@ def hero_model(name, parent, tag="Player"):
     a collider for picking it on the stage."""
     return {"name": name, "tag": tag, "components": [
         {"type": "SkinnedMeshRenderer", "materials": [f"{name}Body"], "size": [0.8, 1.9, 0.5], "center": [0, 0.95, 0]},
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 2},
+        {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.5, "height": 2},
         armour_system(f"{parent}/{name}")],
         "children": armour_pieces()}
 
@@ -907,14 +907,14 @@ def menu_extras():
 
 def trigger_zone(name, position, size, component):
     return {"name": name, "position": position, "layer": "Triggers", "components": [
-        {"type": "BoxCollider", "size": size, "isTrigger": True}, component]}
+        {"type": "BoxShape", "size": size, "isTrigger": True}, component]}
 
 
 def walker_animator(extra_states=(), extra_triggers=()):
     states = [{"name": "Idle", "length": 1.0, "loop": True}, {"name": "Walk", "length": 1.0, "loop": True},
               {"name": "Run", "length": 0.7, "loop": True}] + list(extra_states)
     triggers = ["Walk", "Run", *extra_triggers]
-    return {"type": "Animator", "controller": {
+    return {"type": "Animator", "graph": {
         "states": states, "defaultState": "Idle",
         "parameters": [{"name": t, "type": "trigger"} for t in triggers],
         "transitions": [{"from": "Any", "to": t, "trigger": t, "duration": 0.2} for t in triggers
@@ -924,22 +924,22 @@ def walker_animator(extra_states=(), extra_triggers=()):
 def deer(name, position):
     """A deer with its two sensors: the right one sends it off to the right of the world,
     the left one to the left. A hit makes it bolt; death leaves its body."""
-    clips = [{"name": "Idle", "length": 1.0, "wrapMode": "Loop", "default": True},
-             {"name": "Run", "length": 0.6, "wrapMode": "Loop"},
-             {"name": "Dead", "length": 1.2, "wrapMode": "ClampForever"}]
+    clips = [{"name": "Idle", "length": 1.0, "repeat": "Loop", "default": True},
+             {"name": "Run", "length": 0.6, "repeat": "Loop"},
+             {"name": "Dead", "length": 1.2, "repeat": "HoldLast"}]
     path = name
     return {"name": name, "position": position, "components": [
         {"type": "Geyik", "run": "Run", "idle": "Idle", "dead": "Dead"},
         {"type": "NavAgent", "speed": 6, "acceleration": 12, "stoppingDistance": 0.5},
-        {"type": "Animation", "clips": clips},
+        {"type": "ClipPlayer", "clips": clips},
         {"type": "HealthController", "maxHealth": 30,
          "onChangeHealth": [{"call": path + "#Geyik.HitedRun"}], "onDead": [{"call": path + "#Geyik.Dead"}]},
-        {"type": "CapsuleCollider", "center": [0, 0.8, 0], "radius": 0.4, "height": 1.4}],
+        {"type": "CapsuleShape", "center": [0, 0.8, 0], "radius": 0.4, "height": 1.4}],
         "children": [
             {"name": "Sag", "position": [2, 0, 0], "layer": "Triggers", "components": [
-                {"type": "SphereCollider", "radius": 4, "isTrigger": True}, {"type": "ColDetect", "sag": True}]},
+                {"type": "BallShape", "radius": 4, "isTrigger": True}, {"type": "ColDetect", "sag": True}]},
             {"name": "Sol", "position": [-2, 0, 0], "layer": "Triggers", "components": [
-                {"type": "SphereCollider", "radius": 4, "isTrigger": True}, {"type": "ColDetect", "sol": True}]}]}
+                {"type": "BallShape", "radius": 4, "isTrigger": True}, {"type": "ColDetect", "sol": True}]}]}
 
 
 def villager(name, position, component, skin="Villager1"):
@@ -948,7 +948,7 @@ def villager(name, position, component, skin="Villager1"):
         {"type": "SkinnedMeshRenderer", "materials": [skin]},
         walker_animator(),
         component,
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.35, "height": 1.8}]}
+        {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.35, "height": 1.8}]}
 
 
 def crowd_member(n, position):
@@ -1009,7 +1009,7 @@ def eagle(nest1, nest2, turn_at):
     out = [{"name": "Sky", "children": [{"name": "Nest1", "position": nest1}, {"name": "Nest2", "position": nest2}]},
            {"name": "Eagle", "position": [0, 0, 30], "components": [
                {"type": "NavAgent", "speed": 7, "acceleration": 10},
-               {"type": "SphereCollider", "radius": 0.6, "isTrigger": True},
+               {"type": "BallShape", "radius": 0.6, "isTrigger": True},
                {"type": "Eagle", "Destination": "Sky/Nest1", "rotationSpeed": 10}]}]
     if turn_at:
         out.append(trigger_zone("EagleTurn", turn_at, [6, 3, 3], {"type": "ColEnt", "OnEnter": [
@@ -1022,8 +1022,8 @@ def road_gate(at):
     x, y, z = at
     return [{"name": "Gate", "position": [x, y, z + 1], "children": [
                 # Shut, the leaf is cut out of the navigation mesh; the Door opens the way.
-                {"name": "Leaf", "components": [{"type": "Animation", "playAutomatically": False,
-                                                 "clips": [{"name": "Open", "length": 1.5, "wrapMode": "ClampForever"}]},
+                {"name": "Leaf", "components": [{"type": "ClipPlayer", "autoPlay": False,
+                                                 "clips": [{"name": "Open", "length": 1.5, "repeat": "HoldLast"}]},
                                                 {"type": "NavObstacle", "size": [3, 3, 0.5], "center": [0, 1.5, 0]}]}]},
             trigger_zone("GateTouch", at, [6, 3, 2], {"type": "Door", "Doro": "Open", "Dor": "Gate/Leaf"})]
 
@@ -1032,9 +1032,9 @@ def cart(at):
     """A cart that speeds up when pushed; the market gate ahead of it notices its arrival."""
     x, y, z = at
     return [{"name": "Cart", "tag": "Cart", "position": at, "rotation": [0, 90, 0], "components": [
-                {"type": "RigidBody", "mass": 100, "useGravity": False},
+                {"type": "RigidBody", "mass": 100, "falls": False},
                 {"type": "SpeedUp"},
-                {"type": "BoxCollider", "size": [1.5, 1, 2.5], "center": [0, 0.5, 0]}]},
+                {"type": "BoxShape", "size": [1.5, 1, 2.5], "center": [0, 0.5, 0]}]},
             trigger_zone("MarketGate", [x + 4, y, z], [2, 3, 4], {"type": "ColEntOtherTag", "Tag": "Cart", "OnEnter": [
                 {"call": "HUD/CartArrived.SetActive", "arg": True}]})]
 
@@ -1134,7 +1134,7 @@ def road_level(row):
         # The guide starts well ahead: the shadowing task warns until the hero catches up.
         {"name": "Guide", "position": [0, 0, 24], "components": [
             {"type": "SkinnedMeshRenderer", "materials": ["Villager2"]}, walker_animator(),
-            {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.35, "height": 1.8}]},
+            {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.35, "height": 1.8}]},
         {"name": "Path", "components": [{"type": "PathMovement", "moveObject": "Guide", "pathTransforms": legs}]},
         {"name": "Task", "components": [{"type": "FollowSteahlt", "FollowingObj": "Guide", "FollowerObj": "Player",
                                          "MinDist": 1, "MaxDist": 12,
@@ -1262,7 +1262,7 @@ def add_item_info(shop, heroes_path="Stage/Stand"):
     shop["children"].append(ui("Info", children=[
         label("Heading", ""), label("Description", ""), label("Damage", "0"), label("Defence", "0"),
         {"name": "Back", "components": [
-            {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
+            {"type": "ScreenRect"}, {"type": "Image", "sprite": "Button"},
             {"type": "Button", "onClick": [{"call": f"{heroes_path}/{h}#ArmorSystem.SetDefaultArmor"}
                                            for h, _ in HEROES]}],
          "children": [label("Text", "Back", term="Common/Back")]}]))
@@ -1415,7 +1415,7 @@ COLORS = {"HUD/HealthBar": [0.85, 0.15, 0.15, 1], "HUD/ExpBar": [0.95, 0.8, 0.2,
 
 
 def lay_out(scene, table):
-    """Writes the table's anchors into the scene's RectTransforms (a widget without one
+    """Writes the table's anchors into the scene's ScreenRects (a widget without one
     gets one), adds the backdrops and the colours. Every path must exist."""
     seen = set()
 
@@ -1428,11 +1428,11 @@ def lay_out(scene, table):
         if place:
             seen.add(path)
             lo, hi, *pivot = place
-            rt = next((c for c in comps if c["type"] == "RectTransform"), None)
+            rt = next((c for c in comps if c["type"] == "ScreenRect"), None)
             if rt is None:
-                rt = {"type": "RectTransform"}
+                rt = {"type": "ScreenRect"}
                 comps.insert(0, rt)
-            rt.update({"anchorMin": list(lo), "anchorMax": list(hi), "anchoredPosition": [0, 0], "sizeDelta": [0, 0]})
+            rt.update({"anchorMin": list(lo), "anchorMax": list(hi), "anchoredPosition": [0, 0], "size": [0, 0]})
             if pivot:
                 rt["pivot"] = list(pivot[0])
         if path in COLORS:

@@ -18,7 +18,7 @@
 #include "progression/ProgressionTypes.h"
 #include "settings/SettingsTypes.h"
 #include "platform/render/Pixels.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
@@ -192,7 +192,7 @@ void GameSession::note(const std::string& text) {
 
 Button* buttonAt(Engine& engine, const std::string& path) {
   SceneObject* o = engine.findAny(path);
-  return o ? o->getComponent<Button>() : nullptr;
+  return o ? o->component<Button>() : nullptr;
 }
 
 bool GameSession::tap(const std::string& path) {
@@ -209,7 +209,7 @@ void GameSession::step() {
   engine_->step();
   if (recorder_) recorder_->afterFrame();
 
-  const std::string& scene = engine_->module<SceneManager>().activeSceneName();
+  const std::string& scene = engine_->module<SceneLoader>().activeSceneName();
   if (scene != lastScene_) {
     lastScene_ = scene;
     note("scene " + scene);
@@ -249,7 +249,7 @@ void GameSession::dropAutopilot() {
 
 void GameSession::drivePilot() {
   if (!pilot_) return;
-  const std::string& scene = engine_->module<SceneManager>().activeSceneName();
+  const std::string& scene = engine_->module<SceneLoader>().activeSceneName();
   if (pilotScene_ != scene) {
     pilotScene_ = scene;
     pilot_->release();

@@ -85,7 +85,7 @@ class GameSession {
   void step();
   // Runs until `seconds` of unscaled game time have passed or `until` says stop.
   void runFor(double seconds, const std::function<bool()>& until = {});
-  double gameTime() const { return engine_->clock().unscaledTime(); }
+  double gameTime() const { return engine_->clock().realTime(); }
   // Taps the button at the object path, as a player would; noted in the timeline.
   bool tap(const std::string& path);
   // A line of the timeline, stamped with the game time.

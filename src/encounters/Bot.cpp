@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/anim/Animation.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/AudioSource.h"
@@ -26,24 +26,24 @@ void Bot::describe(Describer<Bot>& d) {
 }
 
 void Bot::takeOwnParts() {
-  anim = getComponent<Animation>();
+  anim = component<ClipPlayer>();
   soundplayed = false;
 }
 
 void Bot::crossFade(const std::string& clip) {
-  if (Animation* a = anim.get()) a->crossFade(clip);
+  if (ClipPlayer* a = anim.get()) a->crossFade(clip);
 }
 
 float Bot::clipTime(const std::string& clip, float* length) const {
-  Animation* a = anim.get();
-  const AnimationState* s = a ? a->state(clip) : nullptr;
+  ClipPlayer* a = anim.get();
+  const ClipState* s = a ? a->state(clip) : nullptr;
   *length = s ? s->length : 0.0f;
   return s ? s->time : 0.0f;
 }
 
 void Bot::BotAI() {
   if (enemy()) {
-    Animation* a = anim.get();
+    ClipPlayer* a = anim.get();
     if (!a || !a->isPlaying(attackClip)) {
       impacted = false;
       soundplayed = false;
@@ -89,7 +89,7 @@ void Bot::chase() {
 
 void Bot::attack() {
   faceEnemy();
-  Animation* a = anim.get();
+  ClipPlayer* a = anim.get();
   if (!a) return;
   a->play(attackClip);
   float length = 0.0f;
@@ -106,7 +106,7 @@ void Bot::attack() {
 
 void Bot::dieMethod() {
   if (NavAgent* ag = agent.get()) ag->stop();
-  if (Animation* a = anim.get()) a->play(dead);
+  if (ClipPlayer* a = anim.get()) a->play(dead);
   setBox(false);
   float length = 0.0f;
   const float t = clipTime(dead, &length);
@@ -120,7 +120,7 @@ void Bot::getHit(int damage) {
 
 void Bot::KanAksin() {
   if (blood.empty()) return;
-  kan = object().transformPoint({0.1f, 5.0f / 6.0f, 0.2f});
+  kan = object().toWorld({0.1f, 5.0f / 6.0f, 0.2f});
   if (SceneObject* b = engine().spawn(blood, kan, object().rotation())) engine().destroy(b, 1.0f);
 }
 

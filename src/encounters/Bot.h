@@ -6,7 +6,7 @@
 
 namespace kalkan {
 
-class Animation;
+class ClipPlayer;
 
 // A humanoid companion soldier (see Companion for the search and the shared settings).
 // Each tick, with an enemy remembered: dying at health 0; chasing it within sight;
@@ -43,7 +43,7 @@ class Bot : public Companion {
   void crossFade(const std::string& clip);
   float clipTime(const std::string& clip, float* length) const;
 
-  Ref<Animation> anim;
+  Ref<ClipPlayer> anim;
 };
 
 }  // namespace kalkan

@@ -73,7 +73,7 @@ Routine CaptureSystem::Spawner() {
     const int point = random().range(0, static_cast<int>(spawnPoints.size()));
     SceneObject* copy = spawn(enemyType[static_cast<std::size_t>(type)], spawnPoints[static_cast<std::size_t>(point)]);
     if (!copy) continue;
-    if (auto* soldier = copy->getComponent<MeleeSoldierAI>()) aim(*soldier);
+    if (auto* soldier = copy->component<MeleeSoldierAI>()) aim(*soldier);
     spawnedEnemies.emplace_back(copy);
   }
 }
@@ -88,7 +88,7 @@ Routine CaptureSystem::EndlessSpawner() {
     const int type = std::clamp(endlessEnemyIndex, 0, last);
     SceneObject* copy = spawn(enemyType[static_cast<std::size_t>(type)], spawnPoints[static_cast<std::size_t>(point)]);
     if (!copy) continue;
-    auto* soldier = copy->getComponent<MeleeSoldierAI>();
+    auto* soldier = copy->component<MeleeSoldierAI>();
     if (!soldier) continue;
     // The soldier may outlive this zone (and the zone the soldier): both ends checked.
     soldier->onDead.addListener([self = Ref<CaptureSystem>(this), body = Ref<SceneObject>(copy)](SceneObject* dead) {
@@ -136,16 +136,16 @@ void CaptureSystem::showMarker(std::size_t index, bool on) {
 }
 
 void CaptureSystem::disableZone() {
-  for (auto* c : object().getComponents<Collider>())
+  for (auto* c : object().components<Collider>())
     if (c->isTrigger) c->setEnabled(false);
 }
 
-void CaptureSystem::onTriggerEnter(Collider& other) {
-  if (other.object().compareTag("Player")) PlayerEntered();
+void CaptureSystem::onZoneEnter(Collider& other) {
+  if (other.object().hasTag("Player")) PlayerEntered();
 }
 
-void CaptureSystem::onTriggerExit(Collider& other) {
-  if (other.object().compareTag("Player")) PlayerLeft();
+void CaptureSystem::onZoneLeave(Collider& other) {
+  if (other.object().hasTag("Player")) PlayerLeft();
 }
 
 void CaptureSystem::PlayerEntered() {
@@ -211,7 +211,7 @@ void CaptureSystem::Survivors() {
   for (const auto& entry : spawnedEnemies) {
     SceneObject* o = entry.get();
     if (!o || o->destroyPending()) continue;
-    auto* soldier = o->getComponent<MeleeSoldierAI>();
+    auto* soldier = o->component<MeleeSoldierAI>();
     if (!soldier || soldier->getCurrentHealth() <= 0.0f) continue;
     soldier->onDead.addListener([referee = canBari](SceneObject*) {
       if (CanBari* c = referee.get()) c->AddExp();

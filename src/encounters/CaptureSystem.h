@@ -45,8 +45,8 @@ class CaptureSystem : public Component {
 
   void onStart() override;
   void onUpdate() override;
-  void onTriggerEnter(Collider& other) override;
-  void onTriggerExit(Collider& other) override;
+  void onZoneEnter(Collider& other) override;
+  void onZoneLeave(Collider& other) override;
 
   // Makes the story soldiers still alive the level's remaining experience: each one's
   // death adds one, and their number becomes the target. Counts again on every call.

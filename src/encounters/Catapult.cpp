@@ -20,7 +20,7 @@ void Catapult::describe(Describer<Catapult>& d) {
       .op("PayloadParabol", &Catapult::PayloadParabol);
 }
 
-void Catapult::onStart() { animator = getComponent<Animator>(); }
+void Catapult::onStart() { animator = component<Animator>(); }
 
 void Catapult::UseCatapult() {
   if (Animator* a = animator.get()) a->setEnabled(true);

@@ -3,8 +3,8 @@
 #include "encounters/Nearest.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/nav/NavAgent.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/Collision.h"
+#include "platform/physics/BoxShape.h"
+#include "platform/physics/Contact.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/AudioSource.h"
 
@@ -14,11 +14,11 @@ void Companion::onStart() {
   PlayerCharacter* hero = engine().findFirst<PlayerCharacter>();
   player = hero ? &hero->object() : nullptr;
   takeOwnParts();
-  box = getComponent<BoxCollider>();
-  aud = getComponent<AudioSource>();
+  box = component<BoxShape>();
+  aud = component<AudioSource>();
   scheduleRepeating("EnemyCatch", 1.0f, 3.0f);
   health = maxHealth;
-  agent = getComponent<NavAgent>();
+  agent = component<NavAgent>();
   scheduleRepeating("BotAI", 1.0f, 0.1f);
   takeLastParts();
 }
@@ -48,11 +48,11 @@ bool Companion::inRange() const { return enemyDistance() < range; }
 bool Companion::seePlayer() const { return enemyDistance() < static_cast<float>(rangeOfTheView); }
 
 void Companion::setBox(bool on) {
-  if (BoxCollider* b = box.get()) b->setEnabled(on);
+  if (BoxShape* b = box.get()) b->setEnabled(on);
 }
 
 bool Companion::hitBoxOn() const {
-  BoxCollider* b = box.get();
+  BoxShape* b = box.get();
   return b && b->enabled();
 }
 
@@ -71,12 +71,12 @@ void Companion::goTo(const Vec3& p) {
   }
 }
 
-void Companion::onTriggerEnter(Collider& other) {
-  if (other.object().compareTag("Arrow")) engine().destroy(&other.object());
+void Companion::onZoneEnter(Collider& other) {
+  if (other.object().hasTag("Arrow")) engine().destroy(&other.object());
 }
 
-void Companion::onCollisionEnter(Collision& c) {
-  if (SceneObject* o = c.object.get(); o && o->compareTag("Arrow")) engine().destroy(o);
+void Companion::onContact(Contact& c) {
+  if (SceneObject* o = c.object.get(); o && o->hasTag("Arrow")) engine().destroy(o);
 }
 
 }  // namespace kalkan

@@ -7,7 +7,7 @@
 namespace kalkan {
 
 class AudioSource;
-class BoxCollider;
+class BoxShape;
 class NavAgent;
 
 // What the companions fighting on the player's side (Bot, Wolf) share: the settings and
@@ -20,8 +20,8 @@ class NavAgent;
 class Companion : public Component {
  public:
   void onStart() override;
-  void onTriggerEnter(Collider& other) override;
-  void onCollisionEnter(Collision& c) override;
+  void onZoneEnter(Collider& other) override;
+  void onContact(Contact& c) override;
 
   void EnemyCatch();
   virtual void BotAI() = 0;
@@ -72,7 +72,7 @@ class Companion : public Component {
 
   Ref<NavAgent> agent;
   Ref<SceneObject> EnemyClose;
-  Ref<BoxCollider> box;
+  Ref<BoxShape> box;
   Ref<AudioSource> aud;
 };
 

@@ -18,7 +18,7 @@ SceneObject* DusmanaBak::FindClosestEnemy() const { return nearestWithTag(engine
 void DusmanaBak::lock(bool turn) {
   SceneObject* foe = FindClosestEnemy();
   if (!foe) return;
-  if (PlayerCharacter* hero = object().getComponent<PlayerCharacter>(); hero && hero->isDead()) return;
+  if (PlayerCharacter* hero = object().component<PlayerCharacter>(); hero && hero->isDead()) return;
   const Vec3 here = object().position();
   const Vec3 there = foe->position();
   if (Distance(here, there) <= static_cast<float>(range)) {

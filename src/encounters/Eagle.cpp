@@ -2,7 +2,7 @@
 
 #include "platform/nav/NavAgent.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Collision.h"
+#include "platform/physics/Contact.h"
 #include "platform/scene/Engine.h"
 
 namespace kalkan {
@@ -15,7 +15,7 @@ void Eagle::describe(Describer<Eagle>& d) {
 }
 
 void Eagle::onStart() {
-  agent = getComponent<NavAgent>();
+  agent = component<NavAgent>();
   scheduleRepeating("BotAI", 1.0f, 0.1f);
 }
 
@@ -37,12 +37,12 @@ void Eagle::ChageDestination(SceneObject* target) {
 }
 
 void Eagle::removeArrow(SceneObject& other) {
-  if (other.compareTag("Arrow")) engine().destroy(&other);
+  if (other.hasTag("Arrow")) engine().destroy(&other);
 }
 
-void Eagle::onTriggerEnter(Collider& other) { removeArrow(other.object()); }
+void Eagle::onZoneEnter(Collider& other) { removeArrow(other.object()); }
 
-void Eagle::onCollisionEnter(Collision& c) {
+void Eagle::onContact(Contact& c) {
   if (SceneObject* o = c.object.get()) removeArrow(*o);
 }
 

@@ -13,8 +13,8 @@ class Eagle : public Component {
  public:
   static void describe(Describer<Eagle>& d);
   void onStart() override;
-  void onTriggerEnter(Collider& other) override;
-  void onCollisionEnter(Collision& c) override;
+  void onZoneEnter(Collider& other) override;
+  void onContact(Contact& c) override;
 
   void BotAI();
   void ChageDestination(SceneObject* target);

@@ -37,7 +37,7 @@ void EnemyCan::EnemyHeal() {
   } else {
     root->setActive(target && lock->see);
     if (SceneObject* foe = lock->Dusman.get()) {
-      target = foe->getComponent<HealthController>();
+      target = foe->component<HealthController>();
       if (HealthController* h = target.get())
         healthPercentage = safeDiv(h->getCurrentHealth(), static_cast<float>(h->getMaxHealth()), healthPercentage);
       if (healthPercentage < 0) healthPercentage = 0;

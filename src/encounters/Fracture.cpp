@@ -19,9 +19,9 @@ void Fracture::describe(Describer<Fracture>& d) {
 
 void Fracture::Break() {
   if (SceneObject* main = mainObject.get()) {
-    if (auto* r = main->getComponent<Renderer>()) r->setEnabled(false);
+    if (auto* r = main->component<Renderer>()) r->setEnabled(false);
     // The broken wall no longer stands in the agents' way.
-    if (auto* cut = main->getComponent<NavObstacle>()) cut->unblock();
+    if (auto* cut = main->component<NavObstacle>()) cut->unblock();
   }
   for (const auto& cell : cellObjects) {
     RigidBody* body = cell.get();
@@ -29,7 +29,7 @@ void Fracture::Break() {
     Vec3 axis = body->object().up();
     // `up` pushes the pieces down their up axis, not along it.
     if (up) axis = -axis;
-    body->addForce(axis * static_cast<float>(explosionAmount), ForceMode::Force);
+    body->push(axis * static_cast<float>(explosionAmount), Push::Continuous);
   }
   ++breaks_;
 }

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "platform/anim/Animation.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/kit/HealthController.h"
 #include "platform/nav/NavAgent.h"
-#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CapsuleShape.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Engine.h"
 
@@ -45,8 +45,8 @@ void Geyik::onStart() {
 }
 
 void Geyik::take() {
-  anim = getComponent<Animation>();
-  agent = getComponent<NavAgent>();
+  anim = component<ClipPlayer>();
+  agent = component<NavAgent>();
 }
 
 void Geyik::Yenile() {
@@ -58,11 +58,11 @@ void Geyik::Yenile() {
 }
 
 void Geyik::Idle() {
-  if (Animation* a = anim.get()) a->crossFade(idle, kCrossFade);
+  if (ClipPlayer* a = anim.get()) a->crossFade(idle, kCrossFade);
 }
 
 void Geyik::Run() {
-  if (Animation* a = anim.get()) a->crossFade(run, kCrossFade);
+  if (ClipPlayer* a = anim.get()) a->crossFade(run, kCrossFade);
 }
 
 // Offsets in world axes, not in the deer's own frame.
@@ -105,7 +105,7 @@ void Geyik::refreshes(bool bolt) {
 void Geyik::Dead() {
   if (die) return;
   die = true;
-  if (Animation* a = anim.get()) a->play(dead);
+  if (ClipPlayer* a = anim.get()) a->play(dead);
   for (const char* sensor : {"Sag", "Sol"})
     if (SceneObject* s = object().findChild(sensor)) engine().destroy(s);
   if (NavAgent* a = agent.get()) engine().destroy(a);
@@ -114,13 +114,13 @@ void Geyik::Dead() {
 }
 
 void Geyik::DestroyCapsule() {
-  if (auto* c = getComponent<CapsuleCollider>()) engine().destroy(c);
+  if (auto* c = component<CapsuleShape>()) engine().destroy(c);
 }
 
 // What stays is a still body; the refreshes still pending go with this component.
 void Geyik::Destroy() {
-  if (auto* h = getComponent<HealthController>()) engine().destroy(h);
-  if (Animation* a = anim.get()) engine().destroy(a);
+  if (auto* h = component<HealthController>()) engine().destroy(h);
+  if (ClipPlayer* a = anim.get()) engine().destroy(a);
   engine().destroy(this);
 }
 
@@ -128,11 +128,11 @@ void ColDetect::describe(Describer<ColDetect>& d) { d.field("sag", &ColDetect::s
 
 void ColDetect::touch(Collider& other) {
   SceneObject* parent = object().parent();
-  Geyik* deer = parent ? parent->getComponent<Geyik>() : nullptr;
+  Geyik* deer = parent ? parent->component<Geyik>() : nullptr;
   if (!deer) return;
   deer->Yenile();
   const SceneObject& o = other.object();
-  if (o.name() == "Player" || o.compareTag("Player")) {
+  if (o.name() == "Player" || o.hasTag("Player")) {
     if (sol) deer->Sol();
     if (sag) deer->Sag();
   }

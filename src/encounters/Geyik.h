@@ -6,12 +6,12 @@
 
 namespace kalkan {
 
-class Animation;
+class ClipPlayer;
 class NavAgent;
 
-// A deer that flees from the hero. Its object carries a NavAgent, an Animation (clip
+// A deer that flees from the hero. Its object carries a NavAgent, a ClipPlayer (clip
 // player) with the `run`, `idle` and `dead` clips, the kit's HealthController (whose
-// events the scene binds to HitedRun and Dead), a CapsuleCollider, and two children
+// events the scene binds to HitedRun and Dead), a CapsuleShape, and two children
 // "Sag" and "Sol" with trigger sensors driven by ColDetect.
 //
 // The run or idle look is decided only at refresh moments (Yenile): sensor contacts,
@@ -51,7 +51,7 @@ class Geyik : public Component {
   void flee(float dz);
   void refreshes(bool bolt);
 
-  Ref<Animation> anim;
+  Ref<ClipPlayer> anim;
   Ref<NavAgent> agent;
   int flights_ = 0;
 };
@@ -62,8 +62,8 @@ class Geyik : public Component {
 class ColDetect : public Component {
  public:
   static void describe(Describer<ColDetect>& d);
-  void onTriggerEnter(Collider& other) override { touch(other); }
-  void onTriggerStay(Collider& other) override { touch(other); }
+  void onZoneEnter(Collider& other) override { touch(other); }
+  void onZoneStay(Collider& other) override { touch(other); }
 
   bool sag = false;
   bool sol = false;

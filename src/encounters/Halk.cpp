@@ -24,7 +24,7 @@ void Halk::describe(Describer<Halk>& d) {
 }
 
 void Halk::onStart() {
-  agent = getComponent<NavAgent>();
+  agent = component<NavAgent>();
   StartPos = object().position();
   if (NavAgent* a = agent.get()) a->setDestination(Hedef);
   scheduleRepeating("Baslangic", 10.0f, 0.5f);
@@ -46,7 +46,7 @@ void Halk2::describe(Describer<Halk2>& d) {
 }
 
 void Halk2::onStart() {
-  agent = getComponent<NavAgent>();
+  agent = component<NavAgent>();
   pick();
   scheduleRepeating("Baslangic", 1.5f, Speed);
 }

@@ -54,7 +54,7 @@ void PathMovement::describe(Describer<PathMovement>& d) {
 
 void PathMovement::onStart() {
   SceneObject* mover = moveObject.get();
-  if (!mover || mover->getComponent<NavAgent>()) return;
+  if (!mover || mover->component<NavAgent>()) return;
   auto* a = mover->addComponent<NavAgent>();
   a->speed = 2.0f;
   a->angularSpeed = 120.0f;
@@ -69,7 +69,7 @@ void PathMovement::onStart() {
 
 NavAgent* PathMovement::agent() const {
   SceneObject* mover = moveObject.get();
-  return mover ? mover->getComponent<NavAgent>() : nullptr;
+  return mover ? mover->component<NavAgent>() : nullptr;
 }
 
 const PathTransform* PathMovement::current() const {
@@ -86,7 +86,7 @@ void PathMovement::MovingStart() {
   const PathTransform* leg = current();
   if (!leg) return;
   if (SceneObject* mover = moveObject.get())
-    if (auto* anim = mover->getComponent<Animator>()) anim->setTrigger(leg->run ? "Run" : "Walk");
+    if (auto* anim = mover->component<Animator>()) anim->setTrigger(leg->run ? "Run" : "Walk");
   if (NavAgent* a = agent()) {
     if (SceneObject* point = leg->pathTransform.get()) a->setDestination(point->position());
     a->speed = leg->moveSpeed;
@@ -100,7 +100,7 @@ void PathMovement::ArriveControl() {
   if (!leg || !a) return;
   if (updateDestination)
     if (SceneObject* point = leg->pathTransform.get()) a->setDestination(point->position());
-  if (a->pathPending() || !a->isOnNavMesh()) return;
+  if (a->pathPending() || !a->onSurface()) return;
   if (!a->withinStoppingDistance()) return;
   cancelScheduled();
   Ref<PathMovement> self(this);

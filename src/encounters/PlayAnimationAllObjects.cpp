@@ -15,7 +15,7 @@ void PlayAnimationAllObjects::describe(Describer<PlayAnimationAllObjects>& d) {
 void PlayAnimationAllObjects::PlayAnimation() {
   for (const auto& npc : NPCs)
     if (SceneObject* o = npc.get())
-      if (auto* a = o->getComponent<Animator>()) a->play(AnimationName);
+      if (auto* a = o->component<Animator>()) a->play(AnimationName);
   ++plays_;
 }
 

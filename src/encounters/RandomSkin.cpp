@@ -45,7 +45,7 @@ void RandomSkin::onCreate() {
   if (!h) return;
   // The helmet's material is drawn on its own, even when it comes from the costumes' list.
   if (const Material* m = draw(rng, helmetandskinsameuv ? skins : helmetSkins))
-    if (auto* r = h->getComponent<SkinnedMeshRenderer>()) r->setMaterial(*m);
+    if (auto* r = h->component<SkinnedMeshRenderer>()) r->setMaterial(*m);
   h->setActive(rng.range(0, kHelmetDraws) >= kHelmetShownFrom);
 }
 

@@ -1,7 +1,7 @@
 #include "encounters/RectTrans.h"
 
 #include "platform/scene/Engine.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenRect.h"
 #include "platform/scene/Screen.h"
 
 namespace kalkan {
@@ -17,11 +17,11 @@ void RectTrans::onCreate() {
   if (static_cast<double>(screen.width()) / static_cast<double>(screen.height()) > kWideAspect) return;
   auto place = [this](SceneObject* o, Vec2 at) {
     if (!o) return;
-    if (auto* rt = o->getComponent<RectTransform>()) rt->setAnchoredPosition(at);
-    else log().warning("RectTrans: \"" + o->path() + "\" has no RectTransform to move");
+    if (auto* rt = o->component<ScreenRect>()) rt->setAnchoredPosition(at);
+    else log().warning("RectTrans: \"" + o->path() + "\" has no ScreenRect to move");
   };
-  if (auto* rt = object().getComponent<RectTransform>()) rt->stretchToParent();
-  else refuse("no RectTransform to stretch");
+  if (auto* rt = object().component<ScreenRect>()) rt->stretchToParent();
+  else refuse("no ScreenRect to stretch");
   place(Analog.get(), {100.0f, 0.0f});
   place(Enemy.get(), {0.0f, -100.0f});
 }

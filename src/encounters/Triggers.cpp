@@ -1,10 +1,10 @@
 #include "encounters/Triggers.h"
 
-#include "platform/anim/Animation.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/input/Input.h"
 #include "platform/nav/NavObstacle.h"
 #include "platform/physics/Collider.h"
-#include "platform/physics/Collision.h"
+#include "platform/physics/Contact.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Engine.h"
 
@@ -12,7 +12,7 @@ namespace kalkan {
 
 namespace {
 
-bool isNamedOrTagged(const SceneObject& o, std::string_view what) { return o.name() == what || o.compareTag(what); }
+bool isNamedOrTagged(const SceneObject& o, std::string_view what) { return o.name() == what || o.hasTag(what); }
 
 // Fires once, then the trigger's own object goes.
 void fireOnce(Component& self, bool& fired, const Event& event) {
@@ -28,19 +28,19 @@ void fireOnce(Component& self, bool& fired, const Event& event) {
 
 void Door::describe(Describer<Door>& d) { d.field("Doro", &Door::Doro).field("Dor", &Door::Dor, kRequired); }
 
-void Door::onTriggerEnter(Collider& other) { touch(other.object()); }
+void Door::onZoneEnter(Collider& other) { touch(other.object()); }
 
-void Door::onCollisionEnter(Collision& c) {
+void Door::onContact(Contact& c) {
   if (SceneObject* o = c.object.get()) touch(*o);
 }
 
 void Door::touch(SceneObject& other) {
-  if (fired_ || !other.compareTag("Player")) return;
+  if (fired_ || !other.hasTag("Player")) return;
   fired_ = true;
   if (SceneObject* door = Dor.get()) {
-    if (auto* clips = door->getComponent<Animation>()) clips->play(Doro);
+    if (auto* clips = door->component<ClipPlayer>()) clips->play(Doro);
     // The open way is walkable from the next crowd step on.
-    if (auto* cut = door->getComponentInParent<NavObstacle>()) cut->unblock();
+    if (auto* cut = door->findAbove<NavObstacle>()) cut->unblock();
   }
   log().info("Degdi");
   engine().destroy(&object());
@@ -48,7 +48,7 @@ void Door::touch(SceneObject& other) {
 
 void ColEnt::describe(Describer<ColEnt>& d) { d.field("OnEnter", &ColEnt::OnEnter); }
 
-void ColEnt::onTriggerEnter(Collider& other) {
+void ColEnt::onZoneEnter(Collider& other) {
   if (isNamedOrTagged(other.object(), "Player")) fireOnce(*this, fired_, OnEnter);
 }
 
@@ -56,13 +56,13 @@ void ColEntOtherTag::describe(Describer<ColEntOtherTag>& d) {
   d.field("Tag", &ColEntOtherTag::Tag).field("OnEnter", &ColEntOtherTag::OnEnter);
 }
 
-void ColEntOtherTag::onTriggerEnter(Collider& other) {
+void ColEntOtherTag::onZoneEnter(Collider& other) {
   if (isNamedOrTagged(other.object(), Tag)) fireOnce(*this, fired_, OnEnter);
 }
 
 void MovementDetect::describe(Describer<MovementDetect>& d) { d.field("OnEnter", &MovementDetect::OnEnter); }
 
-void MovementDetect::onLateUpdate() {
+void MovementDetect::onAfterUpdate() {
   const Input& in = engine().module<Input>();
   if (in.getAxis("Horizontal") != 0.0f || in.getAxis("Vertical") != 0.0f) fireOnce(*this, fired_, OnEnter);
 }
@@ -72,7 +72,7 @@ void RunOnStart::describe(Describer<RunOnStart>& d) {
 }
 
 void SpeedUp::onStart() {
-  if (auto* body = getComponent<RigidBody>()) body->addForce(object().forward() * kPush, ForceMode::Force);
+  if (auto* body = component<RigidBody>()) body->push(object().forward() * kPush, Push::Continuous);
 }
 
 }  // namespace kalkan

@@ -16,8 +16,8 @@ namespace kalkan {
 class Door : public Component {
  public:
   static void describe(Describer<Door>& d);
-  void onTriggerEnter(Collider& other) override;
-  void onCollisionEnter(Collision& c) override;
+  void onZoneEnter(Collider& other) override;
+  void onContact(Contact& c) override;
 
   std::string Doro;
   Ref<SceneObject> Dor;
@@ -31,7 +31,7 @@ class Door : public Component {
 class ColEnt : public Component {
  public:
   static void describe(Describer<ColEnt>& d);
-  void onTriggerEnter(Collider& other) override;
+  void onZoneEnter(Collider& other) override;
 
   Event OnEnter;
 
@@ -43,7 +43,7 @@ class ColEnt : public Component {
 class ColEntOtherTag : public Component {
  public:
   static void describe(Describer<ColEntOtherTag>& d);
-  void onTriggerEnter(Collider& other) override;
+  void onZoneEnter(Collider& other) override;
 
   std::string Tag;
   Event OnEnter;
@@ -56,7 +56,7 @@ class ColEntOtherTag : public Component {
 class MovementDetect : public Component {
  public:
   static void describe(Describer<MovementDetect>& d);
-  void onLateUpdate() override;
+  void onAfterUpdate() override;
 
   Event OnEnter;
 

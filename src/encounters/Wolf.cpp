@@ -12,7 +12,7 @@ void Wolf::describe(Describer<Wolf>& d) {
   d.op("attack", &Wolf::attack);
 }
 
-void Wolf::takeLastParts() { anim = getComponent<Animator>(); }
+void Wolf::takeLastParts() { anim = component<Animator>(); }
 
 void Wolf::idleTriggers() {
   if (Animator* a = anim.get()) {

@@ -17,8 +17,8 @@ constexpr std::string_view kEmission = "_EmissionColor";
 // Renderers of an object and its active descendants, depth first, components in order;
 // `visit` returns false to stop.
 bool eachRenderer(SceneObject& o, const std::function<bool(Renderer&)>& visit) {
-  if (!o.activeInHierarchy()) return true;
-  for (Renderer* r : o.getComponents<Renderer>())
+  if (!o.active()) return true;
+  for (Renderer* r : o.components<Renderer>())
     if (!visit(*r)) return false;
   for (SceneObject* c : o.children())
     if (!eachRenderer(*c, visit)) return false;
@@ -47,7 +47,7 @@ void twinkle::onStart() {
       }
     return true;
   });
-  torchLight = object().getComponentInChildren<Light>();
+  torchLight = object().findBelow<Light>();
   if (torchLight && fire) baseIntensity = torchLight->intensity;
 }
 

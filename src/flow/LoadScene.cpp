@@ -3,7 +3,7 @@
 #include "flow/LoadingScreen.h"
 #include "flow/Progress.h"
 #include "platform/scene/Engine.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/services/Services.h"
 
 namespace kalkan {
@@ -29,7 +29,7 @@ void LoadScene::ChangeToScene(std::string sceneName) {
   Engine& e = engine();
   e.module<Services>().ads().hideBanner();
   if (sceneName == "Restart") {
-    LoadingScreen::LoadScene(e, e.module<SceneManager>().activeSceneName());
+    LoadingScreen::LoadScene(e, e.module<SceneLoader>().activeSceneName());
     return;
   }
   if (sceneName == "Menu" || sceneName == "Tournament" || sceneName == "Level1") {

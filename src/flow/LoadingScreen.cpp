@@ -22,10 +22,10 @@ float alphaOf(const Ref<G>& g) {
 
 void LoadingScreen::LoadScene(Engine& e, const std::string& sceneName) {
   if (!instance) {
-    Template t = e.module<SceneManager>().resource("LoadingScreen");
+    Template t = e.module<SceneLoader>().resource("LoadingScreen");
     if (t.empty()) return;
     SceneObject* copy = e.spawn(t);
-    LoadingScreen* ls = copy ? copy->getComponent<LoadingScreen>() : nullptr;
+    LoadingScreen* ls = copy ? copy->component<LoadingScreen>() : nullptr;
     if (!ls) {
       e.log().error("LoadingScreen: the resource \"LoadingScreen\" has no LoadingScreen at its root");
       if (copy) e.destroy(copy);
@@ -38,7 +38,7 @@ void LoadingScreen::LoadScene(Engine& e, const std::string& sceneName) {
   ls.object().setActive(true);
   // Only one load is tracked: an earlier load still held is dropped, never activated.
   if (ls.loadingProcess_ && !ls.loadingProcess_->isDone()) ls.loadingProcess_->cancel();
-  ls.loadingProcess_ = e.module<SceneManager>().loadSceneAsync(sceneName);
+  ls.loadingProcess_ = e.module<SceneLoader>().loadInBackground(sceneName);
   if (ls.loadingProcess_) ls.loadingProcess_->holdActivation = true;
 }
 
@@ -49,7 +49,7 @@ void LoadingScreen::onCreate() {
   if (Text* t = text.get()) t->setAlpha(0.0f);
 }
 
-void LoadingScreen::onEnable() {
+void LoadingScreen::onActivate() {
   const Picture* bgs[] = {&bg1, &bg2, &bg3};
   int pick = random().range(0, 3);
   if (Image* p = panel.get()) p->setSprite(*bgs[pick]);

@@ -4,7 +4,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/reflect/Registry.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -51,16 +51,16 @@ class LoadingScreen : public Component {
   void ConnectionTest();
 
   void onCreate() override;
-  void onEnable() override;
+  void onActivate() override;
   void onUpdate() override;
   void onDestroy() override;
 
   float LoadBar = 0;
-  const std::shared_ptr<AsyncLoad>& loadingProcess() const { return loadingProcess_; }
+  const std::shared_ptr<BackgroundLoad>& loadingProcess() const { return loadingProcess_; }
 
  private:
   bool loadDone() const;
-  std::shared_ptr<AsyncLoad> loadingProcess_;
+  std::shared_ptr<BackgroundLoad> loadingProcess_;
 };
 
 }  // namespace kalkan

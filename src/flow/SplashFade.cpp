@@ -1,7 +1,7 @@
 #include "flow/SplashFade.h"
 
 #include "platform/scene/Engine.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 
 namespace kalkan {
 
@@ -14,7 +14,7 @@ Routine SplashFade::Sequence() {
   if (Image* img = splashImage.get()) img->crossFadeAlpha(0.0f, 3.4f, false);
   // The next scene comes 0.05 s before the fade-out would end.
   co_await wait(3.35f);
-  engine().module<SceneManager>().loadScene(loadLevel);
+  engine().module<SceneLoader>().loadScene(loadLevel);
   co_await wait(5.5f);
 }
 

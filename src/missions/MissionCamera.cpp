@@ -85,7 +85,7 @@ void MissionCamera::resolve() {
 
 PlayerInputController* MissionCamera::controller() const {
   SceneObject* p = Player.get();
-  return p ? p->getComponent<PlayerInputController>() : nullptr;
+  return p ? p->component<PlayerInputController>() : nullptr;
 }
 
 void MissionCamera::StartCamAction() { BlackScreenOpen(); }

@@ -44,7 +44,7 @@ void ArrowManager::OyunaOkEkle() {
 void ArrowManager::SilahEkle() {
   SceneObject* p = Player.get();
   if (!p) return;
-  if (auto* items = p->getComponent<ItemManager>()) items->addItem(id, amount, autoEquip);
+  if (auto* items = p->component<ItemManager>()) items->addItem(id, amount, autoEquip);
 }
 
 void ArrowManager::AddArrow(int goToAdd) {

@@ -5,7 +5,7 @@
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerInputController.h"
 #include "platform/scene/Engine.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/services/Services.h"
 #include "platform/store/Prefs.h"
 #include "progression/MoneyManager.h"
@@ -62,7 +62,7 @@ void CanBari::BarUpdate() {
     SceneObject* p = Player.get();
     if (!p) {
       Player = findPlayer();
-    } else if (auto* h = p->getComponent<HealthController>()) {
+    } else if (auto* h = p->component<HealthController>()) {
       const float c = h->getCurrentHealth();
       setHorizontalScale(canbar.get(), safeDiv(c, static_cast<float>(h->getMaxHealth())));
       if (c <= 0.0f) {
@@ -126,7 +126,7 @@ void CanBari::LevelMenuAc() {
 }
 
 void CanBari::unlockNextLevel() {
-  const std::string& scene = engine().module<SceneManager>().activeSceneName();
+  const std::string& scene = engine().module<SceneLoader>().activeSceneName();
   const int n = levelNumber(scene);
   if (n < 1 || n > kLastLevel) return;
   engine().prefs().setInt(levelKey(n + 1), 1);
@@ -150,7 +150,7 @@ void CanBari::removeEnemyHealth() {
 void CanBari::stopPlayerControl() {
   SceneObject* p = Player.get();
   if (!p) return;
-  if (auto* pic = p->getComponent<PlayerInputController>()) pic->setEnabled(false);
+  if (auto* pic = p->component<PlayerInputController>()) pic->setEnabled(false);
 }
 
 }  // namespace kalkan

@@ -8,7 +8,7 @@
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/kit/PlayerInputController.h"
 #include "platform/scene/Engine.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/store/Prefs.h"
 #include "progression/CanBari.h"
 #include "progression/CounterLabels.h"
@@ -38,7 +38,7 @@ void CanManager::onStart() {
     prefs.setInt(kKey, 1);
   }
   showCounter(currentCan.get(), {&canText, &canText2, &canText3});
-  if (engine().module<SceneManager>().activeSceneName() == "Menu") return;
+  if (engine().module<SceneLoader>().activeSceneName() == "Menu") return;
   if (auto* pc = engine().findFirst<PlayerCharacter>()) Player = &pc->object();
   schedule("KalkanaGoreCanEkle", 1.0f);
   schedule("ArmoraGoreCanEkle", 1.0f);
@@ -46,7 +46,7 @@ void CanManager::onStart() {
 
 HealthController* CanManager::hero() const {
   SceneObject* p = Player.get();
-  return p ? p->getComponent<HealthController>() : nullptr;
+  return p ? p->component<HealthController>() : nullptr;
 }
 
 void CanManager::raiseMaxHealthBy(HealthController& h, long long bonus) {
@@ -105,10 +105,10 @@ void CanManager::CanFulle() {
     ReduceCan(1);
     h->setCurrentHealth(static_cast<float>(h->getMaxHealth()));
     if (SceneObject* bar = Bar.get())
-      if (auto* cb = bar->getComponent<CanBari>()) cb->BarUpdate();
+      if (auto* cb = bar->component<CanBari>()) cb->BarUpdate();
     return;
   }
-  if (auto* pic = Player->getComponent<PlayerInputController>()) pic->showMessage(kFullMessage);
+  if (auto* pic = Player->component<PlayerInputController>()) pic->showMessage(kFullMessage);
 }
 
 }  // namespace kalkan

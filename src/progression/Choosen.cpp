@@ -4,7 +4,7 @@
 
 #include "flow/Progress.h"
 #include "platform/scene/Engine.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 
 namespace kalkan {
 
@@ -96,6 +96,6 @@ void Choosen::Secim() {
   setActive(SecimButton, false);
 }
 
-void Choosen::GoScene() { engine().module<SceneManager>().loadScene(loadLevel); }
+void Choosen::GoScene() { engine().module<SceneLoader>().loadScene(loadLevel); }
 
 }  // namespace kalkan

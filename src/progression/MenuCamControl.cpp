@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "platform/input/Input.h"
-#include "platform/physics/Collision.h"
+#include "platform/physics/Contact.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Camera.h"
@@ -39,9 +39,9 @@ void RotatePlayer::onUpdate() {
       Camera* cam = Camera::main(engine());
       if (!cam) return;
       CameraRay ray = cam->screenPointToRay(t.position);
-      RaycastHit hit;
+      RayHit hit;
       if (engine().module<Physics>().raycast(ray.origin, ray.direction, std::numeric_limits<float>::infinity(), hit))
-        if (SceneObject* o = hit.object.get(); o && o->compareTag("Player")) rotatable = true;
+        if (SceneObject* o = hit.object.get(); o && o->hasTag("Player")) rotatable = true;
       break;
     }
     case TouchPhase::Moved:

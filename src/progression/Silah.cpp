@@ -123,7 +123,7 @@ void Silah::installKitHooks(Engine& engine) {
 
 ItemManager* Silah::items() const {
   SceneObject* p = Player.get();
-  return p ? p->getComponent<ItemManager>() : nullptr;
+  return p ? p->component<ItemManager>() : nullptr;
 }
 
 void Silah::findPlayer() {
@@ -215,7 +215,7 @@ void Silah::showWeaponUi(bool swordUi) {
 }
 
 void Silah::setPicture(const Picture& p) {
-  if (Image* img = getComponent<Image>()) img->setSprite(p);
+  if (Image* img = component<Image>()) img->setSprite(p);
 }
 
 void Silah::takeUpSword(bool emptyFirst, bool bringShield) {
@@ -252,7 +252,7 @@ void Silah::OkSec() {
   }
   showWeaponUi(false);
   setPicture(Swrd);
-  if (ArrowManager* am = getComponent<ArrowManager>()) am->AimFalse();
+  if (ArrowManager* am = component<ArrowManager>()) am->AimFalse();
 }
 
 void Silah::SilahDegistir() {
@@ -264,12 +264,12 @@ void Silah::SilahDegistir() {
     SilahSec();
     setPicture(BW);
   }
-  if (Button* b = getComponent<Button>()) b->setInteractable(false);
+  if (Button* b = component<Button>()) b->setInteractable(false);
   schedule("BtnUse", 2.0f);
 }
 
 void Silah::BtnUse() {
-  if (Button* b = getComponent<Button>()) b->setInteractable(true);
+  if (Button* b = component<Button>()) b->setInteractable(true);
 }
 
 void Silah::setWaterLayer(const char* layer) {

@@ -31,7 +31,7 @@ void WeaponsInfoGet::describe(Describer<WeaponsInfoGet>& d) {
       .op("ChangeItemText", &WeaponsInfoGet::ChangeItemText);
 }
 
-void WeaponsInfoGet::onEnable() {
+void WeaponsInfoGet::onActivate() {
   ChangeItemText();
   ChangeInfoText();
 }

@@ -15,7 +15,7 @@ class Text;
 class WeaponsInfoGet : public Component {
  public:
   static void describe(Describer<WeaponsInfoGet>& d);
-  void onEnable() override;
+  void onActivate() override;
   void onStart() override { nameLabel(); }
 
   // The item's button: damage, defence, description, name and heading.

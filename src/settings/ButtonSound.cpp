@@ -10,18 +10,18 @@ void ButtonSound::describe(Describer<ButtonSound>& d) { d.field("sound", &Button
 
 void ButtonSound::onStart() {
   object().addComponent<AudioSource>();
-  if (auto* source = getComponent<AudioSource>()) {
+  if (auto* source = component<AudioSource>()) {
     source->clip = sound;
     source->playOnAwake = false;
   }
-  if (auto* button = getComponent<Button>())
+  if (auto* button = component<Button>())
     button->onClick.addListener([self = Ref<ButtonSound>(this)] {
       if (ButtonSound* b = self.get()) b->PlaySound();
     });
 }
 
 void ButtonSound::PlaySound() {
-  if (auto* source = getComponent<AudioSource>()) source->playOneShot(sound);
+  if (auto* source = component<AudioSource>()) source->playOneShot(sound);
 }
 
 }  // namespace kalkan

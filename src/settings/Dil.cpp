@@ -68,7 +68,7 @@ void Dil::describe(Describer<Dil>& d) {
 void Dil::onStart() {
   Prefs& prefs = engine().prefs();
   Togglers = engine().findActive("Toggle");
-  if (SceneObject* t = Togglers.get()) MyToggle = t->getComponent<Toggle>();
+  if (SceneObject* t = Togglers.get()) MyToggle = t->component<Toggle>();
 
   if (!isFlagSet(prefs, "DahaOnceAcildi")) {
     prefs.setInt("DahaOnceAcildi", 1);

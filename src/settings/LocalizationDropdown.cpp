@@ -11,7 +11,7 @@ void LocalizationDropdown::describe(Describer<LocalizationDropdown>& d) {
 }
 
 void LocalizationDropdown::onStart() {
-  dropdown_ = object().getComponent<Dropdown>();
+  dropdown_ = object().component<Dropdown>();
   Dropdown* dd = dropdown_.get();
   if (!dd) {
     refuse("no dropdown on the object");

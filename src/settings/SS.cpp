@@ -10,7 +10,7 @@ namespace kalkan {
 
 void SS::describe(Describer<SS>& d) { d.state("takeHiResShot", &SS::takeHiResShot).state("i", &SS::i); }
 
-void SS::onLateUpdate() {
+void SS::onAfterUpdate() {
   if (engine().module<Input>().getKeyDown("k")) takeHiResShot = true;
   if (!takeHiResShot) return;
   takeHiResShot = false;

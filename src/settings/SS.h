@@ -13,7 +13,7 @@ class SS : public Component {
  public:
   static constexpr int kSizeFactor = 2;
   static void describe(Describer<SS>& d);
-  void onLateUpdate() override;
+  void onAfterUpdate() override;
 
   static std::string fileName(int n) { return "ScreenShoot" + std::to_string(n) + ".png"; }
 

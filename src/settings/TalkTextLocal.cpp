@@ -19,12 +19,12 @@ void TalkTextLocal::describe(Describer<TalkTextLocal>& d) {
 // text made active from the first frame is filled once the scene has set its flags.
 void TalkTextLocal::onStart() { fill(); }
 
-void TalkTextLocal::onEnable() {
+void TalkTextLocal::onActivate() {
   if (started()) fill();
 }
 
 void TalkTextLocal::fill() {
-  Txt = object().getComponent<Text>();
+  Txt = object().component<Text>();
   if (Text* t = Txt.get()) t->setText(pickText(engine().prefs(), Tr, Eng, Rus, Esp, Arb, Urdu));
   else refuse("no text label on the object");
 }

@@ -15,7 +15,7 @@ class TalkTextLocal : public Component {
   static void describe(Describer<TalkTextLocal>& d);
 
   void onStart() override;
-  void onEnable() override;
+  void onActivate() override;
 
   std::string Tr, Eng, Rus, Esp, Arb, Urdu;
 

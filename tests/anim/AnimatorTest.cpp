@@ -11,7 +11,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 // A wolf-like machine: idle and run loop, attack plays once and returns to idle.
-constexpr const char* kWolf = R"([{"name": "Wolf", "components": [{"type": "Animator", "controller": {
+constexpr const char* kWolf = R"([{"name": "Wolf", "components": [{"type": "Animator", "graph": {
   "states": [{"name": "Idle", "length": 1.0, "loop": true}, {"name": "Run", "length": 0.5, "loop": true},
              {"name": "Attack", "length": 0.6}],
   "defaultState": "Idle",
@@ -48,7 +48,7 @@ TEST_F(AnimatorTest, TriggerStartsATransitionDuringWhichTheSourceIsCurrent) {
   EXPECT_EQ(current(), "Idle");
   w.frames(2);  // 0.1 s after it began
   EXPECT_FALSE(anim->isInTransition());
-  AnimatorStateInfo s = anim->currentState();
+  AnimatorSnapshot s = anim->currentState();
   EXPECT_EQ(s.name, "Attack");
   EXPECT_NEAR(s.normalizedTime, 0.1f / 0.6f, 1e-3f);
   EXPECT_FLOAT_EQ(s.length, 0.6f);
@@ -181,9 +181,9 @@ TEST(AnimatorLoad, BadControllersAreLoadErrorsNamingTheFieldAndThePlace) {
   };
   for (const auto& c : cases) {
     LoadReport r;
-    auto scene = w.parse(R"([{"name": "A", "components": [{"type": "Animator", "controller": {)" + c.body + "}}]}]", r);
+    auto scene = w.parse(R"([{"name": "A", "components": [{"type": "Animator", "graph": {)" + c.body + "}}]}]", r);
     EXPECT_FALSE(scene) << c.body;
-    EXPECT_NE(r.str().find("field \"controller\""), std::string::npos) << r.str();
+    EXPECT_NE(r.str().find("field \"graph\""), std::string::npos) << r.str();
     EXPECT_NE(r.str().find(c.message), std::string::npos) << r.str();
   }
 }
@@ -194,7 +194,7 @@ TEST(AnimatorLoad, AnimatorAddedInCodeRunsItsController) {
   SceneObject* o = w.engine->createObject("Catapult");
   auto* anim = o->addComponent<Animator>();
   EXPECT_FALSE(anim->currentState().isName("Idle"));
-  AnimatorController c;
+  AnimatorGraph c;
   c.states = {{"Idle", 1.0f, 1.0f, true}, {"Shoot", 0.5f, 1.0f, false}};
   c.parameters = {{"Shot", AnimParamType::Trigger, 0.0f}};
   AnimTransition t;
@@ -202,7 +202,7 @@ TEST(AnimatorLoad, AnimatorAddedInCodeRunsItsController) {
   t.to = 1;
   t.conditions = {{0, AnimConditionMode::If, 0.0f}};
   c.transitions = {t};
-  anim->setController(c);
+  anim->setGraph(c);
   EXPECT_TRUE(anim->currentState().isName("Idle"));
   anim->setTrigger("Shot");
   w.frames(2);

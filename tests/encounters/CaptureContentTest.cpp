@@ -6,7 +6,7 @@
 #include "encounters/CaptureSystem.h"
 #include "platform/kit/MeleeSoldierAI.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/store/Prefs.h"
 #include "platform/ui/Button.h"
 #include "progression/CanBari.h"
@@ -42,23 +42,23 @@ TEST(CaptureContent, Level1IsCapturedByStandingInTheZone) {
   w.obj("Player")->setPosition({0, 0, 20});
   ASSERT_TRUE(w.runUntil([&] { return zone->isCaptured(); }, 21.0f));
   EXPECT_FALSE(zone->spawnerActive);
-  EXPECT_TRUE(w.obj("Zone/Captured")->activeSelf());
-  EXPECT_TRUE(w.obj("HUD/CaptureBar/Captured")->activeSelf());
+  EXPECT_TRUE(w.obj("Zone/Captured")->ownActive());
+  EXPECT_TRUE(w.obj("HUD/CaptureBar/Captured")->ownActive());
   // Soldiers came every 4 s from the level's templates, aimed at the hero.
   const auto& spawned = zone->getSpawnedEnemies();
   ASSERT_GE(spawned.size(), 4u);
   for (const auto& s : spawned) {
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->name() == "Soldier" || s->name() == "HeavySoldier") << s->name();
-    EXPECT_EQ(s->getComponent<MeleeSoldierAI>()->getCurrentTarget(), w.obj("Player"));
+    EXPECT_EQ(s->component<MeleeSoldierAI>()->getCurrentTarget(), w.obj("Player"));
   }
   // The finalEvent counted the survivors; killing them all completes the level.
   EXPECT_EQ(zone->getExperienceReq(), static_cast<int>(spawned.size()));
   auto* referee = w.comp<CanBari>("HUD");
   EXPECT_FLOAT_EQ(referee->experienceBase, static_cast<float>(spawned.size()));
-  for (const auto& s : spawned) s->getComponent<MeleeSoldierAI>()->damage(1e30f);
+  for (const auto& s : spawned) s->component<MeleeSoldierAI>()->damage(1e30f);
   EXPECT_FLOAT_EQ(CanBari::experience, static_cast<float>(spawned.size()));
-  ASSERT_TRUE(w.runUntil([&] { return w.obj("HUD/LevelMenu")->activeSelf(); }, 2.5f));
+  ASSERT_TRUE(w.runUntil([&] { return w.obj("HUD/LevelMenu")->ownActive(); }, 2.5f));
   EXPECT_EQ(w.engine->clock().timeScale(), 0.0f);
   EXPECT_EQ(w.engine->prefs().getInt("Level2"), 1);
   EXPECT_EQ(w.comp<Text>("HUD/Gold")->text(), "1");
@@ -66,7 +66,7 @@ TEST(CaptureContent, Level1IsCapturedByStandingInTheZone) {
   // The next-level button restores the game speed and goes on to Level2.
   ASSERT_TRUE(w.comp<Button>("HUD/LevelMenu/NextLevel")->click());
   EXPECT_EQ(w.engine->clock().timeScale(), 1.0f);
-  ASSERT_TRUE(w.runUntil([&] { return w.engine->module<SceneManager>().activeSceneName() == "Level2"; }, 10.0f));
+  ASSERT_TRUE(w.runUntil([&] { return w.engine->module<SceneLoader>().activeSceneName() == "Level2"; }, 10.0f));
 }
 
 TEST(CaptureContent, ScenariosPlayTheCaptureAndTheTournament) {

@@ -26,20 +26,20 @@ TEST(CaptureStory, LeavingOneFrameBeforeTheBarFillsCapturesNothingAndStaysCaptur
     CaptureWorld w;
     w.soldierTemplate("A");
     w.load(kStory, R"({"name": "Stray", "tag": "Enemy", "position": [0, 0, 40],
-                       "components": [{"type": "SphereCollider", "radius": 0.5}]})");
+                       "components": [{"type": "BallShape", "radius": 0.5}]})");
     EXPECT_EQ(w.markers(), "100");
 
     // Only the "Player" tag counts.
     w.obj("Stray")->setPosition({0, 0, 20});
     w.frames(3);
     EXPECT_FALSE(w.zone().spawnerActive);
-    EXPECT_FALSE(w.obj("Canvas/Bar")->activeSelf());
+    EXPECT_FALSE(w.obj("Canvas/Bar")->ownActive());
 
     w.enter();
     w.frames(1);
     ASSERT_TRUE(w.zone().spawnerActive);
     EXPECT_EQ(w.markers(), "010");
-    EXPECT_TRUE(w.obj("Canvas/Bar")->activeSelf());
+    EXPECT_TRUE(w.obj("Canvas/Bar")->ownActive());
     const double entered = w.now();
 
     // The bar completes on the first frame at or after entered + 2: stop one short.
@@ -54,7 +54,7 @@ TEST(CaptureStory, LeavingOneFrameBeforeTheBarFillsCapturesNothingAndStaysCaptur
       EXPECT_FALSE(w.zone().isCaptured());
       EXPECT_FALSE(w.log().contains("Captured"));
       EXPECT_FLOAT_EQ(w.bar().value(), 0.0f);
-      EXPECT_FALSE(w.obj("Canvas/Bar")->activeSelf());
+      EXPECT_FALSE(w.obj("Canvas/Bar")->ownActive());
       EXPECT_FALSE(w.zone().spawnerActive);
       EXPECT_EQ(w.markers(), "100");
       w.run(3.0f);
@@ -74,22 +74,22 @@ TEST(CaptureStory, LeavingOneFrameBeforeTheBarFillsCapturesNothingAndStaysCaptur
     w.frames(1);
     EXPECT_TRUE(w.zone().isCaptured());
     EXPECT_EQ(w.log().count("Captured"), 1u);
-    EXPECT_TRUE(w.obj("Canvas/Result")->activeSelf()) << "finalEvent ran";
+    EXPECT_TRUE(w.obj("Canvas/Result")->ownActive()) << "finalEvent ran";
     EXPECT_FALSE(w.zone().spawnerActive);
     EXPECT_EQ(w.markers(), "001");
     EXPECT_FLOAT_EQ(w.bar().value(), 100.0f);
-    EXPECT_TRUE(w.obj("Canvas/Bar/Captured")->activeSelf());
-    EXPECT_FALSE(w.obj("Zone")->getComponent<Collider>()->enabled());
+    EXPECT_TRUE(w.obj("Canvas/Bar/Captured")->ownActive());
+    EXPECT_FALSE(w.obj("Zone")->component<Collider>()->enabled());
 
     // The zone can no longer be left: walking out changes nothing.
     w.leave();
     w.run(3.8f);
     EXPECT_EQ(w.markers(), "001");
-    EXPECT_TRUE(w.obj("Canvas/Bar")->activeSelf());
+    EXPECT_TRUE(w.obj("Canvas/Bar")->ownActive());
     // Four seconds after the capture the bar goes.
     w.run(0.3f);
-    EXPECT_FALSE(w.obj("Canvas/Bar")->activeSelf());
-    EXPECT_FALSE(w.obj("Canvas/Bar/Captured")->activeSelf());
+    EXPECT_FALSE(w.obj("Canvas/Bar")->ownActive());
+    EXPECT_FALSE(w.obj("Canvas/Bar/Captured")->ownActive());
     EXPECT_FLOAT_EQ(w.bar().value(), 0.0f);
     EXPECT_EQ(w.log().count("Captured"), 1u);
   }
@@ -126,7 +126,7 @@ TEST(CaptureStory, SpawnerKeepsItsRhythmWhileThePlayerIsAway) {
   const Vec3 points[] = {w.obj("Spawn/A")->position(), w.obj("Spawn/B")->position()};
   for (const auto& ref : w.zone().getSpawnedEnemies()) {
     ASSERT_TRUE(ref);
-    auto* s = ref->getComponent<MeleeSoldierAI>();
+    auto* s = ref->component<MeleeSoldierAI>();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getCurrentTarget(), w.obj("Hero"));
     for (float v : {s->fieldOfView, s->maxDetectDistance, s->minDetectDistance, s->loseTargetDistance})
@@ -174,12 +174,12 @@ TEST(CaptureStory, SurvivorsAreTheLevelsLastExperienceCountedOncePerCall) {
       w.soldiers().front()->damage(1e30f);
       w.frames(1);
       EXPECT_FLOAT_EQ(CanBari::experience, static_cast<float>(calls * (k + 1)));
-      EXPECT_FALSE(w.obj("HUD/LevelMenu")->activeSelf());
+      EXPECT_FALSE(w.obj("HUD/LevelMenu")->ownActive());
     }
     w.run(1.9f);
-    EXPECT_FALSE(w.obj("HUD/LevelMenu")->activeSelf());
+    EXPECT_FALSE(w.obj("HUD/LevelMenu")->ownActive());
     w.run(0.2f);
-    EXPECT_TRUE(w.obj("HUD/LevelMenu")->activeSelf());
+    EXPECT_TRUE(w.obj("HUD/LevelMenu")->ownActive());
     EXPECT_EQ(w.engine->clock().timeScale(), 0.0f);
   }
 }
@@ -204,10 +204,10 @@ TEST(CaptureStory, SurvivorsWithNoLivingSoldierSetsTargetZeroAndCompletesTheLeve
   ASSERT_GE(dead.size(), 3u);
   EXPECT_EQ(w.zone().getExperienceReq(), 0);
   EXPECT_FLOAT_EQ(w.comp<CanBari>("HUD")->experienceBase, 0.0f);
-  for (const auto& d : dead) EXPECT_EQ(d->getComponent<MeleeSoldierAI>()->onDead.listenerCount(), 0u);
+  for (const auto& d : dead) EXPECT_EQ(d->component<MeleeSoldierAI>()->onDead.listenerCount(), 0u);
   // No death is left to finish the level, so the target of 0 does it.
   w.run(2.1f);
-  EXPECT_TRUE(w.obj("HUD/LevelMenu")->activeSelf());
+  EXPECT_TRUE(w.obj("HUD/LevelMenu")->ownActive());
 }
 
 namespace {
@@ -250,7 +250,7 @@ TEST(CaptureEndless, WavesAtFifteenAndThirtyKillsAndNoneAtFortyFive) {
       s->damage(1e30f);
       killedAt[zone.getKillCount()] = w.now();
     }
-    bool on = w.obj("Canvas/Wave")->activeSelf();
+    bool on = w.obj("Canvas/Wave")->ownActive();
     if (notice.empty() ? on : notice.back().second != on) notice.push_back({w.now(), on});
   }
   ASSERT_EQ(zone.getKillCount(), 50);
@@ -299,9 +299,9 @@ TEST(CaptureEndless, LeavingAfterSeventeenKillsAndEightyFourSecondsEndsTheTourna
   EXPECT_EQ(w.text("Canvas/Kills2"), "17");
   EXPECT_EQ(w.text("Canvas/Time2"), "83");
   EXPECT_EQ(completed, 1);
-  EXPECT_TRUE(w.obj("Canvas/Result")->activeSelf());
+  EXPECT_TRUE(w.obj("Canvas/Result")->ownActive());
   EXPECT_FALSE(zone.spawnerActive);
-  EXPECT_FALSE(w.obj("Zone")->getComponent<Collider>()->enabled());
+  EXPECT_FALSE(w.obj("Zone")->component<Collider>()->enabled());
   EXPECT_EQ(w.log().count("Dışarı çıktın."), 1u);
   EXPECT_EQ(w.log().count("Yarışma Bitti!"), 1u);
   EXPECT_EQ(w.markers(), "100");
@@ -345,7 +345,7 @@ TEST(CaptureEndless, StopFromTheSceneThenLeavingEndsItAgain) {
   w.zone().StopTournament();
   EXPECT_EQ(completed, 1);
   EXPECT_FALSE(w.zone().spawnerActive);
-  EXPECT_TRUE(w.obj("Zone")->getComponent<Collider>()->enabled());
+  EXPECT_TRUE(w.obj("Zone")->component<Collider>()->enabled());
   EXPECT_EQ(w.text("Canvas/Kills2"), "1");
 
   w.killNext();  // a soldier already out there
@@ -354,7 +354,7 @@ TEST(CaptureEndless, StopFromTheSceneThenLeavingEndsItAgain) {
   EXPECT_EQ(completed, 2);
   EXPECT_EQ(w.text("Canvas/Kills2"), "2");
   EXPECT_EQ(w.log().count("Yarışma Bitti!"), 2u);
-  EXPECT_FALSE(w.obj("Zone")->getComponent<Collider>()->enabled());
+  EXPECT_FALSE(w.obj("Zone")->component<Collider>()->enabled());
 }
 
 TEST(CaptureEndless, WaveHealthSaturatesInsteadOfWrapping) {
@@ -391,9 +391,9 @@ TEST(CaptureEndless, QuickSecondWaveKeepsItsNoticeForFullFiveSeconds) {
   for (int k = 0; k < 15; ++k) zone.DestroyEnemy(nullptr);
   ASSERT_EQ(zone.endlessEnemyIndex, 2);
   w.run(4.9f);  // past the first notice's end
-  EXPECT_TRUE(w.obj("Canvas/Wave")->activeSelf());
+  EXPECT_TRUE(w.obj("Canvas/Wave")->ownActive());
   w.run(0.2f);
-  EXPECT_FALSE(w.obj("Canvas/Wave")->activeSelf());
+  EXPECT_FALSE(w.obj("Canvas/Wave")->ownActive());
 }
 
 TEST(CaptureEndless, ZoneRemovedMidTournamentLeavesSoldiersAndBodiesSafe) {

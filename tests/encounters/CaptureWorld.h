@@ -38,16 +38,16 @@ class CaptureWorld : public TestWorld {
     addTemplate(name, R"({"name": ")" + name + R"(", "tag": "Enemy", "components": [
         {"type": "MeleeSoldierAI", "maxHealth": )" + std::to_string(health) + R"(, "attackDamage": 0},
         {"type": "NavAgent"},
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]})");
+        {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]})");
   }
 
   // `zoneFields` is added to the CaptureSystem's settings; `extra` to the scene.
   void load(const std::string& zoneFields, const std::string& extra = "") {
     loadScene("[" + KitWorld::floor() + ", " + KitWorld::hero("[0, 0, 0]") + R"(,
       {"name": "Spawn", "children": [{"name": "A", "position": [12, 0, 30]}, {"name": "B", "position": [-12, 0, 30]}]},
-      {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
-        {"name": "Bar", "active": false, "components": [{"type": "RectTransform"}, {"type": "Slider", "maxValue": 100}],
-         "children": [{"name": "Captured", "active": false, "components": [{"type": "RectTransform"}]}]},
+      {"name": "Canvas", "components": [{"type": "ScreenRect"}], "children": [
+        {"name": "Bar", "active": false, "components": [{"type": "ScreenRect"}, {"type": "Slider", "maxValue": 100}],
+         "children": [{"name": "Captured", "active": false, "components": [{"type": "ScreenRect"}]}]},
         {"name": "Kills", "components": [{"type": "Text", "text": "0"}]},
         {"name": "Time", "components": [{"type": "Text", "text": "0"}]},
         {"name": "Kills2", "components": [{"type": "Text"}]},
@@ -55,7 +55,7 @@ class CaptureWorld : public TestWorld {
         {"name": "Wave", "active": false, "components": [{"type": "Text", "text": "New wave"}]},
         {"name": "Result", "active": false}]},
       {"name": "Zone", "position": [0, 0, 20], "components": [
-        {"type": "BoxCollider", "size": [10, 2, 10], "isTrigger": true},
+        {"type": "BoxShape", "size": [10, 2, 10], "isTrigger": true},
         {"type": "CaptureSystem", "captureSlider": "Canvas/Bar#Slider", "spawnPoints": ["Spawn/A", "Spawn/B"], )" +
               zoneFields + R"(}],
        "children": [{"name": "Idle"}, {"name": "Inside", "active": false}, {"name": "Done", "active": false}]})" +
@@ -80,7 +80,7 @@ class CaptureWorld : public TestWorld {
   // Which of the zone's markers show, as "idle inside done" flags.
   std::string markers() {
     std::string s;
-    for (const char* m : {"Zone/Idle", "Zone/Inside", "Zone/Done"}) s += obj(m)->activeSelf() ? '1' : '0';
+    for (const char* m : {"Zone/Idle", "Zone/Inside", "Zone/Done"}) s += obj(m)->ownActive() ? '1' : '0';
     return s;
   }
 

@@ -2,7 +2,7 @@
 
 #include "encounters/Bot.h"
 #include "encounters/Wolf.h"
-#include "platform/anim/Animation.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/anim/Animator.h"
 #include "platform/kit/HealthController.h"
 #include "platform/kit/HitBox.h"
@@ -22,25 +22,25 @@ std::string hero(const std::string& pos) {
 std::string enemy(const std::string& name, const std::string& pos) {
   return R"({"name": ")" + name + R"(", "tag": "Enemy", "position": )" + pos +
          R"(, "components": [{"type": "HealthController", "maxHealth": 100},
-            {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]})";
+            {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]})";
 }
 std::string hitBox() {
-  return R"({"type": "BoxCollider", "enabled": false, "isTrigger": true, "size": [1.2, 2, 1.6], "center": [0, 1, 0.8]},
+  return R"({"type": "BoxShape", "enabled": false, "isTrigger": true, "size": [1.2, 2, 1.6], "center": [0, 1, 0.8]},
             {"type": "HitBox", "damage": 25})";
 }
 std::string bot() {
   return R"({"name": "Bot", "components": [
     {"type": "Bot", "range": 2, "range2": 5, "rangeOfTheView": 10, "maxHealth": 20, "blood": "@Blood"},
-    {"type": "Animation", "clips": [{"name": "Idle", "length": 1, "wrapMode": "Loop", "default": true},
-      {"name": "Run", "length": 1, "wrapMode": "Loop"}, {"name": "Attack", "length": 0.95},
-      {"name": "Dead", "length": 1, "wrapMode": "ClampForever"}]},
+    {"type": "ClipPlayer", "clips": [{"name": "Idle", "length": 1, "repeat": "Loop", "default": true},
+      {"name": "Run", "length": 1, "repeat": "Loop"}, {"name": "Attack", "length": 0.95},
+      {"name": "Dead", "length": 1, "repeat": "HoldLast"}]},
     {"type": "NavAgent", "speed": 0}, )" +
          hitBox() + "]}";
 }
 std::string wolf() {
   return R"({"name": "Wolf", "components": [
     {"type": "Wolf", "range": 2, "range2": 5, "rangeOfTheView": 10},
-    {"type": "Animator", "controller": {"states": [{"name": "Idle", "length": 2, "loop": true}, {"name": "Run", "loop": true},
+    {"type": "Animator", "graph": {"states": [{"name": "Idle", "length": 2, "loop": true}, {"name": "Run", "loop": true},
       {"name": "Attack", "length": 0.95}], "transitions": [
       {"from": "Any", "to": "Attack", "trigger": "Attack"}, {"from": "Any", "to": "Run", "trigger": "Run"},
       {"from": "Any", "to": "Idle", "trigger": "Idle"}]}},
@@ -57,7 +57,7 @@ struct Field {
   }
   // What the companion does now: "idle", "run" or "attack".
   std::string mode(const char* who) {
-    if (auto* a = w.comp<Animation>(who)) {
+    if (auto* a = w.comp<ClipPlayer>(who)) {
       for (const auto& s : a->states())
         if (s.playing && s.weight > 0.5f) return s.name == "Idle" ? "idle" : s.name == "Run" ? "run" : s.name == "Attack" ? "attack" : s.name;
       return "none";
@@ -152,7 +152,7 @@ TEST(Companions, ABotHitAtTwentyHealthBleedsOnceAndDiesAtTheNextTick) {
   EXPECT_EQ(blood, 1);
   EXPECT_NEAR(distance(b->kan, {0.1f, 5.0f / 6.0f, 0.2f}), 0.0f, 1e-4f);
   w.run(0.1f);
-  EXPECT_TRUE(w.comp<Animation>("Bot")->isPlaying("Dead"));
+  EXPECT_TRUE(w.comp<ClipPlayer>("Bot")->isPlaying("Dead"));
   EXPECT_TRUE(w.comp<NavAgent>("Bot")->isStopped());
   w.run(1.1f);
   EXPECT_EQ(w.obj("Bot"), nullptr) << "gone once the death clip is nearly played";
@@ -181,9 +181,9 @@ TEST(Companions, ARemovedRememberedEnemyIsNeverTouched) {
 TEST(Companions, ArrowsThatTouchACompanionAreSwallowed) {
   Field f(bot(), "[3, 0, 0]");
   f.w.loadScene(std::string("[") + kFloor + ", " + hero("[3, 0, 0]") + R"(,
-    {"name": "Bot", "components": [{"type": "Bot"}, {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]},
-    {"name": "Arrow", "tag": "Arrow", "position": [0, 1, 0], "components": [{"type": "SphereCollider", "radius": 0.1, "isTrigger": true}]},
-    {"name": "Stone", "position": [0, 1, 0.2], "components": [{"type": "SphereCollider", "radius": 0.1, "isTrigger": true}]}])");
+    {"name": "Bot", "components": [{"type": "Bot"}, {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]},
+    {"name": "Arrow", "tag": "Arrow", "position": [0, 1, 0], "components": [{"type": "BallShape", "radius": 0.1, "isTrigger": true}]},
+    {"name": "Stone", "position": [0, 1, 0.2], "components": [{"type": "BallShape", "radius": 0.1, "isTrigger": true}]}])");
   f.w.run(0.1f);
   EXPECT_EQ(f.w.obj("Arrow"), nullptr);
   EXPECT_NE(f.w.obj("Stone"), nullptr);

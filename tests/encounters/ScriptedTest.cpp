@@ -11,7 +11,7 @@
 #include "encounters/Triggers.h"
 #include "encounters/twinkle.h"
 #include "kit/KitWorld.h"
-#include "platform/anim/Animation.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/anim/Animator.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavWorld.h"
@@ -24,7 +24,7 @@ using kalkan::test::KitWorld;
 
 namespace {
 
-constexpr const char* kWalkerAnimator = R"({"type": "Animator", "controller": {
+constexpr const char* kWalkerAnimator = R"({"type": "Animator", "graph": {
     "states": [{"name": "Idle", "length": 1, "loop": true}],
     "parameters": [{"name": "Walk", "type": "trigger"}, {"name": "Run", "type": "trigger"},
                    {"name": "Shot", "type": "trigger"}]}})";
@@ -120,9 +120,9 @@ TEST(PathMovement, AShortLegCompletesAtTheFirstCheckAndStopMovementStaysStopped)
   EXPECT_FLOAT_EQ(w.comp<NavAgent>("Guide")->speed, 1.0f);
   pm.MoveObject();
   w.run(0.2f + 0.45f);
-  EXPECT_TRUE(w.obj("Counts/A")->activeSelf());
+  EXPECT_TRUE(w.obj("Counts/A")->ownActive());
   w.run(0.1f);
-  EXPECT_FALSE(w.obj("Counts/A")->activeSelf());
+  EXPECT_FALSE(w.obj("Counts/A")->ownActive());
   EXPECT_EQ(pm.getCurrentPointIndex(), 1);
 
   // The second leg is long: stop it, and no check reports an arrival later.
@@ -131,13 +131,13 @@ TEST(PathMovement, AShortLegCompletesAtTheFirstCheckAndStopMovementStaysStopped)
   EXPECT_FALSE(pm.isScheduled());
   const Vec3 stoppedAt = w.obj("Guide")->position();
   w.run(40.0f);
-  EXPECT_TRUE(w.obj("Counts/B")->activeSelf());
+  EXPECT_TRUE(w.obj("Counts/B")->ownActive());
   EXPECT_EQ(pm.getCurrentPointIndex(), 1);
   EXPECT_LT(distance(w.obj("Guide")->position(), stoppedAt), 0.5f);
   // MoveObject resumes towards the same waypoint.
   pm.MoveObject();
   w.run(40.0f);
-  EXPECT_FALSE(w.obj("Counts/B")->activeSelf());
+  EXPECT_FALSE(w.obj("Counts/B")->ownActive());
   EXPECT_EQ(pm.getCurrentPointIndex(), 2);
 }
 
@@ -202,7 +202,7 @@ TEST(Fracture, PiecesArePushedAlongOrAgainstTheirUpAxisAndTheModelHides) {
     w.loadScene(R"([{"name": "Wall", "components": [{"type": "MeshRenderer", "materials": ["stone"]}]},
         {"name": "Pieces", "active": false, "components": [{"type": "Fracture", "explosionAmount": 500, "up": )" +
                 std::string(up ? "true" : "false") + R"(, "mainObject": "Wall", "cellObjects": ["Pieces/A"]}],
-         "children": [{"name": "A", "position": [0, 5, 0], "components": [{"type": "RigidBody", "useGravity": false}]}]}])");
+         "children": [{"name": "A", "position": [0, 5, 0], "components": [{"type": "RigidBody", "falls": false}]}]}])");
     EXPECT_TRUE(w.comp<MeshRenderer>("Wall")->visible());
     w.obj("Pieces")->setActive(true);
     w.frames(2);
@@ -225,15 +225,15 @@ TEST(Scripted, TheGateAndTheOldWallBlockPathsUntilOpenedOrBroken) {
     Scripted w;
     const std::string cut = gate
         ? R"({"name": "Gate", "position": [0, 0, 0], "components": [{"type": "NavObstacle", "size": [4, 3, 1], "center": [0, 1.5, 0]}],
-              "children": [{"name": "Leaf", "components": [{"type": "Animation", "clips": [{"name": "Open"}], "playAutomatically": false}]}]},
-             {"name": "GateTouch", "position": [0, 0, -20], "components": [{"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true},
+              "children": [{"name": "Leaf", "components": [{"type": "ClipPlayer", "clips": [{"name": "Open"}], "autoPlay": false}]}]},
+             {"name": "GateTouch", "position": [0, 0, -20], "components": [{"type": "BoxShape", "size": [2, 2, 2], "isTrigger": true},
                {"type": "Door", "Doro": "Open", "Dor": "Gate/Leaf"}]})"
         : R"({"name": "OldWall", "position": [0, 0, 0], "components": [
                {"type": "MeshRenderer", "materials": ["stone"]}, {"type": "NavObstacle", "size": [4, 3, 1], "center": [0, 1.5, 0]}]},
              {"name": "Pieces", "active": false, "components": [{"type": "Fracture", "mainObject": "OldWall"}]})";
     w.loadScene("[" + KitWorld::floor() + ", " + KitWorld::hero("[30, 0, -30]") + R"(,
-        {"name": "WallW", "layer": "Walls", "position": [-51, 1.5, 0], "components": [{"type": "BoxCollider", "size": [98, 3, 1]}]},
-        {"name": "WallE", "layer": "Walls", "position": [51, 1.5, 0], "components": [{"type": "BoxCollider", "size": [98, 3, 1]}]},
+        {"name": "WallW", "layer": "Walls", "position": [-51, 1.5, 0], "components": [{"type": "BoxShape", "size": [98, 3, 1]}]},
+        {"name": "WallE", "layer": "Walls", "position": [51, 1.5, 0], "components": [{"type": "BoxShape", "size": [98, 3, 1]}]},
         )" + cut + "]");
     auto* world = &NavWorld::of(*w.engine);
     std::vector<Vec3> corners;
@@ -254,14 +254,14 @@ TEST(Scripted, TheGateAndTheOldWallBlockPathsUntilOpenedOrBroken) {
 TEST(OneShotTriggers, FireOnceForTheHeroOrTheirTagAndThenGo) {
   Scripted w;
   w.loadScene("[" + KitWorld::floor() + ", " + KitWorld::hero("[0, 0, -30]") + R"(,
-      {"name": "DoorLeaf", "components": [{"type": "Animation", "clips": [{"name": "Open"}], "playAutomatically": false}]},
-      {"name": "DoorZone", "position": [0, 0, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true},
+      {"name": "DoorLeaf", "components": [{"type": "ClipPlayer", "clips": [{"name": "Open"}], "autoPlay": false}]},
+      {"name": "DoorZone", "position": [0, 0, 0], "components": [{"type": "BoxShape", "size": [2, 2, 2], "isTrigger": true},
         {"type": "Door", "Doro": "Open", "Dor": "DoorLeaf"}]},
-      {"name": "Gate", "position": [0, 0, 10], "components": [{"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true},
+      {"name": "Gate", "position": [0, 0, 10], "components": [{"type": "BoxShape", "size": [2, 2, 2], "isTrigger": true},
         {"type": "ColEnt", "OnEnter": [{"call": "Counts/A.SetActive", "arg": false}]}]},
-      {"name": "CartZone", "position": [20, 0, 0], "components": [{"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true},
+      {"name": "CartZone", "position": [20, 0, 0], "components": [{"type": "BoxShape", "size": [2, 2, 2], "isTrigger": true},
         {"type": "ColEntOtherTag", "Tag": "Cart", "OnEnter": [{"call": "Counts/B.SetActive", "arg": false}]}]},
-      {"name": "Cart", "tag": "Cart", "position": [20, 0, -20], "components": [{"type": "SphereCollider", "radius": 0.5}]},
+      {"name": "Cart", "tag": "Cart", "position": [20, 0, -20], "components": [{"type": "BallShape", "radius": 0.5}]},
       )" + Scripted::counters() + "]");
   // The hero walks into the cart's zone: not its tag.
   w.obj("Hero")->setPosition({20, 0, 0});
@@ -269,14 +269,14 @@ TEST(OneShotTriggers, FireOnceForTheHeroOrTheirTagAndThenGo) {
   EXPECT_TRUE(w.obj("CartZone"));
   w.obj("Hero")->setPosition({0, 0, 0});
   w.frames(2);
-  EXPECT_TRUE(w.comp<Animation>("DoorLeaf")->isPlaying("Open"));
+  EXPECT_TRUE(w.comp<ClipPlayer>("DoorLeaf")->isPlaying("Open"));
   EXPECT_EQ(w.log().count("Degdi"), 1u);
   EXPECT_FALSE(w.obj("DoorZone"));
   w.obj("Hero")->setPosition({0, 0, 10});
   w.obj("Cart")->setPosition({20, 0, 0});
   w.frames(2);
-  EXPECT_FALSE(w.obj("Counts/A")->activeSelf());
-  EXPECT_FALSE(w.obj("Counts/B")->activeSelf());
+  EXPECT_FALSE(w.obj("Counts/A")->ownActive());
+  EXPECT_FALSE(w.obj("Counts/B")->ownActive());
   EXPECT_FALSE(w.obj("Gate"));
   EXPECT_FALSE(w.obj("CartZone"));
 }
@@ -291,18 +291,18 @@ TEST(MovementDetect, NothingWhileTheJoystickRestsThenOnceOnTheFirstPush) {
   w.engine->module<Input>().setJoystick({0, 0});
   w.run(1.4f);
   EXPECT_TRUE(w.obj("Hint"));
-  EXPECT_TRUE(w.obj("Counts/B")->activeSelf());
+  EXPECT_TRUE(w.obj("Counts/B")->ownActive());
   w.engine->module<Input>().setJoystick({0, 0.01f});
   w.run(0.2f);
   EXPECT_FALSE(w.obj("Hint"));
-  EXPECT_FALSE(w.obj("Counts/A")->activeSelf());
-  EXPECT_FALSE(w.obj("Counts/B")->activeSelf());
+  EXPECT_FALSE(w.obj("Counts/A")->ownActive());
+  EXPECT_FALSE(w.obj("Counts/B")->ownActive());
 }
 
 TEST(SpeedUp, PushesItsBodyAlongItsForwardAxisOnce) {
   Scripted w;
   w.loadScene(R"([{"name": "Cart", "rotation": [0, 90, 0], "components": [
-      {"type": "RigidBody", "useGravity": false, "mass": 10}, {"type": "SpeedUp"}]}])");
+      {"type": "RigidBody", "falls": false, "mass": 10}, {"type": "SpeedUp"}]}])");
   w.frames(3);
   const Vec3 v = w.comp<RigidBody>("Cart")->velocity();
   EXPECT_GT(v.x, 0.5f);

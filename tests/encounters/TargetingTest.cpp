@@ -5,7 +5,7 @@
 #include "encounters/DusmanaBak.h"
 #include "encounters/EnemyCan.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenRect.h"
 #include "platform/scene/Screen.h"
 #include "support/GameWorld.h"
 
@@ -25,7 +25,7 @@ class Targeting : public ::testing::Test {
       {"name": "Foe", "tag": "Enemy", "position": )" + foePos + R"(, "components": [
         {"type": "HealthController", "maxHealth": 120}]},
       {"name": "HUD", "components": [{"type": "EnemyCan", "canbar": "HUD/Bar/Fill#Image", "Enemmi": "HUD/Bar"}],
-       "children": [{"name": "Bar", "active": false, "components": [{"type": "RectTransform"}],
+       "children": [{"name": "Bar", "active": false, "components": [{"type": "ScreenRect"}],
                      "children": [{"name": "Fill", "components": [{"type": "Image"}]}]}]}])");
   }
   DusmanaBak& lock() { return *w.comp<DusmanaBak>("Player"); }
@@ -104,15 +104,15 @@ TEST(RectTrans, NearlySquareScreensStretchThePanelAndMoveTheJoystickAndEnemyDisp
   for (const Case c : {Case{1024, 768, true}, Case{1510, 1000, true}, Case{1920, 1080, false}}) {
     GameWorld w;
     w.engine->module<Screen>().setSize(c.width, c.height);
-    w.loadScene(R"([{"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
+    w.loadScene(R"([{"name": "Canvas", "components": [{"type": "ScreenRect"}], "children": [
       {"name": "Controls", "components": [
-        {"type": "RectTransform", "anchorMin": [0.2, 0.2], "anchorMax": [0.8, 0.8], "sizeDelta": [10, 10]},
+        {"type": "ScreenRect", "anchorMin": [0.2, 0.2], "anchorMax": [0.8, 0.8], "size": [10, 10]},
         {"type": "RectTrans", "Enemy": "Canvas/EnemyDisplay"}],
-       "children": [{"name": "Analog", "components": [{"type": "RectTransform", "anchoredPosition": [5, 5]}]}]},
-      {"name": "EnemyDisplay", "components": [{"type": "RectTransform", "anchoredPosition": [7, 7]}]}]}])");
-    auto* panel = w.comp<RectTransform>("Canvas/Controls");
-    auto* analog = w.comp<RectTransform>("Canvas/Controls/Analog");
-    auto* enemy = w.comp<RectTransform>("Canvas/EnemyDisplay");
+       "children": [{"name": "Analog", "components": [{"type": "ScreenRect", "anchoredPosition": [5, 5]}]}]},
+      {"name": "EnemyDisplay", "components": [{"type": "ScreenRect", "anchoredPosition": [7, 7]}]}]}])");
+    auto* panel = w.comp<ScreenRect>("Canvas/Controls");
+    auto* analog = w.comp<ScreenRect>("Canvas/Controls/Analog");
+    auto* enemy = w.comp<ScreenRect>("Canvas/EnemyDisplay");
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     if (c.rearranged) {
       EXPECT_EQ(panel->anchorMin(), (Vec2{0, 0}));

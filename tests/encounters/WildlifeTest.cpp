@@ -7,11 +7,11 @@
 #include "encounters/PlayAnimationAllObjects.h"
 #include "encounters/RandomSkin.h"
 #include "kit/KitWorld.h"
-#include "platform/anim/Animation.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/anim/Animator.h"
 #include "platform/kit/HealthController.h"
 #include "platform/nav/NavAgent.h"
-#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CapsuleShape.h"
 #include "platform/render/Renderer.h"
 
 using namespace kalkan;
@@ -29,15 +29,15 @@ struct Wild : KitWorld {
     return R"({"name": "Deer", "position": )" + pos + R"(, "components": [
         {"type": "Geyik"},
         {"type": "NavAgent", "speed": 3, "stoppingDistance": 0.5},
-        {"type": "Animation", "clips": [{"name": "Idle", "wrapMode": "Loop", "default": true},
-                                        {"name": "Run", "wrapMode": "Loop"}, {"name": "Dead"}]},
+        {"type": "ClipPlayer", "clips": [{"name": "Idle", "repeat": "Loop", "default": true},
+                                        {"name": "Run", "repeat": "Loop"}, {"name": "Dead"}]},
         {"type": "HealthController", "maxHealth": 20,
          "onDead": [{"call": "Deer#Geyik.Dead"}]},
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.5}],
+        {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.4, "height": 1.5}],
       "children": [
-        {"name": "Sag", "components": [{"type": "SphereCollider", "radius": 3, "isTrigger": true},
+        {"name": "Sag", "components": [{"type": "BallShape", "radius": 3, "isTrigger": true},
                                        {"type": "ColDetect", "sag": )" + flag(sag) + R"(, "sol": )" + flag(sol) + R"(}]},
-        {"name": "Sol", "position": [0, 0, -50], "components": [{"type": "SphereCollider", "radius": 1, "isTrigger": true},
+        {"name": "Sol", "position": [0, 0, -50], "components": [{"type": "BallShape", "radius": 1, "isTrigger": true},
                                        {"type": "ColDetect", "sol": true}]}]})";
   }
   Geyik& geyik() { return *comp<Geyik>("Deer"); }
@@ -59,11 +59,11 @@ TEST(Deer, TheHeroInASensorSendsItEightUnitsAlongTheWorldAxes) {
                 KitWorld::hero("[-30, 0, -30]") + "]");
     w.obj("Deer")->setRotation(Quat::euler(0, 90, 0));  // its own frame does not matter
     w.frames(2);
-    EXPECT_TRUE(w.comp<Animation>("Deer")->isPlaying("Idle"));
+    EXPECT_TRUE(w.comp<ClipPlayer>("Deer")->isPlaying("Idle"));
     w.obj("Hero")->setPosition({10, 0, 11});
     w.frames(1);
     EXPECT_NEAR(distance(w.deerAgent().destination(), c.expected), 0.0f, 1e-3f);
-    EXPECT_TRUE(w.comp<Animation>("Deer")->isPlaying("Run"));
+    EXPECT_TRUE(w.comp<ClipPlayer>("Deer")->isPlaying("Run"));
     EXPECT_EQ(w.geyik().flights(), c.sag && c.sol ? 2 : 1);
   }
 }
@@ -71,7 +71,7 @@ TEST(Deer, TheHeroInASensorSendsItEightUnitsAlongTheWorldAxes) {
 TEST(Deer, AStrangerInTheSensorOnlyRefreshesAndAStayingHeroAddsRefreshesEveryStep) {
   Wild w;
   w.loadScene("[" + KitWorld::floor() + ", " + Wild::deer("[10, 0, 10]", true, false) + R"(,
-      {"name": "Rock", "position": [-30, 0, 0], "components": [{"type": "SphereCollider", "radius": 0.5}]}, )" +
+      {"name": "Rock", "position": [-30, 0, 0], "components": [{"type": "BallShape", "radius": 0.5}]}, )" +
               KitWorld::hero("[-30, 0, -30]") + "]");
   w.obj("Rock")->setPosition({10, 0, 12});
   w.frames(3);
@@ -96,7 +96,7 @@ TEST(Deer, DiesOnceLosesItsCapsuleThenKeepsOnlyItsBody) {
 
   w.comp<HealthController>("Deer")->damage(100);  // its onDead calls Dead
   EXPECT_TRUE(w.geyik().die);
-  EXPECT_TRUE(w.comp<Animation>("Deer")->isPlaying("Dead"));
+  EXPECT_TRUE(w.comp<ClipPlayer>("Deer")->isPlaying("Dead"));
   w.geyik().Dead();  // a second death does nothing
   w.geyik().Sag();
   w.geyik().HitedRun();
@@ -106,15 +106,15 @@ TEST(Deer, DiesOnceLosesItsCapsuleThenKeepsOnlyItsBody) {
   EXPECT_FALSE(w.obj("Deer/Sol"));
   EXPECT_FALSE(w.comp<NavAgent>("Deer"));
   w.run(0.35f);
-  EXPECT_TRUE(w.comp<CapsuleCollider>("Deer"));
+  EXPECT_TRUE(w.comp<CapsuleShape>("Deer"));
   w.run(0.1f);
-  EXPECT_FALSE(w.comp<CapsuleCollider>("Deer"));
+  EXPECT_FALSE(w.comp<CapsuleShape>("Deer"));
   w.run(1.6f);
   SceneObject* body = w.obj("Deer");
   ASSERT_TRUE(body);
-  EXPECT_FALSE(body->getComponent<Geyik>());
-  EXPECT_FALSE(body->getComponent<HealthController>());
-  EXPECT_FALSE(body->getComponent<Animation>());
+  EXPECT_FALSE(body->component<Geyik>());
+  EXPECT_FALSE(body->component<HealthController>());
+  EXPECT_FALSE(body->component<ClipPlayer>());
   w.run(7.0f);  // the bolt's refreshes went with the component
   EXPECT_TRUE(w.obj("Deer"));
 }
@@ -160,10 +160,10 @@ TEST(Eagle, FliesToItsDestinationTurnsTowardsItAndRemovesArrows) {
   w.loadScene("[" + KitWorld::floor() + R"(,
       {"name": "Nest", "position": [0, 0, 30]}, {"name": "Cliff", "position": [30, 0, 0]},
       {"name": "Eagle", "components": [{"type": "NavAgent", "speed": 6},
-        {"type": "SphereCollider", "radius": 1, "isTrigger": true},
+        {"type": "BallShape", "radius": 1, "isTrigger": true},
         {"type": "Eagle", "Destination": "Nest"}]},
       {"name": "Idle", "position": [5, 0, 5], "components": [{"type": "NavAgent"}, {"type": "Eagle"}]},
-      {"name": "Arrow", "tag": "Arrow", "position": [0, 0, -20], "components": [{"type": "SphereCollider", "radius": 0.1}]}])");
+      {"name": "Arrow", "tag": "Arrow", "position": [0, 0, -20], "components": [{"type": "BallShape", "radius": 0.1}]}])");
   NavAgent& a = *w.comp<NavAgent>("Eagle");
   w.run(0.9f);
   EXPECT_FALSE(a.pathPending() || a.hasPath());
@@ -209,15 +209,15 @@ TEST(RandomSkin, HelmetShowsFromADrawOf25AndEveryListIsOptional) {
       "children": [{"name": "Face0"}, {"name": "Face1", "active": false},
                    {"name": "Shield0", "active": false}, {"name": "Shield1", "active": false},
                    {"name": "Helmet", "components": [{"type": "SkinnedMeshRenderer"}]}]}])");
-    EXPECT_EQ(w.obj("Villager/Helmet")->activeSelf(), want >= 25);
+    EXPECT_EQ(w.obj("Villager/Helmet")->ownActive(), want >= 25);
     Random r(seed);
     const int skin = r.range(0, 3), face = r.range(0, 2), shield = r.range(0, 2), helm = r.range(0, 2);
     EXPECT_EQ(w.comp<SkinnedMeshRenderer>("Villager")->material()->name, "Skin" + std::to_string(skin));
     EXPECT_EQ(w.comp<SkinnedMeshRenderer>("Villager/Helmet")->material()->name, "Helm" + std::to_string(helm));
-    EXPECT_EQ(w.obj("Villager/Face0")->activeSelf(), face == 0);
-    EXPECT_EQ(w.obj("Villager/Face1")->activeSelf(), face == 1);
-    EXPECT_EQ(w.obj("Villager/Shield" + std::to_string(shield))->activeSelf(), true);
-    EXPECT_FALSE(w.obj("Villager/Shield" + std::to_string(1 - shield))->activeSelf());
+    EXPECT_EQ(w.obj("Villager/Face0")->ownActive(), face == 0);
+    EXPECT_EQ(w.obj("Villager/Face1")->ownActive(), face == 1);
+    EXPECT_EQ(w.obj("Villager/Shield" + std::to_string(shield))->ownActive(), true);
+    EXPECT_FALSE(w.obj("Villager/Shield" + std::to_string(1 - shield))->ownActive());
   }
   TestWorld bare(registerEncounterTypes, KitWorld::quietOptions());
   bare.loadScene(R"([{"name": "Plain", "components": [{"type": "RandomSkin"}]}])");
@@ -226,7 +226,7 @@ TEST(RandomSkin, HelmetShowsFromADrawOf25AndEveryListIsOptional) {
 
 TEST(Crowd, PlayAnimationStartsTheStateOnEveryAnimatorAndKeepsOneAlreadyPlaying) {
   Wild w;
-  const char* controller = R"({"type": "Animator", "controller": {"states": [{"name": "Idle", "length": 1, "loop": true},
+  const char* controller = R"({"type": "Animator", "graph": {"states": [{"name": "Idle", "length": 1, "loop": true},
       {"name": "Cheer", "length": 2, "loop": true}], "defaultState": "Idle"}})";
   w.loadScene(std::string(R"([{"name": "A", "components": [)") + controller + R"(]},
       {"name": "B", "components": [)" + controller + R"(]}, {"name": "Gone"},

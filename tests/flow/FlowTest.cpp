@@ -19,28 +19,28 @@ namespace {
 struct FlowTest : ::testing::Test {
   TestWorld w{TestWorld::GameContent{}};
   Engine& e = *w.engine;
-  const std::string& scene() { return e.module<SceneManager>().activeSceneName(); }
+  const std::string& scene() { return e.module<SceneLoader>().activeSceneName(); }
   void tap(const std::string& path) {
     Button* b = w.comp<Button>(path);
     ASSERT_TRUE(b) << path;
     b->click();
   }
-  bool overlayShown() { return LoadingScreen::instance && LoadingScreen::instance->object().activeSelf(); }
+  bool overlayShown() { return LoadingScreen::instance && LoadingScreen::instance->object().ownActive(); }
   double runUntilScene(const std::string& name, float max = 10) {
-    double t0 = e.clock().unscaledTime();
+    double t0 = e.clock().realTime();
     EXPECT_TRUE(w.runUntil([&] { return scene() == name; }, max)) << "never reached " << name;
-    return e.clock().unscaledTime() - t0;
+    return e.clock().realTime() - t0;
   }
 };
 
 TEST_F(FlowTest, SplashLoadsItsNextSceneAfterFiveAndAQuarterSeconds) {
   w.loadContentScene("Splash");
-  double started = e.clock().unscaledTime();
+  double started = e.clock().realTime();
   w.run(5.8f);
   EXPECT_EQ(scene(), "Splash");
   ASSERT_TRUE(w.runUntil([&] { return scene() == "Menu"; }, 0.2f));
   // Asked for at 5.85 s, in place on the next frame.
-  EXPECT_NEAR(e.clock().unscaledTime() - started, 5.85 + 1.0 / 60, 1.0 / 60);
+  EXPECT_NEAR(e.clock().realTime() - started, 5.85 + 1.0 / 60, 1.0 / 60);
 }
 
 TEST_F(FlowTest, OverlayShowsTheNewSceneWhenTheBarIsFullAndIsGoneAsLongAfter) {
@@ -51,9 +51,9 @@ TEST_F(FlowTest, OverlayShowsTheNewSceneWhenTheBarIsFullAndIsGoneAsLongAfter) {
   EXPECT_GT(shown, 0.8);   // never before the bar is full
   EXPECT_LT(shown, 0.9);
   EXPECT_FLOAT_EQ(LoadingScreen::instance->LoadBar, 1.0f);
-  double t0 = e.clock().unscaledTime();
+  double t0 = e.clock().realTime();
   ASSERT_TRUE(w.runUntil([&] { return !overlayShown(); }, 3));
-  EXPECT_NEAR(e.clock().unscaledTime() - t0, 0.8, 0.1);
+  EXPECT_NEAR(e.clock().realTime() - t0, 0.8, 0.1);
   EXPECT_FLOAT_EQ(e.clock().timeScale(), 1.0f);
 }
 
@@ -66,7 +66,7 @@ TEST_F(FlowTest, OfflineHoldFreezesTheFadeOutUntilTheNetworkReturns) {
   SceneObject* notice = LoadingScreen::instance->NotConnected.get();
   ASSERT_TRUE(notice);
   EXPECT_EQ(e.clock().timeScale(), 0.0f);
-  EXPECT_TRUE(notice->activeSelf());
+  EXPECT_TRUE(notice->ownActive());
   EXPECT_FALSE(LoadingScreen::instance->horse->enabled());
   float caption = LoadingScreen::instance->text->alpha();
   w.run(5);
@@ -75,7 +75,7 @@ TEST_F(FlowTest, OfflineHoldFreezesTheFadeOutUntilTheNetworkReturns) {
   e.module<Services>().system().setOnline(true);
   ASSERT_TRUE(w.runUntil([&] { return !overlayShown(); }, 3));
   EXPECT_EQ(e.clock().timeScale(), 1.0f);
-  EXPECT_FALSE(notice->activeSelf());
+  EXPECT_FALSE(notice->ownActive());
 }
 
 TEST_F(FlowTest, ASecondLoadReusesTheInstanceWithANewBackgroundAndFromTheLeftAlphas) {
@@ -98,7 +98,7 @@ TEST_F(FlowTest, ASecondLoadReusesTheInstanceWithANewBackgroundAndFromTheLeftAlp
   EXPECT_EQ(e.findWithTag("Untagged").size() > 0, true);
   int overlays = 0;
   for (auto& o : e.objects())
-    if (o && o->getComponent<LoadingScreen>()) ++overlays;
+    if (o && o->component<LoadingScreen>()) ++overlays;
   EXPECT_EQ(overlays, 1);
 }
 
@@ -113,7 +113,7 @@ TEST_F(FlowTest, ARequestWhileAnotherIsHeldReplacesIt) {
   EXPECT_EQ(scene(), "Level1");  // the dropped load of Level2 never activates
   // The same when the earlier load was already on its way in at the next frame.
   tap("Canvas/MenuButton");
-  ASSERT_TRUE(w.runUntil([&] { return e.module<SceneManager>().changePending(); }, 2));
+  ASSERT_TRUE(w.runUntil([&] { return e.module<SceneLoader>().changePending(); }, 2));
   tap("Canvas/RestartButton");
   std::vector<std::string> seen;
   w.runUntil([&] {

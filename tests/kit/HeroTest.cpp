@@ -96,7 +96,7 @@ TEST(KitHero, MessageShowsForItsTimeEvenWhilePaused) {
   EXPECT_EQ(&hud, w.comp<HudMessage>("HUD")) << "the scene's display, though it was not set";
   EXPECT_EQ(hud.currentMessage(), "Health is Full");
   EXPECT_EQ(w.comp<Text>("HUD/Line")->text(), "Health is Full");
-  EXPECT_TRUE(w.obj("HUD/Line")->activeInHierarchy());
+  EXPECT_TRUE(w.obj("HUD/Line")->active());
   EXPECT_EQ(hud.typeInfo().field("message")->get(hud), "Health is Full");
   w.engine->clock().setTimeScale(0.0f);
   w.run(1.9f);
@@ -104,7 +104,7 @@ TEST(KitHero, MessageShowsForItsTimeEvenWhilePaused) {
   w.run(0.2f);
   EXPECT_FALSE(hud.isShowing());
   EXPECT_EQ(hud.currentMessage(), "");
-  EXPECT_FALSE(w.obj("HUD/Line")->activeInHierarchy());
+  EXPECT_FALSE(w.obj("HUD/Line")->active());
   // A new message replaces the old and gets its own time.
   pic->showMessage("one", 1.0f);
   w.run(0.5f);

@@ -34,14 +34,14 @@ class KitWorld : public TestWorld {
         {"type": "PlayerInputController"},
         {"type": "ItemManager"},
         {"type": "SwimmingAction"},
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]})";
+        {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]})";
   }
   static std::string soldier(const std::string& name, const std::string& pos, const std::string& fields = "") {
     return R"({"name": ")" + name + R"(", "tag": "Enemy", "position": )" + pos + R"(, "components": [
         {"type": "MeleeSoldierAI")" +
            (fields.empty() ? "" : ", " + fields) + R"(},
         {"type": "NavAgent", "speed": 3.5},
-        {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]})";
+        {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}]})";
   }
 
   PlayerCharacter& heroChar() { return *comp<PlayerCharacter>("Hero"); }

@@ -12,7 +12,7 @@ using kalkan::test::KitWorld;
 namespace {
 std::string water(const std::string& name, const std::string& layer, const std::string& pos = "[0, 0, 20]") {
   return R"({"name": ")" + name + R"(", "layer": ")" + layer + R"(", "position": )" + pos +
-         R"(, "components": [{"type": "BoxCollider", "size": [10, 4, 10], "isTrigger": true}]})";
+         R"(, "components": [{"type": "BoxShape", "size": [10, 4, 10], "isTrigger": true}]})";
 }
 }  // namespace
 
@@ -83,7 +83,7 @@ TEST(KitHorse, MountAndDismountRaiseTheirEventsAndTheHorseCarriesTheHero) {
     {"name": "Horse", "position": [3, 0, 0], "components": [
       {"type": "Horse", "speed": 8, "saddleHeight": 1.2},
       {"type": "HorseDamageable"},
-      {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.6, "height": 2}]}])");
+      {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.6, "height": 2}]}])");
   auto* horse = w.comp<Horse>("Horse");
   std::vector<std::string> events;
   horse->onMount.addListener([&] { events.push_back("mount"); });
@@ -121,7 +121,7 @@ TEST(KitHorse, SwimmingHorseCallsTheDamageableHooksThroughSceneData) {
       {"type": "Horse", "onStartSwimming": [{"call": "Horse#HorseDamageable.SwimEnter"}],
                         "onStopSwimming": [{"call": "Horse#HorseDamageable.SwimExit"}]},
       {"type": "HorseDamageable"},
-      {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.6, "height": 2}]}])");
+      {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.6, "height": 2}]}])");
   std::vector<std::string> calls;
   auto& hooks = HorseDamageable::hooks(*w.engine);
   hooks.swimEnter = [&](HorseDamageable&) { calls.push_back("enter"); };

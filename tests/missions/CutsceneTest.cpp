@@ -18,8 +18,8 @@ class Cutscene : public ::testing::Test {
   void load(const std::string& moves) {
     w.loadScene(R"([
       {"name": "Player", "tag": "Player", "components": [{"type": "PlayerCharacter"}, {"type": "PlayerInputController"}]},
-      {"name": "HUD", "components": [{"type": "RectTransform"}], "children": [
-        {"name": "Controls", "components": [{"type": "RectTransform"}, {"type": "RectTrans"}]},
+      {"name": "HUD", "components": [{"type": "ScreenRect"}], "children": [
+        {"name": "Controls", "components": [{"type": "ScreenRect"}, {"type": "RectTrans"}]},
         {"name": "Black", "active": false, "components": [{"type": "Image", "color": [0, 0, 0, 0]}]}]},
       {"name": "Cutscene", "components": [{"type": "MissionCamera", "blackScreen": "HUD/Black#Image",
           "camMovements": [)" + moves + R"(]}],

@@ -110,16 +110,16 @@ TEST_F(Missions, TheWolfGoesAfterTwoSecondsUnlessChosenAndThenFollowsBozkurtAcik
     w.prefs().setInt("Bozkurt", c.chosen);
     load(c.bozkurtAcik);
     SCOPED_TRACE(std::to_string(c.chosen) + (c.bozkurtAcik ? " BozkurtAcik" : ""));
-    EXPECT_EQ(w.obj("Wolf")->activeSelf(), c.activeAtStart);
+    EXPECT_EQ(w.obj("Wolf")->ownActive(), c.activeAtStart);
     runTo(2.1);
     if (c.chosen != 1) {
       EXPECT_EQ(w.obj("Wolf"), nullptr);
       mission().BozkurtActive();  // nothing left to bring in
     } else {
       ASSERT_NE(w.obj("Wolf"), nullptr);
-      EXPECT_EQ(w.obj("Wolf")->activeSelf(), c.activeAtStart);
+      EXPECT_EQ(w.obj("Wolf")->ownActive(), c.activeAtStart);
       mission().BozkurtActive();
-      EXPECT_TRUE(w.obj("Wolf")->activeSelf());
+      EXPECT_TRUE(w.obj("Wolf")->ownActive());
     }
   }
 }

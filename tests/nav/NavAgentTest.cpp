@@ -101,20 +101,20 @@ TEST_F(NavTest, DestinationOffTheSurfaceIsClampedToItsNearestPoint) {
 TEST_F(NavTest, AgentMovedOffTheSurfaceStandsStillAndRefusesDestinations) {
   ASSERT_TRUE(agent->setDestination({8, 0, 0}));
   w.run(0.5f);
-  EXPECT_TRUE(agent->isOnNavMesh());
+  EXPECT_TRUE(agent->onSurface());
   walker->setPosition({50, 0, 0});
-  EXPECT_FALSE(agent->isOnNavMesh());
+  EXPECT_FALSE(agent->onSurface());
   EXPECT_FALSE(agent->setDestination({0, 0, 5}));
   w.run(1);
   EXPECT_EQ(walker->position(), Vec3(50, 0, 0));
   EXPECT_EQ(agent->velocity(), Vec3::zero());
-  EXPECT_FALSE(agent->isOnNavMesh());
+  EXPECT_FALSE(agent->onSurface());
 
   walker->setPosition({0, 3, 0});  // above the floor, out of reach
-  EXPECT_FALSE(agent->isOnNavMesh());
+  EXPECT_FALSE(agent->onSurface());
 
   walker->setPosition({0, 0, 0});  // back on: walks on to the old destination
-  EXPECT_TRUE(agent->isOnNavMesh());
+  EXPECT_TRUE(agent->onSurface());
   EXPECT_GT(walkToArrival(10), 0.0f);
   EXPECT_NEAR(walker->position().x, 7.5f, 0.05f);
 }
@@ -155,9 +155,9 @@ TEST_F(NavTest, ResetPathDropsThePathAndWarpPlacesOnTheSurfaceOnly) {
   w.run(1);
   EXPECT_EQ(walker->position(), at);
 
-  EXPECT_FALSE(agent->warp({40, 0, 0}));
+  EXPECT_FALSE(agent->placeAt({40, 0, 0}));
   EXPECT_EQ(walker->position(), at);
-  EXPECT_TRUE(agent->warp({-5, 0.5f, 5}));
+  EXPECT_TRUE(agent->placeAt({-5, 0.5f, 5}));
   EXPECT_EQ(walker->position(), Vec3(-5, 0, 5));  // at walking height
   EXPECT_EQ(agent->nextPosition(), Vec3(-5, 0, 5));
 }
@@ -179,7 +179,7 @@ TEST_F(NavTest, TurnsTowardsItsMotionAtAngularSpeed) {
 
 TEST_F(NavTest, DisabledOrDestroyedSurfaceIsNotWalkable) {
   w.comp<NavSurface>("Floor")->setEnabled(false);
-  EXPECT_FALSE(agent->isOnNavMesh());
+  EXPECT_FALSE(agent->onSurface());
   EXPECT_FALSE(agent->setDestination({3, 0, 0}));
   w.comp<NavSurface>("Floor")->setEnabled(true);
   EXPECT_TRUE(agent->setDestination({3, 0, 0}));
@@ -190,7 +190,7 @@ TEST_F(NavTest, DisabledOrDestroyedSurfaceIsNotWalkable) {
   Vec3 at = walker->position();
   w.run(0.5f);
   EXPECT_EQ(walker->position(), at);
-  EXPECT_FALSE(agent->isOnNavMesh());
+  EXPECT_FALSE(agent->onSurface());
   EXPECT_EQ(agent->velocity(), Vec3::zero());
 }
 
@@ -209,7 +209,7 @@ TEST(NavShapes, AgentKeepsToTheUnionOfAreasAndMovingSurfacesCarryTheirAreas) {
   bool stayedOn = true;
   ASSERT_TRUE(w.runUntil(
       [&] {
-        stayedOn = stayedOn && agent->isOnNavMesh();
+        stayedOn = stayedOn && agent->onSurface();
         return agent->hasPath() && agent->remainingDistance() <= 1e-3f;
       },
       20));
@@ -220,8 +220,8 @@ TEST(NavShapes, AgentKeepsToTheUnionOfAreasAndMovingSurfacesCarryTheirAreas) {
 
   w.obj("Ground")->setPosition({100, 2, 0});
   w.frames(1);
-  EXPECT_FALSE(agent->isOnNavMesh());
-  EXPECT_TRUE(agent->warp({100, 2, 0}));
+  EXPECT_FALSE(agent->onSurface());
+  EXPECT_TRUE(agent->placeAt({100, 2, 0}));
 }
 
 TEST(NavShapes, BadAreasAreLoadErrorsNamingTheField) {

@@ -18,7 +18,7 @@ namespace {
 // A wall across the floor at z = 0 from x = -20 to x = 12, leaving a gap at 12..20.
 constexpr const char* kWall =
     R"({"name": "Wall", "layer": "Walls", "position": [-4, 1.5, 0], "components": [
-         {"type": "BoxCollider", "size": [32, 3, 1]}]})";
+         {"type": "BoxShape", "size": [32, 3, 1]}]})";
 
 bool crossesWall(const Vec3& from, const Vec3& to) {
   // Stepping over z = 0 anywhere along the wall's length (with an agent's width of slack).
@@ -151,11 +151,11 @@ TEST(NavMesh, ClosedDoorBlocksAndAnOpenOneLetsThrough) {
   // A closed ring: the only way from inside to outside is the door in its south side.
   w.loadScene(R"([
     {"name": "Floor", "components": [{"type": "NavSurface", "areas": [{"size": [40, 40]}]}]},
-    {"name": "N", "layer": "Walls", "position": [0, 1, 6], "components": [{"type": "BoxCollider", "size": [13, 2, 1]}]},
-    {"name": "E", "layer": "Walls", "position": [6, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 2, 13]}]},
-    {"name": "W", "layer": "Walls", "position": [-6, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 2, 13]}]},
-    {"name": "SW", "layer": "Walls", "position": [-4, 1, -6], "components": [{"type": "BoxCollider", "size": [5, 2, 1]}]},
-    {"name": "SE", "layer": "Walls", "position": [4, 1, -6], "components": [{"type": "BoxCollider", "size": [5, 2, 1]}]},
+    {"name": "N", "layer": "Walls", "position": [0, 1, 6], "components": [{"type": "BoxShape", "size": [13, 2, 1]}]},
+    {"name": "E", "layer": "Walls", "position": [6, 1, 0], "components": [{"type": "BoxShape", "size": [1, 2, 13]}]},
+    {"name": "W", "layer": "Walls", "position": [-6, 1, 0], "components": [{"type": "BoxShape", "size": [1, 2, 13]}]},
+    {"name": "SW", "layer": "Walls", "position": [-4, 1, -6], "components": [{"type": "BoxShape", "size": [5, 2, 1]}]},
+    {"name": "SE", "layer": "Walls", "position": [4, 1, -6], "components": [{"type": "BoxShape", "size": [5, 2, 1]}]},
     {"name": "Door", "position": [0, 1, -6], "components": [{"type": "NavObstacle", "size": [3.2, 2, 1]}]},
     {"name": "A", "position": [0, 0, 0], "components": [{"type": "NavAgent", "speed": 5}]}
   ])");

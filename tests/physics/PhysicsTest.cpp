@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "platform/core/Random.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/physics/BoxShape.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/physics/SphereCollider.h"
+#include "platform/physics/BallShape.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -23,32 +23,32 @@ class Recorder : public Component {
   int enters = 0, stays = 0, exits = 0, collisions = 0;
   std::vector<std::uint64_t> stayStep;
   std::uint64_t enterStep = 0;
-  Collision lastCollision;
+  Contact lastContact;
   std::function<void(Recorder&, const std::string& kind, Collider& other)> action;
 
   void note(const std::string& kind, const std::string& other) {
     if (journal) journal->push_back(object().name() + ":" + kind + ":" + other);
   }
   std::uint64_t step() const { return engine().module<Physics>().stepCount(); }
-  void onTriggerEnter(Collider& o) override {
+  void onZoneEnter(Collider& o) override {
     ++enters;
     enterStep = step();
     note("enter", o.object().name());
     if (action) action(*this, "enter", o);
   }
-  void onTriggerStay(Collider& o) override {
+  void onZoneStay(Collider& o) override {
     ++stays;
     stayStep.push_back(step());
     if (action) action(*this, "stay", o);
   }
-  void onTriggerExit(Collider& o) override {
+  void onZoneLeave(Collider& o) override {
     ++exits;
     note("exit", o.object().name());
     if (action) action(*this, "exit", o);
   }
-  void onCollisionEnter(Collision& c) override {
+  void onContact(Contact& c) override {
     ++collisions;
-    lastCollision = c;
+    lastContact = c;
     note("collision", c.object ? c.object->name() : "?");
   }
 };
@@ -75,12 +75,12 @@ struct PhysicsTest : ::testing::Test {
 };
 
 constexpr const char* kZoneAndMover = R"([
-  {"name": "Zone", "components": [{"type": "BoxCollider", "size": [4, 4, 4], "isTrigger": true},
+  {"name": "Zone", "components": [{"type": "BoxShape", "size": [4, 4, 4], "isTrigger": true},
                                   {"type": "Recorder"}]},
   {"name": "Mover", "position": [10, 0, 0],
-   "components": [{"type": "SphereCollider", "radius": 0.5}, {"type": "Recorder"}]}])";
+   "components": [{"type": "BallShape", "radius": 0.5}, {"type": "Recorder"}]}])";
 
-TEST_F(PhysicsTest, TriggerEntersThenStaysFromTheNextStepThenExits) {
+TEST_F(PhysicsTest, ZoneEntersThenStaysFromTheNextStepThenLeaves) {
   w.loadScene(kZoneAndMover);
   Recorder* zone = rec("Zone");
   Recorder* mover = rec("Mover");
@@ -117,9 +117,9 @@ TEST_F(PhysicsTest, TriggerEntersThenStaysFromTheNextStepThenExits) {
 TEST_F(PhysicsTest, MovingFromOneTriggerToAnotherInOneStepExitsBeforeItEnters) {
   // B joins the world before A, so ordering by pair alone would put B's enter first.
   w.loadScene(R"([
-    {"name": "B", "position": [20, 0, 0], "components": [{"type": "BoxCollider", "size": [4, 4, 4], "isTrigger": true}]},
-    {"name": "A", "components": [{"type": "BoxCollider", "size": [4, 4, 4], "isTrigger": true}]},
-    {"name": "Mover", "components": [{"type": "SphereCollider", "radius": 0.5}, {"type": "Recorder"}]}])");
+    {"name": "B", "position": [20, 0, 0], "components": [{"type": "BoxShape", "size": [4, 4, 4], "isTrigger": true}]},
+    {"name": "A", "components": [{"type": "BoxShape", "size": [4, 4, 4], "isTrigger": true}]},
+    {"name": "Mover", "components": [{"type": "BallShape", "radius": 0.5}, {"type": "Recorder"}]}])");
   Recorder* mover = rec("Mover");
   w.frames(1);
   journal.clear();
@@ -154,7 +154,7 @@ TEST_F(PhysicsTest, LeavingTheWorldEndsContactsWithoutAnExitAndComingBackEntersA
     const char* otherPath = std::string(c.who) == "Zone" ? "Mover" : "Zone";
     Recorder* other = world.comp<Recorder>(otherPath);
     switch (c.how) {
-      case Leave::DisableCollider: leaver->getComponent<Collider>()->setEnabled(false); break;
+      case Leave::DisableCollider: leaver->component<Collider>()->setEnabled(false); break;
       case Leave::DeactivateObject: leaver->setActive(false); break;
       case Leave::DestroyObject: world.engine->destroy(leaver); break;
     }
@@ -167,9 +167,9 @@ TEST_F(PhysicsTest, LeavingTheWorldEndsContactsWithoutAnExitAndComingBackEntersA
       EXPECT_EQ(world.engine->module<Physics>().colliderCount(), 1u);
       continue;
     }
-    Recorder* self = leaver->getComponent<Recorder>();
+    Recorder* self = leaver->component<Recorder>();
     EXPECT_EQ(self->exits, 0);
-    if (c.how == Leave::DisableCollider) leaver->getComponent<Collider>()->setEnabled(true);
+    if (c.how == Leave::DisableCollider) leaver->component<Collider>()->setEnabled(true);
     else leaver->setActive(true);
     world.frames(2);
     EXPECT_EQ(other->enters, 2);
@@ -180,14 +180,14 @@ TEST_F(PhysicsTest, LeavingTheWorldEndsContactsWithoutAnExitAndComingBackEntersA
 
 TEST_F(PhysicsTest, ZoneThatDisablesItsOwnTriggerWhileTheHeroIsInsideNeverSeesHimLeave) {
   w.loadScene(R"([
-    {"name": "Zone", "components": [{"type": "BoxCollider", "size": [4, 4, 4], "isTrigger": true},
+    {"name": "Zone", "components": [{"type": "BoxShape", "size": [4, 4, 4], "isTrigger": true},
                                     {"type": "Recorder"}]},
-    {"name": "Hero", "tag": "Player", "components": [{"type": "CapsuleCollider"}, {"type": "Recorder"}]}])");
+    {"name": "Hero", "tag": "Player", "components": [{"type": "CapsuleShape"}, {"type": "Recorder"}]}])");
   Recorder* zone = rec("Zone");
   Recorder* hero = rec("Hero");
   zone->action = [](Recorder& self, const std::string& kind, Collider& other) {
-    if (kind == "stay" && other.object().compareTag("Player") && self.stays == 3)
-      self.getComponent<Collider>()->setEnabled(false);
+    if (kind == "stay" && other.object().hasTag("Player") && self.stays == 3)
+      self.component<Collider>()->setEnabled(false);
   };
   w.frames(10);
   EXPECT_EQ(zone->stays, 3);
@@ -203,20 +203,20 @@ TEST_F(PhysicsTest, HandlersThatDestroySpawnAndDisableDuringDispatchAreSafe) {
   // destroys each arrow and spawns a marker collider in its place; a second zone must
   // not hear of a destroyed arrow, and the marker is met on the next step.
   w.loadScene(R"([
-    {"name": "Eater", "components": [{"type": "BoxCollider", "size": [6, 6, 6], "isTrigger": true},
+    {"name": "Eater", "components": [{"type": "BoxShape", "size": [6, 6, 6], "isTrigger": true},
                                      {"type": "Recorder"}]},
-    {"name": "Watcher", "components": [{"type": "BoxCollider", "size": [6, 6, 6], "isTrigger": true},
+    {"name": "Watcher", "components": [{"type": "BoxShape", "size": [6, 6, 6], "isTrigger": true},
                                        {"type": "Recorder"}]},
-    {"name": "Arrow1", "tag": "Arrow", "position": [50, 0, 0], "components": [{"type": "SphereCollider"}]},
-    {"name": "Arrow2", "tag": "Arrow", "position": [50, 0, 0], "components": [{"type": "SphereCollider"}]},
-    {"name": "Arrow3", "tag": "Arrow", "position": [50, 0, 0], "components": [{"type": "SphereCollider"}]}])");
+    {"name": "Arrow1", "tag": "Arrow", "position": [50, 0, 0], "components": [{"type": "BallShape"}]},
+    {"name": "Arrow2", "tag": "Arrow", "position": [50, 0, 0], "components": [{"type": "BallShape"}]},
+    {"name": "Arrow3", "tag": "Arrow", "position": [50, 0, 0], "components": [{"type": "BallShape"}]}])");
   Recorder* eater = rec("Eater");
   Recorder* watcher = rec("Watcher");
   eater->action = [](Recorder& self, const std::string& kind, Collider& other) {
-    if (kind != "enter" || !other.object().compareTag("Arrow")) return;
+    if (kind != "enter" || !other.object().hasTag("Arrow")) return;
     self.engine().destroy(&other.object());
     SceneObject* marker = self.engine().createObject("Marker");
-    marker->addComponent<SphereCollider>()->isTrigger = true;
+    marker->addComponent<BallShape>()->isTrigger = true;
     marker->addComponent<Recorder>();
   };
   journal.clear();
@@ -238,7 +238,7 @@ TEST_F(PhysicsTest, HandlersThatDestroySpawnAndDisableDuringDispatchAreSafe) {
   // A handler that disables the other side: the other's pending events of the step die.
   SceneObject* hero = w.engine->createObject("Hero");
   hero->setPosition({40, 0, 0});
-  hero->addComponent<SphereCollider>();
+  hero->addComponent<BallShape>();
   eater->action = [](Recorder&, const std::string& kind, Collider& other) {
     if (kind == "enter" && other.object().name() == "Hero") other.setEnabled(false);
   };
@@ -252,14 +252,14 @@ TEST_F(PhysicsTest, HandlersThatDestroySpawnAndDisableDuringDispatchAreSafe) {
 TEST_F(PhysicsTest, LayerChangeIsHonouredAtTheNextStep) {
   w.loadScene(R"([
     {"name": "Water", "layer": "Triggers",
-     "components": [{"type": "BoxCollider", "size": [10, 2, 10], "isTrigger": true}, {"type": "Recorder"}]},
-    {"name": "Horse", "components": [{"type": "SphereCollider"}, {"type": "Recorder"}]}])");
+     "components": [{"type": "BoxShape", "size": [10, 2, 10], "isTrigger": true}, {"type": "Recorder"}]},
+    {"name": "Horse", "components": [{"type": "BallShape"}, {"type": "Recorder"}]}])");
   Recorder* horse = rec("Horse");
   const int water = layerIndex("Water"), triggers = layerIndex("Triggers"), def = layerIndex("Default");
-  physics().ignoreLayerCollision(water, def);
+  physics().ignoreLayers(water, def);
   EXPECT_EQ(horse->enters, 1);
   SceneObject* w2 = w.obj("Water");
-  RaycastHit hit;
+  RayHit hit;
   auto hitsWater = [&](unsigned mask) { return physics().raycast({0, 5, 0}, {0, -1, 0}, 10, hit, mask, true) &&
                                                hit.object == w2; };
   EXPECT_TRUE(hitsWater(layerBit(triggers)));
@@ -278,9 +278,9 @@ TEST_F(PhysicsTest, LayerChangeIsHonouredAtTheNextStep) {
 
 TEST_F(PhysicsTest, TimeScaleZeroFreezesStepsContactsAndBodies) {
   w.loadScene(R"([
-    {"name": "Zone", "components": [{"type": "BoxCollider", "size": [4, 4, 4], "isTrigger": true},
+    {"name": "Zone", "components": [{"type": "BoxShape", "size": [4, 4, 4], "isTrigger": true},
                                     {"type": "Recorder"}]},
-    {"name": "Ball", "position": [20, 10, 0], "components": [{"type": "SphereCollider"}, {"type": "RigidBody"}]}])");
+    {"name": "Ball", "position": [20, 10, 0], "components": [{"type": "BallShape"}, {"type": "RigidBody"}]}])");
   Recorder* zone = rec("Zone");
   SceneObject* ball = w.obj("Ball");
   w.frames(2);
@@ -305,16 +305,16 @@ TEST_F(PhysicsTest, BodiesFallUnderGravityAndComeToRestOnTheGround) {
     float restY;  // ground top is at 0.5
   };
   const Case cases[] = {
-      {R"({"type": "SphereCollider", "radius": 0.5})", 1.0f},
-      {R"({"type": "CapsuleCollider", "radius": 0.3, "height": 2})", 1.5f},
-      {R"({"type": "BoxCollider", "size": [1, 1, 1]})", 1.0f},
-      {R"({"type": "BoxCollider", "size": [1, 1, 1], "center": [0, 0.5, 0]})", 0.5f},
+      {R"({"type": "BallShape", "radius": 0.5})", 1.0f},
+      {R"({"type": "CapsuleShape", "radius": 0.3, "height": 2})", 1.5f},
+      {R"({"type": "BoxShape", "size": [1, 1, 1]})", 1.0f},
+      {R"({"type": "BoxShape", "size": [1, 1, 1], "center": [0, 0.5, 0]})", 0.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shape);
     TestWorld world{registerRecorder, oneStepPerFrame()};
     world.loadScene(std::string(R"([
-      {"name": "Ground", "components": [{"type": "BoxCollider", "size": [40, 1, 40]}, {"type": "Recorder"}]},
+      {"name": "Ground", "components": [{"type": "BoxShape", "size": [40, 1, 40]}, {"type": "Recorder"}]},
       {"name": "Body", "position": [0, 6, 0], "components": [)") +
                     c.shape + R"(, {"type": "RigidBody", "mass": 2}, {"type": "Recorder"}]}])");
     SceneObject* body = world.obj("Body");
@@ -323,27 +323,27 @@ TEST_F(PhysicsTest, BodiesFallUnderGravityAndComeToRestOnTheGround) {
     EXPECT_NEAR(body->position().y, 6.0f - 0.5f * 9.81f * t * t, 0.1f);
     world.run(3.0f);
     EXPECT_NEAR(body->position().y, c.restY, 0.01f);
-    EXPECT_NEAR(body->getComponent<RigidBody>()->velocity().y, 0.0f, 0.25f);
+    EXPECT_NEAR(body->component<RigidBody>()->velocity().y, 0.0f, 0.25f);
     world.run(1.0f);
     EXPECT_NEAR(body->position().y, c.restY, 0.01f);
     // One touching episode, heard on both sides; the ground's side names the body.
-    Recorder* br = body->getComponent<Recorder>();
+    Recorder* br = body->component<Recorder>();
     Recorder* gr = world.comp<Recorder>("Ground");
     EXPECT_EQ(br->collisions, 1);
     EXPECT_EQ(gr->collisions, 1);
-    EXPECT_EQ(br->lastCollision.object.get(), world.obj("Ground"));
-    EXPECT_EQ(gr->lastCollision.object.get(), body);
-    EXPECT_GT(br->lastCollision.normal.y, 0.9f);  // from the ground towards the body
-    EXPECT_LT(gr->lastCollision.normal.y, -0.9f);
-    EXPECT_GT(br->lastCollision.relativeVelocity.y, 5.0f);  // hit at about 10 m/s
+    EXPECT_EQ(br->lastContact.object.get(), world.obj("Ground"));
+    EXPECT_EQ(gr->lastContact.object.get(), body);
+    EXPECT_GT(br->lastContact.normal.y, 0.9f);  // from the ground towards the body
+    EXPECT_LT(gr->lastContact.normal.y, -0.9f);
+    EXPECT_GT(br->lastContact.relativeVelocity.y, 5.0f);  // hit at about 10 m/s
   }
 }
 
 TEST_F(PhysicsTest, BodiesStackOnEachOtherWithoutSinkingOrFlyingApart) {
   w.loadScene(R"([
-    {"name": "Ground", "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
-    {"name": "Low", "position": [0, 1.5, 0], "components": [{"type": "SphereCollider"}, {"type": "RigidBody", "mass": 3}]},
-    {"name": "High", "position": [0.1, 3, 0], "components": [{"type": "BoxCollider"}, {"type": "RigidBody"}]}])");
+    {"name": "Ground", "components": [{"type": "BoxShape", "size": [40, 1, 40]}]},
+    {"name": "Low", "position": [0, 1.5, 0], "components": [{"type": "BallShape"}, {"type": "RigidBody", "mass": 3}]},
+    {"name": "High", "position": [0.1, 3, 0], "components": [{"type": "BoxShape"}, {"type": "RigidBody"}]}])");
   w.run(0.6f);
   EXPECT_NEAR(w.obj("Low")->position().y, 1.0f, 0.05f);
   EXPECT_NEAR(w.obj("High")->position().y, 2.0f, 0.05f);
@@ -353,18 +353,18 @@ TEST_F(PhysicsTest, BodiesStackOnEachOtherWithoutSinkingOrFlyingApart) {
   EXPECT_LT(w.comp<RigidBody>("High")->velocity().magnitude(), 0.3f);
 }
 
-TEST_F(PhysicsTest, CollisionStartsOncePerEpisodeAndNeedsABody) {
+TEST_F(PhysicsTest, ContactStartsOncePerEpisodeAndNeedsABody) {
   w.loadScene(R"([
-    {"name": "Ground", "components": [{"type": "BoxCollider", "size": [40, 1, 40]}, {"type": "Recorder"}]},
-    {"name": "Crate", "position": [5, 0.9, 0], "components": [{"type": "BoxCollider"}]},
-    {"name": "Ball", "position": [0, 1, 0], "components": [{"type": "SphereCollider"}, {"type": "RigidBody"},
+    {"name": "Ground", "components": [{"type": "BoxShape", "size": [40, 1, 40]}, {"type": "Recorder"}]},
+    {"name": "Crate", "position": [5, 0.9, 0], "components": [{"type": "BoxShape"}]},
+    {"name": "Ball", "position": [0, 1, 0], "components": [{"type": "BallShape"}, {"type": "RigidBody"},
                                                            {"type": "Recorder"}]}])");
   Recorder* ball = rec("Ball");
   Recorder* ground = rec("Ground");
   w.run(1.0f);
   EXPECT_EQ(ball->collisions, 1);
   // Sliding along the ground keeps the same episode.
-  w.obj("Ball")->getComponent<RigidBody>()->setVelocity({1, 0, 0});
+  w.obj("Ball")->component<RigidBody>()->setVelocity({1, 0, 0});
   w.run(1.0f);
   EXPECT_EQ(ball->collisions, 1);
   EXPECT_GT(w.obj("Ball")->position().x, 0.5f);
@@ -376,24 +376,24 @@ TEST_F(PhysicsTest, CollisionStartsOncePerEpisodeAndNeedsABody) {
   EXPECT_EQ(ground->collisions, 2);
 }
 
-TEST_F(PhysicsTest, ForceModesScaleByMassAndTime) {
+TEST_F(PhysicsTest, PushModesScaleByMassAndTime) {
   struct Case {
-    ForceMode mode;
+    Push mode;
     float atOnce;      // velocity before any step
     float afterStep;   // after one 0.02 s step
   };
   // A 10 N push on a 2 kg body.
-  const Case cases[] = {{ForceMode::Impulse, 5.0f, 5.0f},
-                        {ForceMode::VelocityChange, 10.0f, 10.0f},
-                        {ForceMode::Force, 0.0f, 0.1f},
-                        {ForceMode::Acceleration, 0.0f, 0.2f}};
-  w.loadScene(R"([{"name": "Body", "components": [{"type": "SphereCollider"},
-                   {"type": "RigidBody", "mass": 2, "useGravity": false}]}])");
+  const Case cases[] = {{Push::Impulse, 5.0f, 5.0f},
+                        {Push::SpeedChange, 10.0f, 10.0f},
+                        {Push::Continuous, 0.0f, 0.1f},
+                        {Push::Acceleration, 0.0f, 0.2f}};
+  w.loadScene(R"([{"name": "Body", "components": [{"type": "BallShape"},
+                   {"type": "RigidBody", "mass": 2, "falls": false}]}])");
   RigidBody* rb = w.comp<RigidBody>("Body");
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     rb->setVelocity({});
-    rb->addForce({10, 0, 0}, c.mode);
+    rb->push({10, 0, 0}, c.mode);
     EXPECT_NEAR(rb->velocity().x, c.atOnce, 1e-5f);
     float x = w.obj("Body")->position().x;
     w.frames(1);
@@ -404,9 +404,9 @@ TEST_F(PhysicsTest, ForceModesScaleByMassAndTime) {
   }
   // Bad data never reaches the integrator.
   rb->setVelocity({});
-  rb->addForce({NAN, 0, 0}, ForceMode::Impulse);
+  rb->push({NAN, 0, 0}, Push::Impulse);
   rb->mass = 0;
-  rb->addForce({1, 0, 0}, ForceMode::Force);
+  rb->push({1, 0, 0}, Push::Continuous);
   w.frames(1);
   EXPECT_TRUE(rb->velocity().isFinite());
   EXPECT_TRUE(w.obj("Body")->position().isFinite());
@@ -414,17 +414,17 @@ TEST_F(PhysicsTest, ForceModesScaleByMassAndTime) {
 
 TEST_F(PhysicsTest, RaycastReturnsTheNearestHitThroughMasksAndTriggers) {
   w.loadScene(R"([
-    {"name": "Mist", "position": [3, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]},
-    {"name": "Near", "layer": "Water", "position": [5, 0, 0], "components": [{"type": "BoxCollider"}]},
-    {"name": "Far", "position": [15, 0, 0], "components": [{"type": "SphereCollider", "radius": 1}]},
+    {"name": "Mist", "position": [3, 0, 0], "components": [{"type": "BoxShape", "isTrigger": true}]},
+    {"name": "Near", "layer": "Water", "position": [5, 0, 0], "components": [{"type": "BoxShape"}]},
+    {"name": "Far", "position": [15, 0, 0], "components": [{"type": "BallShape", "radius": 1}]},
     {"name": "Mid", "position": [10, 0, 0], "rotation": [0, 45, 0],
-     "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
-    {"name": "Pole", "position": [20, 0, 0], "components": [{"type": "CapsuleCollider", "radius": 0.5}]}])");
+     "components": [{"type": "BoxShape", "size": [2, 2, 2]}]},
+    {"name": "Pole", "position": [20, 0, 0], "components": [{"type": "CapsuleShape", "radius": 0.5}]}])");
   // Decoys off the ray, enough that the grid walk is used rather than a straight pass.
   for (int i = 0; i < 200; ++i) {
     SceneObject* d = w.engine->createObject("Decoy");
     d->setPosition({static_cast<float>(i % 40) - 10.0f, 0, 6.0f + static_cast<float>(i / 40)});
-    d->addComponent<SphereCollider>();
+    d->addComponent<BallShape>();
   }
   const unsigned noWater = kAllLayers & ~layerBit(layerIndex("Water"));
   struct Case {
@@ -446,7 +446,7 @@ TEST_F(PhysicsTest, RaycastReturnsTheNearestHitThroughMasksAndTriggers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RaycastHit hit;
+    RayHit hit;
     bool got = physics().raycast({0, 0, 0}, {2, 0, 0}, c.maxDistance, hit, c.mask, c.triggers);
     ASSERT_EQ(got, c.hit != nullptr);
     if (!got) {
@@ -459,7 +459,7 @@ TEST_F(PhysicsTest, RaycastReturnsTheNearestHitThroughMasksAndTriggers) {
     EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f * (std::string(c.hit) == "Mid" ? 300 : 1));
   }
   // Spheres and capsules from other sides.
-  RaycastHit hit;
+  RayHit hit;
   ASSERT_TRUE(physics().raycast({15, 10, 0}, {0, -1, 0}, 100, hit));
   EXPECT_EQ(hit.object->name(), "Far");
   EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
@@ -473,17 +473,17 @@ TEST_F(PhysicsTest, RaycastReturnsTheNearestHitThroughMasksAndTriggers) {
 }
 
 TEST_F(PhysicsTest, DegenerateRaysAndSpheresHitNothing) {
-  w.loadScene(R"([{"name": "Box", "components": [{"type": "BoxCollider", "size": [10, 10, 10]}]}])");
+  w.loadScene(R"([{"name": "Box", "components": [{"type": "BoxShape", "size": [10, 10, 10]}]}])");
   const Vec3 dirs[] = {{0, 0, 0}, {NAN, 0, 1}, {INFINITY, 0, 0}, {1e-30f, 0, 0}};
   for (const Vec3& d : dirs) {
-    RaycastHit hit;
+    RayHit hit;
     hit.distance = 7;
     EXPECT_FALSE(physics().raycast({0, 20, 0}, d, 100, hit));
     EXPECT_FALSE(hit.collider);
     EXPECT_EQ(hit.distance, 0.0f);
     EXPECT_TRUE(hit.point.isFinite() && hit.normal.isFinite());
   }
-  RaycastHit hit;
+  RayHit hit;
   EXPECT_FALSE(physics().raycast({0, 20, 0}, {0, -1, 0}, -1, hit));
   EXPECT_FALSE(physics().raycast({0, 20, 0}, {0, -1, 0}, NAN, hit));
   EXPECT_FALSE(physics().raycast({NAN, 20, 0}, {0, -1, 0}, 100, hit));
@@ -494,12 +494,12 @@ TEST_F(PhysicsTest, DegenerateRaysAndSpheresHitNothing) {
 
 TEST_F(PhysicsTest, OverlapSphereFindsTouchingCollidersInJoiningOrder) {
   w.loadScene(R"([
-    {"name": "A", "position": [3, 0, 0], "components": [{"type": "SphereCollider", "radius": 1}]},
-    {"name": "Zone", "position": [-2.5, 0, 0], "components": [{"type": "BoxCollider", "isTrigger": true}]},
+    {"name": "A", "position": [3, 0, 0], "components": [{"type": "BallShape", "radius": 1}]},
+    {"name": "Zone", "position": [-2.5, 0, 0], "components": [{"type": "BoxShape", "isTrigger": true}]},
     {"name": "Corner", "position": [2.5, 2.5, 0], "rotation": [0, 0, 45],
-     "components": [{"type": "BoxCollider", "size": [1, 1, 1]}]},
-    {"name": "Out", "position": [0, 0, 5], "components": [{"type": "SphereCollider", "radius": 1}]},
-    {"name": "W", "layer": "Water", "position": [0, -2, 0], "components": [{"type": "CapsuleCollider", "direction": 0}]}])");
+     "components": [{"type": "BoxShape", "size": [1, 1, 1]}]},
+    {"name": "Out", "position": [0, 0, 5], "components": [{"type": "BallShape", "radius": 1}]},
+    {"name": "W", "layer": "Water", "position": [0, -2, 0], "components": [{"type": "CapsuleShape", "direction": 0}]}])");
   auto names = [](const std::vector<Collider*>& cs) {
     std::vector<std::string> out;
     for (auto* c : cs) out.push_back(c->object().name());
@@ -513,9 +513,9 @@ TEST_F(PhysicsTest, OverlapSphereFindsTouchingCollidersInJoiningOrder) {
 
 TEST_F(PhysicsTest, OrientedBoxTriggerIgnoresWhatOnlyItsBoundsReach) {
   w.loadScene(R"([
-    {"name": "Zone", "rotation": [0, 45, 0], "components": [{"type": "BoxCollider", "size": [4, 2, 4], "isTrigger": true},
+    {"name": "Zone", "rotation": [0, 45, 0], "components": [{"type": "BoxShape", "size": [4, 2, 4], "isTrigger": true},
                                                             {"type": "Recorder"}]},
-    {"name": "Mover", "position": [2.2, 0, 2.2], "components": [{"type": "SphereCollider", "radius": 0.3}]}])");
+    {"name": "Mover", "position": [2.2, 0, 2.2], "components": [{"type": "BallShape", "radius": 0.3}]}])");
   Recorder* zone = rec("Zone");
   w.frames(2);
   EXPECT_EQ(zone->enters, 0);  // inside the rotated box's bounds, outside the box
@@ -540,7 +540,7 @@ TEST_F(PhysicsTest, BroadPhaseFindsExactlyTheOverlappingPairs) {
     Vec3 p{rng.range(-30.0f, 30.0f), rng.range(-5.0f, 5.0f), rng.range(-30.0f, 30.0f)};
     float r = i % 50 == 0 ? rng.range(10.0f, 20.0f) : rng.range(0.2f, 3.0f);
     o->setPosition(p);
-    auto* s = o->addComponent<SphereCollider>();
+    auto* s = o->addComponent<BallShape>();
     s->radius = r;
     s->isTrigger = true;
     balls.push_back({p, r, o->addComponent<Recorder>()});
@@ -569,7 +569,7 @@ TEST_F(PhysicsTest, BroadPhaseFindsExactlyTheOverlappingPairs) {
       if (c <= 0 || bb > 0 || bb * bb - c < 0) continue;
       best = std::min(best, -bb - std::sqrt(bb * bb - c));
     }
-    RaycastHit hit;
+    RayHit hit;
     bool got = physics().raycast(o, d, 1000, hit, kAllLayers, true);
     ASSERT_EQ(got, best < 1e29f) << "ray " << k;
     if (got) {

@@ -23,7 +23,7 @@ struct Equipment : TestWorld {
   // Active flags of U1 L1 U2 L2 U3.
   std::string sets() {
     std::string s;
-    for (const char* p : {"Hero/U1", "Hero/L1", "Hero/U2", "Hero/L2", "Hero/U3"}) s += obj(p)->activeSelf() ? '1' : '0';
+    for (const char* p : {"Hero/U1", "Hero/L1", "Hero/U2", "Hero/L2", "Hero/U3"}) s += obj(p)->ownActive() ? '1' : '0';
     return s;
   }
   ArmorSystem& armour() { return *comp<ArmorSystem>("Hero"); }

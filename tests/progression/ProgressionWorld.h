@@ -73,7 +73,7 @@ class ProgressionWorld : public TestWorld {
   std::string text(const std::string& path) { return comp<Text>(path)->text(); }
   bool active(const std::string& path) {
     SceneObject* o = obj(path);
-    return o && o->activeSelf();
+    return o && o->ownActive();
   }
   std::string heroMessage() { return comp<PlayerInputController>("Hero")->messageDisplay().currentMessage(); }
   // A field as scenarios read it ("HUD#MoneyManager.currentGold").

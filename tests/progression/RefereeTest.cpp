@@ -224,7 +224,7 @@ TEST(RefereeSave, UnlockingWritesTheNextLevelOfLevelScenesOnlyAndAlwaysSaves) {
 class DiskProbe : public Component {
  public:
   static void describe(Describer<DiskProbe>& d) { d.field("dir", &DiskProbe::dir); }
-  void onEnable() override {
+  void onActivate() override {
     OnDisk disk(dir);
     sawUnlock = disk.hasPlain("Level6");
     sawGold = disk.hasProt("CurrentMoney");

@@ -27,7 +27,7 @@ struct Shop {
     EXPECT_TRUE(b) << rel;
     return b && b->click();
   }
-  bool shown(const std::string& rel) { return w.obj(std::string(kShop) + "/" + rel)->activeInHierarchy(); }
+  bool shown(const std::string& rel) { return w.obj(std::string(kShop) + "/" + rel)->active(); }
   // Which of the six buttons show, pair by pair: "E" equip, "B" buy, "-" neither.
   std::string buttons() {
     std::string s;

@@ -46,7 +46,7 @@ TEST(StageContent, TheHeroChosenOnTheStageIsTheHeroOfTheNextLevel) {
   EXPECT_TRUE(w.active("Stage/Stand/Korsel/Armor3_Upper"));
 
   tap(w, "Canvas/Grid/Level2");
-  ASSERT_TRUE(w.runUntil([&] { return w.engine->module<SceneManager>().activeSceneName() == "Level2"; }, 10.0f));
+  ASSERT_TRUE(w.runUntil([&] { return w.engine->module<SceneLoader>().activeSceneName() == "Level2"; }, 10.0f));
   w.frames(2);
   EXPECT_TRUE(w.active("Player/Stand/Korsel"));
   EXPECT_FALSE(w.active("Player/Stand/Velkor"));

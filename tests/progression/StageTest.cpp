@@ -34,10 +34,10 @@ struct Stage : TestWorld {
     std::string s;
     for (const char* p : {"Models/Velkor", "Models/Harvek", "Models/Korsel", "Ui/VelkorText", "Ui/HarvekText",
                           "Ui/KorselText", "Ui/Select", "Ui/Lock"})
-      s += obj(p)->activeSelf() ? '1' : '0';
+      s += obj(p)->ownActive() ? '1' : '0';
     return s;
   }
-  std::string bows() { return std::string(obj("Bows/Yay1")->activeSelf() ? "1" : "0") + (obj("Bows/Yay2")->activeSelf() ? "1" : "0"); }
+  std::string bows() { return std::string(obj("Bows/Yay1")->ownActive() ? "1" : "0") + (obj("Bows/Yay2")->ownActive() ? "1" : "0"); }
   Prefs& prefs() { return engine->prefs(); }
 };
 
@@ -84,7 +84,7 @@ TEST(HeroStage, SecimStoresTheShownHeroForTheNextStartUp) {
   EXPECT_EQ(w.prefs().getInt("Harvek"), 1);
   EXPECT_EQ(w.prefs().getInt("Velkor"), 0);
   EXPECT_EQ(w.prefs().getInt("Korsel"), 0);
-  EXPECT_FALSE(w.obj("Ui/Select")->activeSelf());
+  EXPECT_FALSE(w.obj("Ui/Select")->ownActive());
   // Browsing away without selecting keeps the choice: the next start-up shows Harvek.
   w.c().ButtonSag();
   w.load();
@@ -122,7 +122,7 @@ TEST(RotatePlayer, ASwipeThatBeganOnTheHeroTurnsTheStandUntilItEnds) {
   TestWorld w([](TypeRegistry& r) { registerProgressionTypes(r); });
   w.loadScene(R"([{"name": "Main Camera", "tag": "MainCamera", "position": [0, 1, -10], "components": [{"type": "Camera"}]},
       {"name": "Stand", "components": [{"type": "RotatePlayer"}], "children": [
-        {"name": "Hero", "tag": "Player", "position": [0, 1, 0], "components": [{"type": "SphereCollider", "radius": 1}]}]}])");
+        {"name": "Hero", "tag": "Player", "position": [0, 1, 0], "components": [{"type": "BallShape", "radius": 1}]}]}])");
   Input& in = w.engine->module<Input>();
   auto yaw = [&] { return w.obj("Stand")->eulerAngles().y; };
   // Begins off the hero and moves across it: nothing turns.

@@ -16,7 +16,7 @@ using kalkan::test::ProgressionWorld;
 
 namespace {
 
-const char* kAnimator = R"({"type": "Animator", "controller": {"states": [{"name": "Rest"}, {"name": "Draw"}]}})";
+const char* kAnimator = R"({"type": "Animator", "graph": {"states": [{"name": "Rest"}, {"name": "Draw"}]}})";
 
 // A level's hero, weapon-switch button, water, horse and control panels.
 std::string level() {
@@ -27,18 +27,18 @@ std::string level() {
       {"type": "ItemManager", "onReady": [{"call": "HUD/Switch#Silah.Started"}]},
       {"type": "SwimmingAction", "theAM": "HUD/Switch#ArrowManager"},
       {"type": "BowControl"},
-      {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}],
+      {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.4, "height": 1.8}],
      "children": [{"name": "Bow", "components": [)") +
          kAnimator + R"(]}]},
     {"name": "Water", "layer": "Triggers", "position": [0, 0, 30], "components": [
-      {"type": "BoxCollider", "size": [10, 6, 10], "isTrigger": true}]},
+      {"type": "BoxShape", "size": [10, 6, 10], "isTrigger": true}]},
     {"name": "Horse", "position": [2, 0, 0], "components": [
       {"type": "Horse", "onMount": [{"call": "HUD/Switch#Silah.Bin"}, {"call": "HUD#MountedStartEnd.Mounted"}],
        "onDismount": [{"call": "HUD/Switch#Silah.In"}, {"call": "HUD#MountedStartEnd.UnMounted"}],
        "onStartSwimming": [{"call": "Horse#HorseDamageable.SwimEnter"}],
        "onStopSwimming": [{"call": "Horse#HorseDamageable.SwimExit"}]},
       {"type": "HorseDamageable"}, {"type": "HorseBow"},
-      {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.6, "height": 2}],
+      {"type": "CapsuleShape", "center": [0, 1, 0], "radius": 0.6, "height": 2}],
      "children": [{"name": "Rig", "components": [)" +
          kAnimator + R"(]}]},
     {"name": "HUD", "components": [{"type": "MountedStartEnd", "ThirdUI": "HUD/OnFoot", "HorseUI": "HUD/Riding"}],

@@ -10,7 +10,7 @@
 #include "app/scenario/Scenario.h"
 #include "app/window/Window.h"
 #include "flow/LoadingScreen.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/ui/Layout.h"
 #include "platform/scene/Screen.h"
 #include "support/SdlEvents.h"
@@ -36,7 +36,7 @@ class WindowPlayer : public ::testing::Test {
     session = GameSession::open(o, out, err);
     ASSERT_TRUE(session) << err.str();
     const std::string first = session->content().firstScene();
-    ASSERT_TRUE(session->engine().module<SceneManager>().loadScene(first));
+    ASSERT_TRUE(session->engine().module<SceneLoader>().loadScene(first));
     ASSERT_TRUE(session->startRecording({{"scene", first}}, "a person at the window"));
     std::string why;
     window = test::openTestWindow(*session, {}, why);
@@ -92,11 +92,11 @@ class WindowPlayer : public ::testing::Test {
     frames(1);
   }
   bool inPlay(const std::string& scene) {
-    return engine().module<SceneManager>().activeSceneName() == scene &&
-           (!LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf());
+    return engine().module<SceneLoader>().activeSceneName() == scene &&
+           (!LoadingScreen::instance || !LoadingScreen::instance->object().ownActive());
   }
   void menuToLevel1() {
-    ASSERT_TRUE(framesUntil([&] { return engine().module<SceneManager>().activeSceneName() == "Menu"; }, 1200));
+    ASSERT_TRUE(framesUntil([&] { return engine().module<SceneLoader>().activeSceneName() == "Menu"; }, 1200));
     frames(60);
     click("Canvas/Grid/Level1");
     ASSERT_TRUE(framesUntil([&] { return inPlay("Level1"); }, 1800));
@@ -141,7 +141,7 @@ TEST_F(WindowPlayer, AWindowSessionReplaysHeadless) {
   }
   drag({200, 150}, 6, 0, 20);
   tapKey(SDLK_F3);
-  EXPECT_TRUE(framesUntil([&] { return engine().module<SceneManager>().activeSceneName() == "Menu"; }, 120 * 60));
+  EXPECT_TRUE(framesUntil([&] { return engine().module<SceneLoader>().activeSceneName() == "Menu"; }, 120 * 60));
   tapKey(SDLK_F3);
   frames(60);
   EXPECT_EQ(closeAndReplay(record), 0);
@@ -180,7 +180,7 @@ TEST_F(WindowPlayer, TenMinutesOfPlay) {
       tapKey(SDLK_F3);
       frames(600);
       tapKey(SDLK_F3);
-    } else if (engine().module<SceneManager>().activeSceneName() == "Menu") {
+    } else if (engine().module<SceneLoader>().activeSceneName() == "Menu") {
       click("Canvas/Grid/Level1");
       framesUntil([&] { return inPlay("Level1"); }, 1800);
     } else {

@@ -20,22 +20,22 @@ namespace {
 // the upper right, all laid out on anchors.
 const char* kScene = R"({"objects": [
   {"name": "Hero", "tag": "Player", "components": [
-    {"type": "PlayerCharacter"}, {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8}]},
-  {"name": "Canvas", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
-                                     "sizeDelta": [0, 0]}],
+    {"type": "PlayerCharacter"}, {"type": "CapsuleShape", "radius": 0.4, "height": 1.8}]},
+  {"name": "Canvas", "components": [{"type": "ScreenRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                     "size": [0, 0]}],
    "children": [
     {"name": "Go", "components": [
-      {"type": "RectTransform", "anchorMin": [0.05, 0.05], "anchorMax": [0.3, 0.2], "sizeDelta": [0, 0]},
+      {"type": "ScreenRect", "anchorMin": [0.05, 0.05], "anchorMax": [0.3, 0.2], "size": [0, 0]},
       {"type": "Image", "color": [1, 0, 0, 1]}, {"type": "Button"}],
      "children": [{"name": "Text", "components": [{"type": "Text", "text": "Go"}]}]},
     {"name": "Label", "components": [
-      {"type": "RectTransform", "anchorMin": [0.6, 0.8], "anchorMax": [0.95, 0.9], "sizeDelta": [0, 0]},
+      {"type": "ScreenRect", "anchorMin": [0.6, 0.8], "anchorMax": [0.95, 0.9], "size": [0, 0]},
       {"type": "Text", "text": "WWW 123"}]}]}]})";
 
 struct Box {
   int x0, y0, x1, y1;  // picture pixels, top-left origin
 };
-Box toPicture(const ScreenRect& r, int h) {
+Box toPicture(const PixelRect& r, int h) {
   return {static_cast<int>(r.x0), h - static_cast<int>(r.y1), static_cast<int>(r.x1), h - static_cast<int>(r.y0)};
 }
 bool near(const Color& a, const Color& b, float tol = 0.04f) {

@@ -10,9 +10,9 @@ namespace {
 class EnableWatcher : public Component {
  public:
   bool sawChildActive = false;
-  void onEnable() override {
+  void onActivate() override {
     SceneObject* c = object().child(0);
-    sawChildActive = c && c->activeInHierarchy();
+    sawChildActive = c && c->active();
   }
 };
 

@@ -33,12 +33,12 @@ class Probe : public Component {
     if (journal) journal->push_back(label + ":" + what);
   }
   void onCreate() override { note("create"); }
-  void onEnable() override { note("enable"); }
+  void onActivate() override { note("enable"); }
   void onStart() override { note("start"); }
   void onUpdate() override {
     if (updates++ == 0) note("update");
   }
-  void onDisable() override { note("disable"); }
+  void onDeactivate() override { note("disable"); }
   void onDestroy() override { note("destroy"); }
   void Tick() { note("Tick"); }
   void Tock() {
@@ -145,7 +145,7 @@ TEST_F(CoreTest, ScheduledCallsRunWhileInactiveAndDieWithTheirComponent) {
   w.engine->destroy(p);
   w.engine->step();
   EXPECT_EQ(w.engine->scheduler().pending(), 0u);
-  EXPECT_EQ(w.obj("P")->getComponent<Probe>(), nullptr);
+  EXPECT_EQ(w.obj("P")->component<Probe>(), nullptr);
 }
 
 TEST_F(CoreTest, UnknownOperationNameIsLoud) {
@@ -161,7 +161,7 @@ TEST_F(CoreTest, TemplateCopyCreatesComponentsInsideTheCallWithFieldsSetBeforeSt
   w.loadScene("[]");
   SceneObject* o = w.engine->spawn(t, {1, 2, 3}, Quat::euler(0, 90, 0));
   ASSERT_TRUE(o);
-  auto* p = o->getComponent<Probe>();
+  auto* p = o->component<Probe>();
   ASSERT_TRUE(p);
   EXPECT_EQ(p->count, 2);
   EXPECT_EQ(p->other.get(), o->findChild("Child"));
@@ -175,7 +175,7 @@ TEST_F(CoreTest, TemplateCopyCreatesComponentsInsideTheCallWithFieldsSetBeforeSt
   EXPECT_EQ(w.engine->findWithTag("Enemy").size(), 1u);
   // Two copies are independent trees.
   SceneObject* o2 = w.engine->spawn(t, {}, {});
-  EXPECT_NE(o2->getComponent<Probe>()->other.get(), p->other.get());
+  EXPECT_NE(o2->component<Probe>()->other.get(), p->other.get());
 }
 
 TEST_F(CoreTest, DelayedDestroyAndEventBindings) {
@@ -187,7 +187,7 @@ TEST_F(CoreTest, DelayedDestroyAndEventBindings) {
   w.comp<Probe>("A")->onPing.addListener([&] { ++heard; });
   w.comp<Probe>("A")->Ping();
   EXPECT_EQ(w.comp<Probe>("B")->count, 5);
-  EXPECT_FALSE(w.obj("C")->activeSelf());
+  EXPECT_FALSE(w.obj("C")->ownActive());
   EXPECT_EQ(heard, 1);
   Ref<SceneObject> b(w.obj("B"));
   w.engine->destroy(b.get(), 1.0f);
@@ -254,10 +254,10 @@ TEST_F(CoreTest, TransformHierarchyComposesPositionRotationAndScale) {
   Vec3 p = child->position();
   EXPECT_NEAR(p.x, 12, 1e-4);
   EXPECT_NEAR(p.z, 0, 1e-4);
-  EXPECT_NEAR(parent->inverseTransformPoint(p).z, 1, 1e-4);
+  EXPECT_NEAR(parent->toLocal(p).z, 1, 1e-4);
   child->setParent(nullptr);
   EXPECT_NEAR(child->position().x, 12, 1e-4);
-  EXPECT_NEAR(child->lossyScale().x, 2, 1e-4);
+  EXPECT_NEAR(child->worldScale().x, 2, 1e-4);
   child->lookAt(child->position());  // zero direction: unchanged, no NaN
   EXPECT_TRUE(std::isfinite(child->rotation().w));
   child->setEulerAngles({0, 0, 0});
@@ -279,7 +279,7 @@ TEST_F(CoreTest, CachedWorldTransformsFollowEveryAncestorsChange) {
   // What composing the chain afresh gives.
   auto expectFresh = [&](const char* when) {
     SCOPED_TRACE(when);
-    const Vec3 p = leaf->position(), fresh = mid->transformPoint(leaf->localPosition());
+    const Vec3 p = leaf->position(), fresh = mid->toWorld(leaf->localPosition());
     EXPECT_NEAR(distance(p, fresh), 0.0f, 1e-5f);
     const Quat r = leaf->rotation();
     const Quat freshR = ((leaf->parent() ? leaf->parent()->rotation() : Quat{}) * leaf->localRotation()).normalized();
@@ -292,10 +292,10 @@ TEST_F(CoreTest, CachedWorldTransformsFollowEveryAncestorsChange) {
   expectFresh("the top turned");
   top->setLocalScale({2, 1, 3});
   expectFresh("the top was scaled");
-  EXPECT_NEAR(leaf->lossyScale().z, 3.0f, 1e-5f);
+  EXPECT_NEAR(leaf->worldScale().z, 3.0f, 1e-5f);
   SceneObject* other = e.createObject("Other");
   other->setPosition({0, 10, 0});
-  mid->setParent(other, /*worldPositionStays=*/false);
+  mid->setParent(other, Keep::Local);
   expectFresh("the middle changed parents");
   EXPECT_NEAR(leaf->position().y, 10.0f, 1e-5f);
   other->translate({0, 1, 0});
@@ -377,7 +377,7 @@ class Spawner : public Component {
   void onUpdate() override {
     if (made || !journal) return;  // waits for the test to hand it the journal
     SceneObject* o = engine().spawn(what);
-    made = o->getComponent<Probe>();
+    made = o->component<Probe>();
     made->journal = journal;
     made->label = "copy";
     made->schedule("Tick", 0.0f);  // scheduled from inside the frame that spawned it

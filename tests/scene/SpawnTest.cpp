@@ -22,7 +22,7 @@ TEST(Spawn, ACopyUnderAParentStandsAtTheWorldPointBeforeItsHooksAndKeepsWhatThey
   w.loadScene(R"([{"name": "Holder", "position": [10, 0, 0], "rotation": [0, 45, 0]}])");
   SceneObject* o = w.engine->spawn(t, {1, 2, 3}, Quat{}, w.obj("Holder"));
   ASSERT_TRUE(o);
-  Vec3 seen = o->getComponent<Placer>()->seen;
+  Vec3 seen = o->component<Placer>()->seen;
   EXPECT_NEAR(seen.x, 1, 1e-4);
   EXPECT_NEAR(seen.z, 3, 1e-4);
   EXPECT_NEAR(o->eulerAngles().y, 90, 1e-3);  // the hook's turn stays

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -23,11 +23,11 @@ class Mischief : public Component {
   std::string mode;
   Ref<SceneObject> other;
   static void describe(Describer<Mischief>& d) { d.field("mode", &Mischief::mode).field("other", &Mischief::other); }
-  void onDisable() override {
+  void onDeactivate() override {
     if (mode == "add") object().addComponent<Quiet>();
     if (mode == "reparent" && other) other->setParent(sibling());  // C moves under B, which goes later
     if (mode == "reenable" && other)
-      if (auto* q = other->getComponent<Quiet>()) q->setEnabled(true);
+      if (auto* q = other->component<Quiet>()) q->setEnabled(true);
   }
   void onDestroy() override {
     if (mode == "spawn") engine().createObject("Effect");

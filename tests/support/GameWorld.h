@@ -23,7 +23,7 @@ class GameWorld : public TestWorld {
 
   Prefs& prefs() { return engine->prefs(); }
   Localization& localization() { return Localization::of(*engine); }
-  bool active(const std::string& path) const { return obj(path)->activeSelf(); }
+  bool active(const std::string& path) const { return obj(path)->ownActive(); }
   std::string text(const std::string& path) const { return comp<Text>(path)->text(); }
 
  private:

@@ -11,7 +11,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/reflect/Registry.h"
 #include "platform/load/SceneFile.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "support/EngineSetup.h"
 
 namespace kalkan::test {
@@ -45,7 +45,7 @@ class TestWorld : public EngineSetup {
     auto spec = parse(json, report);
     ASSERT_TRUE(spec) << report.str();
     spec->name = name;
-    engine->module<SceneManager>().loadSpec(spec);
+    engine->module<SceneLoader>().loadSpec(spec);
     engine->step();
   }
   std::shared_ptr<SceneSpec> parse(const std::string& json, LoadReport& r) {
@@ -78,8 +78,8 @@ class TestWorld : public EngineSetup {
     for (int i = 0; i < n; ++i) engine->step();
   }
   bool runUntil(const std::function<bool()>& cond, float maxSeconds) {
-    double end = engine->clock().unscaledTime() + maxSeconds;
-    while (engine->clock().unscaledTime() < end) {
+    double end = engine->clock().realTime() + maxSeconds;
+    while (engine->clock().realTime() < end) {
       if (cond()) return true;
       engine->step();
     }
@@ -89,14 +89,14 @@ class TestWorld : public EngineSetup {
   template <class T>
   T* comp(const std::string& path) const {
     SceneObject* o = obj(path);
-    return o ? o->getComponent<T>() : nullptr;
+    return o ? o->component<T>() : nullptr;
   }
   double now() const { return engine->clock().time(); }
   Log& log() { return engine->log(); }
 
   // Loads a scene of the content by name and runs the frame that applies it.
   void loadContentScene(const std::string& name) {
-    ASSERT_TRUE(engine->module<SceneManager>().loadScene(name)) << log().lines().back().text;
+    ASSERT_TRUE(engine->module<SceneLoader>().loadScene(name)) << log().lines().back().text;
     engine->step();
   }
 

@@ -58,7 +58,7 @@ class Reaper : public Component {
   static void describe(Describer<Reaper>& d) { d.field("target", &Reaper::target); }
   void onUpdate() override {
     if (++updates != frame || !target) return;
-    if (componentOnly) engine().destroy(target->getComponent<Ticker>());
+    if (componentOnly) engine().destroy(target->component<Ticker>());
     else engine().destroy(target.get());
   }
 };

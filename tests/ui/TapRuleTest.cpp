@@ -17,20 +17,20 @@ namespace {
 // label are part of it. Each button switches a marker off, so a test can see it fire.
 const char* kScene = R"({"objects": [
   {"name": "Hit", "children": [{"name": "Under"}, {"name": "Top"}]},
-  {"name": "Canvas", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
-                                     "sizeDelta": [0, 0]}],
+  {"name": "Canvas", "components": [{"type": "ScreenRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                                     "size": [0, 0]}],
    "children": [
     {"name": "Under", "components": [
-      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+      {"type": "ScreenRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
       {"type": "Image"}, {"type": "Button", "onClick": [{"call": "Hit/Under.SetActive", "arg": false}]}],
      "children": [
-      {"name": "Icon", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image"}]},
+      {"name": "Icon", "components": [{"type": "ScreenRect", "size": [200, 200]}, {"type": "Image"}]},
       {"name": "Label", "components": [{"type": "Text", "text": "under"}]}]},
     {"name": "Panel", "components": [
-      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image"}],
+      {"type": "ScreenRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}, {"type": "Image"}],
      "children": [
       {"name": "Top", "components": [
-        {"type": "RectTransform", "anchorMin": [0.6, 0.6], "anchorMax": [0.9, 0.9], "sizeDelta": [0, 0]},
+        {"type": "ScreenRect", "anchorMin": [0.6, 0.6], "anchorMax": [0.9, 0.9], "size": [0, 0]},
         {"type": "Image"}, {"type": "Button", "onClick": [{"call": "Hit/Top.SetActive", "arg": false}]}]}]}]}]})";
 
 TEST(TapRule, ATapGoesToTheTopmostWidgetThatTakesClicks) {
@@ -57,13 +57,13 @@ TEST(TapRule, ATapGoesToTheTopmostWidgetThatTakesClicks) {
     Engine& e = *world.engine;
     SceneObject* panel = e.findAny("Canvas/Panel");
     panel->setActive(c.panelShown);
-    panel->getComponent<Image>()->setEnabled(c.panelImageOn);
-    panel->getComponent<Image>()->setAlpha(c.panelAlpha);
+    panel->component<Image>()->setEnabled(c.panelImageOn);
+    panel->component<Image>()->setAlpha(c.panelAlpha);
     TapResult r = tapWidget(e, *e.findAny(c.tapped));
     EXPECT_EQ(r.coveredBy, c.coveredBy);
     EXPECT_EQ(r.took, std::string(c.coveredBy).empty());
     std::string marker = std::string("Hit/") + (std::string(c.tapped) == "Canvas/Under" ? "Under" : "Top");
-    EXPECT_EQ(e.findAny(marker)->activeSelf(), !r.took);
+    EXPECT_EQ(e.findAny(marker)->ownActive(), !r.took);
   }
 }
 
@@ -74,13 +74,13 @@ TEST(TapRule, AClickAtAPointPressesTheButtonOnTop) {
   world.engine->module<Screen>().setSize(1000, 1000);
   world.loadScene(kScene);
   Engine& e = *world.engine;
-  e.findAny("Canvas/Panel")->getComponent<Image>()->setEnabled(false);
+  e.findAny("Canvas/Panel")->component<Image>()->setEnabled(false);
   EXPECT_EQ(clickTargetAt(e, {500, 500}), e.findAny("Canvas/Under/Icon"));
   EXPECT_EQ(clickAt(e, {500, 500}), e.findAny("Canvas/Under"));  // on the icon child
-  EXPECT_FALSE(e.findAny("Hit/Under")->activeSelf());
+  EXPECT_FALSE(e.findAny("Hit/Under")->ownActive());
   EXPECT_EQ(clickTargetAt(e, {750, 750}), e.findAny("Canvas/Panel/Top"));
   EXPECT_EQ(clickAt(e, {750, 750}), e.findAny("Canvas/Panel/Top"));
-  EXPECT_FALSE(e.findAny("Hit/Top")->activeSelf());
+  EXPECT_FALSE(e.findAny("Hit/Top")->ownActive());
   EXPECT_EQ(clickAt(e, {-5, 500}), nullptr);  // off the screen
 }
 

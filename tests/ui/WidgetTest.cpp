@@ -9,7 +9,7 @@
 #include "platform/ui/Camera.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenRect.h"
 #include "platform/scene/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -216,21 +216,21 @@ TEST_F(WidgetTest, CrossFadeAnimatesTheDrawnAlphaOnScaledTimeAndANewOneReplacesT
   EXPECT_EQ(img->drawnAlpha(), 0.0f);
 }
 
-TEST(RectTransformLayout, SizesFollowTheParentAndTheScreenAndEdgeOffsetsWinInAnyKeyOrder) {
+TEST(ScreenRectLayout, SizesFollowTheParentAndTheScreenAndEdgeOffsetsWinInAnyKeyOrder) {
   TestWorld w;
   w.engine->module<Screen>().setSize(1024, 768);
   w.loadScene(R"([
-    {"name": "Canvas", "components": [{"type": "RectTransform", "offsetMin": [0, 0], "offsetMax": [0, 0],
+    {"name": "Canvas", "components": [{"type": "ScreenRect", "offsetMin": [0, 0], "offsetMax": [0, 0],
                                        "anchorMin": [0, 0], "anchorMax": [1, 1]}],
      "children": [
-       {"name": "Panel", "components": [{"type": "RectTransform", "offsetMax": [-10, -20], "anchorMax": [0.5, 1],
-                                         "sizeDelta": [5, 5], "offsetMin": [10, 20], "anchorMin": [0, 0]}],
-        "children": [{"name": "Stick", "components": [{"type": "RectTransform", "sizeDelta": [50, 40],
+       {"name": "Panel", "components": [{"type": "ScreenRect", "offsetMax": [-10, -20], "anchorMax": [0.5, 1],
+                                         "size": [5, 5], "offsetMin": [10, 20], "anchorMin": [0, 0]}],
+        "children": [{"name": "Stick", "components": [{"type": "ScreenRect", "size": [50, 40],
                                                         "anchoredPosition": [7, 8]}]}]}]}
   ])");
-  auto* canvas = w.comp<RectTransform>("Canvas");
-  auto* panel = w.comp<RectTransform>("Canvas/Panel");
-  auto* stick = w.comp<RectTransform>("Canvas/Panel/Stick");
+  auto* canvas = w.comp<ScreenRect>("Canvas");
+  auto* panel = w.comp<ScreenRect>("Canvas/Panel");
+  auto* stick = w.comp<ScreenRect>("Canvas/Panel/Stick");
   EXPECT_EQ(canvas->size(), (Vec2{1024, 768}));
   EXPECT_EQ(panel->size(), (Vec2{512 - 20, 768 - 40}));
   EXPECT_EQ(panel->offsetMin(), (Vec2{10, 20}));

@@ -14,7 +14,7 @@
 #include "flow/Progress.h"
 #include "platform/kit/HealthController.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "encounters/CaptureSystem.h"
 #include "progression/EnvanterSecim.h"
 
@@ -54,7 +54,7 @@ struct TryWatch {
       int dead = 0;
       for (const auto& ref : zone->getSpawnedEnemies()) {
         SceneObject* o = ref.get();
-        auto* h = o ? o->getComponent<HealthController>() : nullptr;
+        auto* h = o ? o->component<HealthController>() : nullptr;
         if (!h || h->isDead()) ++dead;
       }
       kills = std::max(kills, dead);
@@ -112,11 +112,11 @@ int runCampaign(const SessionOptions& options, const CampaignOptions& c, std::os
   if (!s) return status;
   Engine& e = s->engine();
   const std::string first = s->content().firstScene();
-  if (first.empty() || !e.module<SceneManager>().loadScene(first)) {
+  if (first.empty() || !e.module<SceneLoader>().loadScene(first)) {
     err << "kalkan: the content has no scene to boot\n";
     return s->finish(kExitUsage, false);
   }
-  auto inScene = [&e](const std::string& name) { return [&e, name] { return e.module<SceneManager>().activeSceneName() == name; }; };
+  auto inScene = [&e](const std::string& name) { return [&e, name] { return e.module<SceneLoader>().activeSceneName() == name; }; };
   LevelWatch watch(*s);
   if (!reachMenu(*s, watch, err)) return s->finish(kExitFailed, false);
 

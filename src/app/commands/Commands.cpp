@@ -19,7 +19,7 @@
 #include "platform/kit/ItemList.h"
 #include "platform/nav/NavSurface.h"
 #include "platform/nav/NavWorld.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/store/SaveStore.h"
@@ -49,11 +49,11 @@ bool isFullLevel(const Content& c, const std::string& scene) {
 
 void playLevel(GameSession& s, const std::function<void()>& afterFrame, double seconds) {
   Engine& e = s.engine();
-  const std::string scene = e.module<SceneManager>().activeSceneName();
+  const std::string scene = e.module<SceneLoader>().activeSceneName();
   s.setAutopilot(true);
   double end = s.gameTime() + seconds;
   afterFrame();  // the level as it stands before the first input: what fires then is seen
-  while (s.gameTime() < end && e.module<SceneManager>().activeSceneName() == scene) {
+  while (s.gameTime() < end && e.module<SceneLoader>().activeSceneName() == scene) {
     s.drivePilot();
     s.step();
     afterFrame();
@@ -61,12 +61,12 @@ void playLevel(GameSession& s, const std::function<void()>& afterFrame, double s
   s.setAutopilot(false);
 }
 
-bool overlayGone() { return !LoadingScreen::instance || !LoadingScreen::instance->object().activeSelf(); }
+bool overlayGone() { return !LoadingScreen::instance || !LoadingScreen::instance->object().ownActive(); }
 
 bool reachMenu(GameSession& s, LevelWatch& watch, std::ostream& err) {
   Engine& e = s.engine();
-  s.runFor(kLoadSeconds, [&e] { return e.module<SceneManager>().activeSceneName() == "Menu"; });
-  if (e.module<SceneManager>().activeSceneName() != "Menu") {
+  s.runFor(kLoadSeconds, [&e] { return e.module<SceneLoader>().activeSceneName() == "Menu"; });
+  if (e.module<SceneLoader>().activeSceneName() != "Menu") {
     err << "kalkan: the splash never reached the menu\n";
     return false;
   }
@@ -80,7 +80,7 @@ bool reachMenu(GameSession& s, LevelWatch& watch, std::ostream& err) {
 void tapAndAwait(GameSession& s, const std::string& path, const std::string& scene) {
   Engine& e = s.engine();
   s.tap(path);
-  s.runFor(kLoadSeconds, [&e, &scene] { return e.module<SceneManager>().activeSceneName() == scene; });
+  s.runFor(kLoadSeconds, [&e, &scene] { return e.module<SceneLoader>().activeSceneName() == scene; });
   s.runFor(kLoadSeconds, overlayGone);
 }
 
@@ -89,7 +89,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
   auto s = GameSession::open(options, out, err, &status);
   if (!s) return status;
   std::string first = s->content().firstScene();
-  if (first.empty() || !s->engine().module<SceneManager>().loadScene(first)) {
+  if (first.empty() || !s->engine().module<SceneLoader>().loadScene(first)) {
     err << "kalkan: the content has no scene to boot\n";
     return s->finish(kExitUsage);
   }
@@ -112,7 +112,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
   if (level < LoadScene::kLevels) s->tap("Canvas/Grid/" + levelKey(level + 1));
   s->runFor(0.5);
   tapAndAwait(*s, "Canvas/Grid/" + name, name);
-  if (e.module<SceneManager>().activeSceneName() != name) {
+  if (e.module<SceneLoader>().activeSceneName() != name) {
     err << "kalkan: " << name << " never loaded\n";
     return s->finish(kExitFailed);
   }
@@ -124,7 +124,7 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
   s->note("loading overlay gone; the autopilot plays " + name);
   playLevel(*s, [&watch] { watch.afterFrame(); }, 600.0);
   s->runFor(kLoadSeconds, overlayGone);
-  s->note("back in " + e.module<SceneManager>().activeSceneName() + "; gold " + std::to_string(watch.gold()) + ", highest unlocked " +
+  s->note("back in " + e.module<SceneLoader>().activeSceneName() + "; gold " + std::to_string(watch.gold()) + ", highest unlocked " +
           levelKey(watch.highestUnlocked()));
   return s->finish(kExitOk);
 }
@@ -138,7 +138,7 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     err << "kalkan: no scene named \"" << printable(scene) << "\" in the content (scenes.json)\n";
     return kExitUsage;
   }
-  if (!s->engine().module<SceneManager>().loadScene(scene)) return kExitUsage;
+  if (!s->engine().module<SceneLoader>().loadScene(scene)) return kExitUsage;
   if (!s->startRecording({{"scene", scene}}, "recording of kalkan play --scene " + scene))
     return s->finish(kExitUsage);
   LevelWatch watch(*s);
@@ -226,7 +226,7 @@ void bakeMeshes(const std::shared_ptr<Content>& content, const TypeRegistry& typ
     EngineOptions o;
     o.echoLog = false;
     Engine engine(types, content, nullptr, o);
-    if (!engine.module<SceneManager>().loadScene(scene)) {
+    if (!engine.module<SceneLoader>().loadScene(scene)) {
       problems.push_back("scenes/" + scene + ".json: cannot be loaded to bake its navigation mesh");
       continue;
     }

@@ -66,7 +66,7 @@ void Autopilot::update() {
   Unrecorded quiet(engine_);
   Input& in = engine_.module<Input>();
   double now = engine_.clock().time();
-  double real = engine_.clock().unscaledTime();
+  double real = engine_.clock().realTime();
   // A tap lasts one frame: let go of the strike button pressed on the last one.
   if (strikeHeld_) {
     in.setButtonUp(kStrike);
@@ -85,7 +85,7 @@ void Autopilot::update() {
     in.setButtonUp(kAim);
     aimHeld_ = false;
   }
-  if (ride(*hero, engine_.clock().unscaledTime())) return;
+  if (ride(*hero, engine_.clock().realTime())) return;
   if (walk(*hero)) return;
   if (stickSet_) {
     in.setJoystick({0, 0});
@@ -98,10 +98,10 @@ bool Autopilot::tapMenu(double real) {
   if (goal_.menuButtons.empty() || real - lastTap_ < goal_.tapInterval) return false;
   for (const auto& path : goal_.menuButtons) {
     SceneObject* o = engine_.findAny(path);
-    if (!o || !o->activeInHierarchy()) continue;
-    if (Button* b = o->getComponent<Button>(); b && !b->interactable()) continue;
+    if (!o || !o->active()) continue;
+    if (Button* b = o->component<Button>(); b && !b->interactable()) continue;
     // A button under an open panel cannot be reached, as for a player.
-    if (o->getComponent<Button>() && coverOf(engine_, *o)) continue;
+    if (o->component<Button>() && coverOf(engine_, *o)) continue;
     release();
     setActivity("tap", path);
     tap(*o);
@@ -114,7 +114,7 @@ bool Autopilot::tapMenu(double real) {
 // A finger on the object: its Button clicks (when interactable, as for a player), and
 // anything else listening to the pointer there hears a press and release.
 void Autopilot::tap(SceneObject& o) {
-  if (o.getComponent<Button>()) {
+  if (o.component<Button>()) {
     tapWidget(engine_, o);
   } else {
     Input& in = engine_.module<Input>();
@@ -130,7 +130,7 @@ bool Autopilot::callOp(const std::string& ref) {
   SceneObject* o = engine_.findAny(r.path);
   const TypeInfo* type = engine_.types().find(r.type);
   if (!o || !type) return false;
-  Component* c = o->getComponent(*type);
+  Component* c = o->component(*type);
   const OpInfo* op = c ? c->typeInfo().op(r.member) : nullptr;
   if (!op) return false;
   op->call(*c, Arg{});
@@ -142,7 +142,7 @@ bool Autopilot::healIfLow(PlayerCharacter& hero, double now) {
   if (goal_.canHeal && !goal_.canHeal(engine_)) return false;
   bool acted = false;
   if (!goal_.healTap.empty()) {
-    if (SceneObject* o = engine_.findAny(goal_.healTap); o && o->activeInHierarchy()) {
+    if (SceneObject* o = engine_.findAny(goal_.healTap); o && o->active()) {
       tap(*o);
       acted = true;
     }
@@ -162,7 +162,7 @@ bool Autopilot::healIfLow(PlayerCharacter& hero, double now) {
 void Autopilot::steer(PlayerCharacter& hero, const Vec3& worldDir, float strength) {
   Vec3 d = flat(worldDir).normalized() * clampf(strength, 0.0f, 1.0f);
   // The joystick is read relative to the camera: undo its yaw.
-  if (auto* pic = hero.object().getComponent<PlayerInputController>())
+  if (auto* pic = hero.object().component<PlayerInputController>())
     if (ThirdPersonCamera* cam = pic->camera()) d = Quat::euler(0.0f, -cam->yaw(), 0.0f) * d;
   engine_.module<Input>().setJoystick({d.x, d.z});
   stickSet_ = d.sqrMagnitude() > 0.0f;
@@ -182,7 +182,7 @@ bool Autopilot::fight(PlayerCharacter& hero, double now) {
   const float sight = archer ? std::max(engage, goal_.shootDistance) : engage;
   float best = sight * sight;
   for (SceneObject* e : engine_.findWithTag("Enemy")) {
-    auto* h = e->getComponent<HealthController>();
+    auto* h = e->component<HealthController>();
     if (!h || h->isDead()) continue;
     float d2 = sqrDistance(flat(e->position()), flat(here));
     // Beyond the held ground only an arrow from where the hero stands reaches.
@@ -200,7 +200,7 @@ bool Autopilot::fight(PlayerCharacter& hero, double now) {
   Input& in = engine_.module<Input>();
   Vec3 to = flat(foe->position() - here);
   float dist = to.magnitude();
-  if (!goal_.switchButton.empty() && switchWeapon(hero, archer && dist > goal_.bowBeyond, engine_.clock().unscaledTime()))
+  if (!goal_.switchButton.empty() && switchWeapon(hero, archer && dist > goal_.bowBeyond, engine_.clock().realTime()))
     return true;
   // Out of melee distance a foe is only worth a fight with the bow in hand.
   if (dist > engage && !hero.bowInHand()) return false;
@@ -239,8 +239,8 @@ bool Autopilot::fight(PlayerCharacter& hero, double now) {
 
 bool Autopilot::tapIfShown(const std::string& path, double real) {
   SceneObject* o = engine_.findAny(path);
-  if (!o || !o->activeInHierarchy() || real - lastTap_ < goal_.tapInterval) return false;
-  if (Button* b = o->getComponent<Button>(); b && !b->interactable()) return false;
+  if (!o || !o->active() || real - lastTap_ < goal_.tapInterval) return false;
+  if (Button* b = o->component<Button>(); b && !b->interactable()) return false;
   release();
   tap(*o);
   lastTap_ = real;

@@ -6,7 +6,7 @@
 #include "encounters/FollowSteahlt.h"
 #include "platform/kit/Horse.h"
 #include "platform/kit/PlayerCharacter.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/physics/BoxShape.h"
 #include "platform/scene/Engine.h"
 #include "progression/ArrowManager.h"
 #include "progression/CanBari.h"
@@ -65,7 +65,7 @@ AutopilotGoal levelGoal(Engine& e) {
     // Hold the zone: fight what comes close rather than chase soldiers out of it.
     g.walkToObject = zone->object().path();
     g.engageDistance = 5.0f;
-    if (auto* box = zone->object().getComponent<BoxCollider>()) {
+    if (auto* box = zone->object().component<BoxShape>()) {
       g.holdCentre = zone->object().position();
       g.holdRadius = std::max(box->size.x, box->size.z) * 0.5f + 1.0f;
     }

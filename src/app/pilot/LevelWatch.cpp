@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/Game.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/physics/BoxShape.h"
 #include "encounters/CaptureSystem.h"
 #include "flow/LoadScene.h"
 #include "flow/Progress.h"
@@ -12,7 +12,7 @@
 #include "missions/MissionCamera.h"
 #include "platform/services/Localization.h"
 #include "settings/Dil.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "progression/CanBari.h"
@@ -46,9 +46,9 @@ int LevelWatch::highestUnlocked() const {
 
 void LevelWatch::afterFrame() {
   Engine& e = s_.engine();
-  if (e.module<SceneManager>().activeSceneName() != scene_) {
+  if (e.module<SceneLoader>().activeSceneName() != scene_) {
     tally();  // of the tournament just left
-    scene_ = e.module<SceneManager>().activeSceneName();
+    scene_ = e.module<SceneLoader>().activeSceneName();
     captured_ = false;
     kills_ = wave_ = -1;
     experience_ = -1;
@@ -81,12 +81,12 @@ void LevelWatch::afterFrame() {
       // The result panel, as the player reads it once the tournament is over.
       if (!resultNoted_)
         if (SceneObject* panel = zone->killCountText2 ? zone->killCountText2->object().parent() : nullptr;
-            panel && panel->activeInHierarchy()) {
+            panel && panel->active()) {
           resultNoted_ = true;
           std::string line = "result:";
           for (const char* part : {"Title", "Kills", "Time"})
             if (SceneObject* o = panel->findChild(part))
-              if (Text* t = o->getComponent<Text>()) line += std::string(" ") + part + " \"" + t->text() + "\"";
+              if (Text* t = o->component<Text>()) line += std::string(" ") + part + " \"" + t->text() + "\"";
           s_.note(line);
         }
       if (zone->getKillCount() != kills_) {
@@ -102,8 +102,8 @@ void LevelWatch::afterFrame() {
       std::snprintf(buf, sizeof buf, "experience %g of %g", experience_, referee->experienceBase);
       s_.note(buf);
     }
-    bool level = referee->LevelMenu && referee->LevelMenu->activeInHierarchy();
-    bool over = referee->OverMenu && referee->OverMenu->activeInHierarchy();
+    bool level = referee->LevelMenu && referee->LevelMenu->active();
+    bool over = referee->OverMenu && referee->OverMenu->active();
     if (level && !levelMenu_) s_.note("level menu opens");
     if (over && !overMenu_) s_.note("game-over menu opens");
     levelMenu_ = level;
@@ -130,7 +130,7 @@ void LevelWatch::watchMissions() {
     std::string shown;
     for (const auto& [name, marker] : {std::pair{"TR", &dil->TR}, {"EN", &dil->EN}, {"RU", &dil->RU},
                                        {"SP", &dil->SP}, {"AR", &dil->AR}, {"UR", &dil->UR}})
-      if (SceneObject* m = marker->get(); m && m->activeSelf()) shown += (shown.empty() ? "" : ",") + std::string(name);
+      if (SceneObject* m = marker->get(); m && m->ownActive()) shown += (shown.empty() ? "" : ",") + std::string(name);
     language_ = std::string(languageName(Localization::of(e).currentLanguage()));
     s_.note("language " + language_ + "; marker " + (shown.empty() ? std::string("none") : shown));
   }
@@ -145,7 +145,7 @@ void LevelWatch::watchMissions() {
   Mission* mission = e.findFirst<Mission>();
   if (!mission || !mission->GorevText || !mission->Gorev) return;
   const std::string& text = mission->GorevText->text();
-  const bool shown = mission->Gorev->activeInHierarchy();
+  const bool shown = mission->Gorev->active();
   // A text is noted when it shows, once per change of text.
   if (shown && !text.empty() && text != missionText_)
     s_.note("mission " + std::to_string(std::min(mission->missionNumber(), Mission::kMissions)) + ": " + text);
@@ -235,7 +235,7 @@ void LevelWatch::watchCompanions() {
       seen.name.clear();
       continue;
     }
-    HitBox* box = o->getComponent<HitBox>();
+    HitBox* box = o->component<HitBox>();
     int kills = box ? box->kills() : 0;
     if (kills > seen.kills) s_.note("companion " + seen.name + " kills an enemy (" + std::to_string(kills) + " so far)");
     seen.kills = kills;

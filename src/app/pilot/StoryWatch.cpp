@@ -107,7 +107,7 @@ void StoryWatch::watchWildlife() {
       continue;
     }
     if (bumped(key, d->flights(), 4.0)) {
-      auto* a = d->getComponent<NavAgent>();
+      auto* a = d->component<NavAgent>();
       char buf[96];
       Vec3 to = a ? a->destination() : d->object().position();
       std::snprintf(buf, sizeof buf, " flees towards (%.0f, %.0f)", to.x, to.z);
@@ -128,19 +128,19 @@ void StoryWatch::watchWildlife() {
 void StoryWatch::watchVillagers() {
   Engine& e = s_.engine();
   auto walking = [&](Component& v, const std::string& what) {
-    auto* a = v.getComponent<NavAgent>();
+    auto* a = v.component<NavAgent>();
     const bool moves = a && a->velocity().sqrMagnitude() > 0.01f;
     bool& was = moving_["villager " + v.object().path()];
     if (moves && !was) s_.note("villager " + v.object().name() + " walks " + what);
     was = moves;
   };
   for (auto* h : e.findAll<Halk>()) {
-    auto* a = h->getComponent<NavAgent>();
+    auto* a = h->component<NavAgent>();
     const bool home = a && sqrDistance(a->destination(), h->StartPos) < 0.01f;
     walking(*h, home ? "back home" : "to work");
   }
   for (auto* h : e.findAll<Halk2>()) {
-    auto* a = h->getComponent<NavAgent>();
+    auto* a = h->component<NavAgent>();
     walking(*h, "to the " + placeAt(h->destinationTransforms.get(), a ? a->destination() : Vec3{}));
   }
 }

@@ -6,7 +6,7 @@
 
 #include "platform/scene/Engine.h"
 #include "platform/reflect/Registry.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 
 namespace kalkan {
 
@@ -86,15 +86,15 @@ void world(Engine& e, StateFingerprint::Object& out, bool names, Hasher& total) 
   const Clock& c = e.clock();
   w.part("clock", nullptr, [&](Hasher& h) {
     h.pod(c.time());
-    h.pod(c.unscaledTime());
+    h.pod(c.realTime());
     h.pod(c.timeScale());
-    h.pod(c.fixedDeltaTime());
+    h.pod(c.physicsStep());
     h.pod(c.frameCount());
   });
   w.part("random", nullptr, [&](Hasher& h) {
     for (int i = 0; i < 4; ++i) h.pod(e.random().stateWord(i));
   });
-  w.part("scene", nullptr, [&](Hasher& h) { h.text(e.module<SceneManager>().activeSceneName()); });
+  w.part("scene", nullptr, [&](Hasher& h) { h.text(e.module<SceneLoader>().activeSceneName()); });
   w.part("pending calls, routines and tweens", nullptr, [&](Hasher& h) {
     h.pod(e.scheduler().pending());
     h.pod(e.routines().count());
@@ -121,8 +121,8 @@ void object(Engine& e, SceneObject& o, int depth, StateFingerprint& fp, bool nam
     h.pod(depth);
   });
   w.part("active", nullptr, [&](Hasher& h) {
-    h.pod(o.activeSelf());
-    h.pod(o.activeInHierarchy());
+    h.pod(o.ownActive());
+    h.pod(o.active());
   });
   for (const auto& cp : o.components()) {
     const Component& c = *cp;

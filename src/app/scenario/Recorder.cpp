@@ -10,7 +10,7 @@
 #include "app/scenario/Fingerprint.h"
 #include "app/Game.h"
 #include "platform/input/Input.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
@@ -179,7 +179,7 @@ void Recorder::start(const Json& scene, std::uint64_t seed) {
 double Recorder::at() const {
   // The millisecond at or below the last frame's time: after the frame before it, so the
   // replay hands the input over between the same two frames.
-  return std::floor(e_.clock().unscaledTime() * 1000.0) / 1000.0;
+  return std::floor(e_.clock().realTime() * 1000.0) / 1000.0;
 }
 
 void Recorder::step(Json action) {
@@ -247,11 +247,11 @@ void Recorder::fingerprint() { step({{"fingerprint", fingerprintJson(takeFingerp
 
 void Recorder::afterFrame() {
   if (!started_ || finished_) return;
-  const double t = e_.clock().unscaledTime();
+  const double t = e_.clock().realTime();
   // Also on the first frame of each scene the first time it comes: a scene that differs is
   // named there, before the difference spreads to other objects.
-  const bool newScene = e_.module<SceneManager>().activeSceneName() != scene_ && !scenesSeen_.count(e_.module<SceneManager>().activeSceneName());
-  scene_ = e_.module<SceneManager>().activeSceneName();
+  const bool newScene = e_.module<SceneLoader>().activeSceneName() != scene_ && !scenesSeen_.count(e_.module<SceneLoader>().activeSceneName());
+  scene_ = e_.module<SceneLoader>().activeSceneName();
   scenesSeen_.insert(scene_);
   if (t + 1e-9 < nextFingerprint_ && !newScene) return;
   fingerprint();
@@ -269,13 +269,13 @@ bool Recorder::finish(bool killed, std::string& why) {
     expect["committed"] = savedValues(SaveStore::readCommitted(s_.store().folder(), err));
   } else {
     fingerprint();
-    expect["scene"] = e_.module<SceneManager>().activeSceneName();
+    expect["scene"] = e_.module<SceneLoader>().activeSceneName();
     expect["saved"] = savedValues(s_.store().entries());
     Json texts = Json::object();
     for (Text* t : e_.findAll<Text>()) {
       const std::string path = t->object().path();
       // Only a text its path finds again, and not a button's label.
-      if (!isCounter(t->text()) || e_.findAny(path) != &t->object() || t->object().getComponentInParent<Button>())
+      if (!isCounter(t->text()) || e_.findAny(path) != &t->object() || t->object().findAbove<Button>())
         continue;
       texts[path] = t->text();
     }

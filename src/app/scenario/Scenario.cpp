@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "app/pilot/Autopilot.h"
 #include "app/scenario/Fingerprint.h"
 #include "app/scenario/Recorder.h"
@@ -664,7 +664,7 @@ class Runner {
   Component* component(const std::string& path, const std::string& type) {
     SceneObject* o = e_.findAny(path);
     const TypeInfo* t = e_.types().find(std::string_view(type));
-    return o && t ? o->getComponent(*t) : nullptr;
+    return o && t ? o->component(*t) : nullptr;
   }
 
   Json readMember(const std::string& ref, std::string& err) {
@@ -820,13 +820,13 @@ class Runner {
           check(st, k + "." + p.key(), p.value(), tol, [&](const Json& want) { return got(p.key(), want); });
       };
       if (k == "scene") {
-        check(st, "scene", v, tol, [&](const Json&) { return Json(e_.module<SceneManager>().activeSceneName()); });
+        check(st, "scene", v, tol, [&](const Json&) { return Json(e_.module<SceneLoader>().activeSceneName()); });
       } else if (k == "timeScale") {
         check(st, "timeScale", v, tol, [&](const Json&) { return Json(e_.clock().timeScale()); });
       } else if (k == "active") {
         each([&](const std::string& path, const Json&) {
           SceneObject* o = e_.findAny(path);
-          return o ? Json(o->activeInHierarchy()) : Json("no such object");
+          return o ? Json(o->active()) : Json("no such object");
         });
       } else if (k == "exists") {
         each([&](const std::string& path, const Json&) { return Json(e_.findAny(path) != nullptr); });
@@ -968,8 +968,8 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
   Engine& e = session->engine();
   if (p.device.contains("screen")) e.module<Screen>().setSize(p.device["screen"][0].get<int>(), p.device["screen"][1].get<int>());
   applySave(*session, p.save);
-  if (p.inlineScene) e.module<SceneManager>().loadSpec(p.inlineScene);
-  else e.module<SceneManager>().loadScene(p.scene);
+  if (p.inlineScene) e.module<SceneLoader>().loadSpec(p.inlineScene);
+  else e.module<SceneLoader>().loadScene(p.scene);
 
   session->note("scenario " + p.name);
   Json sceneKeys = Json::object();

@@ -11,7 +11,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/reflect/ObjectRef.h"
 #include "platform/reflect/Registry.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/tween/Tweens.h"
 
 namespace kalkan {
@@ -34,7 +34,7 @@ class LiveReader : public FieldReader {
     const ObjectRef r = parseRef(ref);
     SceneObject* o = e_.findAny(r.path);
     const TypeInfo* t = r.hasType ? e_.types().find(r.type) : &want;
-    out = o && t ? o->getComponent(*t) : nullptr;
+    out = o && t ? o->component(*t) : nullptr;
     if (!out || !out->typeInfo().isA(want)) {
       err = "no " + want.name + " at \"" + std::string(ref) + "\"";
       out = nullptr;
@@ -84,9 +84,9 @@ void Inspector::tree(SceneObject& o) {
   ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
   if (o.children().empty()) flags |= ImGuiTreeNodeFlags_Leaf;
   if (selected_.get() == &o) flags |= ImGuiTreeNodeFlags_Selected;
-  if (!o.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.55f, 0.55f, 0.55f, 1));
+  if (!o.active()) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.55f, 0.55f, 0.55f, 1));
   bool open = ImGui::TreeNodeEx(static_cast<void*>(&o), flags, "%s", o.name().c_str());
-  if (!o.activeInHierarchy()) ImGui::PopStyleColor();
+  if (!o.active()) ImGui::PopStyleColor();
   if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) select(&o);
   if (!open) return;
   std::vector<SceneObject*> kids = o.children();
@@ -172,7 +172,7 @@ void Inspector::timers(SceneObject& o) {
 void Inspector::details(SceneObject& o) {
   ImGui::Text("%s", o.path().c_str());
   ImGui::TextDisabled("tag %s, layer %d", o.tag().c_str(), o.layer());
-  bool active = o.activeSelf();
+  bool active = o.ownActive();
   if (ImGui::Checkbox("active", &active)) o.setActive(active);
   Vec3 p = o.localPosition();
   float xyz[3] = {p.x, p.y, p.z};
@@ -192,8 +192,8 @@ void Inspector::draw(bool* open) {
     return;
   }
   Clock& clock = engine_.clock();
-  ImGui::Text("%s  frame %llu  game %.2f s  scaled %.2f s", engine_.module<SceneManager>().activeSceneName().c_str(),
-              static_cast<unsigned long long>(engine_.frame()), clock.unscaledTime(), clock.time());
+  ImGui::Text("%s  frame %llu  game %.2f s  scaled %.2f s", engine_.module<SceneLoader>().activeSceneName().c_str(),
+              static_cast<unsigned long long>(engine_.frame()), clock.realTime(), clock.time());
   float scale = clock.timeScale();
   if (ImGui::SliderFloat("time scale", &scale, 0.0f, 4.0f)) clock.setTimeScale(scale);
   bool paused = window_.paused();

@@ -12,15 +12,15 @@ namespace kalkan {
 PictureHooks gamePictureHooks() {
   PictureHooks h;
   h.health = [](const SceneObject& o) -> std::optional<float> {
-    if (auto* hc = o.getComponent<HealthController>()) return hc->healthFraction();
+    if (auto* hc = o.component<HealthController>()) return hc->healthFraction();
     return std::nullopt;
   };
-  h.isArrow = [](const SceneObject& o) { return o.getComponent<ArrowProjectile>() != nullptr; };
+  h.isArrow = [](const SceneObject& o) { return o.component<ArrowProjectile>() != nullptr; };
   h.areaProgress = [](const SceneObject& o) -> std::optional<float> {
-    auto* cs = o.getComponent<CaptureSystem>();
+    auto* cs = o.component<CaptureSystem>();
     if (!cs) return std::nullopt;
     Slider* s = cs->captureSlider.get();
-    if (!s || !s->object().activeInHierarchy()) return std::nullopt;
+    if (!s || !s->object().active()) return std::nullopt;
     return s->normalizedValue();
   };
   return h;

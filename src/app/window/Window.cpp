@@ -18,7 +18,7 @@
 #include "app/window/Picture.h"
 #include "app/scenario/Recorder.h"
 #include "platform/input/Input.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
@@ -190,7 +190,7 @@ void GameWindow::resized(int w, int h) {
 
 void GameWindow::tapPath(const std::string& path) {
   Button* b = buttonAt(engine_, path);
-  if (!b || !b->object().activeInHierarchy()) return;
+  if (!b || !b->object().active()) return;
   TapResult r = tapWidget(engine_, b->object());
   if (!r.coveredBy.empty()) note("tap " + path + ": refused, covered by " + r.coveredBy);
   else note("tap " + path);
@@ -244,7 +244,7 @@ void GameWindow::key(int sym, bool down, bool repeat) {
   for (const auto& kt : keyTaps())
     if (kt.key == sym)
       for (const auto& path : kt.paths)
-        if (SceneObject* o = engine_.findAny(path); o && o->activeInHierarchy()) {
+        if (SceneObject* o = engine_.findAny(path); o && o->active()) {
           tapPath(path);
           return;
         }
@@ -396,7 +396,7 @@ int runWindowSession(const SessionOptions& options, const std::string& scene, co
     err << "kalkan: no scene named \"" << name << "\" in the content (scenes.json)\n";
     return 2;
   }
-  if (!s->engine().module<SceneManager>().loadScene(name)) return 2;
+  if (!s->engine().module<SceneLoader>().loadScene(name)) return 2;
   if (!s->startRecording({{"scene", name}}, scene.empty() ? "recording of kalkan --window"
                                                           : "recording of kalkan play --scene " + scene + " --window"))
     return s->finish(kExitUsage);

@@ -1,6 +1,6 @@
 #include "platform/anim/AnimTypes.h"
 
-#include "platform/anim/Animation.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/anim/Animator.h"
 #include "platform/scene/Engine.h"
 #include "platform/reflect/Registry.h"
@@ -10,10 +10,10 @@ namespace kalkan {
 void registerAnimTypes(TypeRegistry& r) {
   r.addModule<AnimationStage>([](Engine& e) {
     auto stage = std::make_shared<AnimationStage>();
-    e.onFrame(FrameStage::Animation, [s = stage.get()] { s->members.run(); });
+    e.onFrame(FrameStage::Animate, [s = stage.get()] { s->members.run(); });
     return stage;
   });
-  r.add<Animation>("Animation");
+  r.add<ClipPlayer>("ClipPlayer");
   r.add<Animator>("Animator");
 }
 

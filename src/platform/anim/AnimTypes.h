@@ -8,6 +8,6 @@ class TypeRegistry;
 struct AnimationStage {
   StageList members;
 };
-// Animation (the clip player) and Animator.
+// ClipPlayer (the clip player) and Animator.
 void registerAnimTypes(TypeRegistry& r);
 }  // namespace kalkan

@@ -14,7 +14,7 @@ constexpr float kTimeSlack = 1e-6f;
 }  // namespace
 
 void Animator::describe(Describer<Animator>& d) {
-  d.field("controller", &Animator::controller)
+  d.field("graph", &Animator::graph)
       .field("speed", &Animator::speed)
       .state("stateName", &Animator::stateName_)
       .state("normalizedTime", &Animator::normalizedTime_)
@@ -28,11 +28,11 @@ void Animator::describe(Describer<Animator>& d) {
 void Animator::bind() const {
   if (bound_) return;
   bound_ = true;
-  values_.assign(controller.parameters.size(), 0.0f);
-  for (std::size_t i = 0; i < values_.size(); ++i) values_[i] = finiteOr(controller.parameters[i].defaultValue);
+  values_.assign(graph.parameters.size(), 0.0f);
+  for (std::size_t i = 0; i < values_.size(); ++i) values_[i] = finiteOr(graph.parameters[i].defaultValue);
   next_ = -1;
   inTransition_ = false;
-  enter(controller.states.empty() ? -1 : std::clamp(controller.defaultState, 0, int(controller.states.size()) - 1));
+  enter(graph.states.empty() ? -1 : std::clamp(graph.defaultState, 0, int(graph.states.size()) - 1));
 }
 
 void Animator::enter(int state) const {
@@ -42,7 +42,7 @@ void Animator::enter(int state) const {
 }
 
 void Animator::readout() const {
-  const AnimStateDef* s = at(controller.states, current_);
+  const AnimStateDef* s = at(graph.states, current_);
   if (s) {
     if (stateName_ != s->name) stateName_ = s->name;
   } else {
@@ -57,15 +57,15 @@ void Animator::rebind() {
   bind();
 }
 
-void Animator::setController(AnimatorController c) {
-  controller = std::move(c);
+void Animator::setGraph(AnimatorGraph c) {
+  graph = std::move(c);
   rebind();
 }
 
 int Animator::param(std::string_view name, AnimParamType type, bool warn) const {
   bind();
-  int i = controller.paramIndex(name);
-  const AnimParam* p = at(controller.parameters, i);
+  int i = graph.paramIndex(name);
+  const AnimParam* p = at(graph.parameters, i);
   bool numeric = type == AnimParamType::Float || type == AnimParamType::Int;
   bool fits = p && (p->type == type ||
                     (numeric && (p->type == AnimParamType::Float || p->type == AnimParamType::Int)));
@@ -100,7 +100,7 @@ bool Animator::getBool(std::string_view name) const {
 void Animator::setFloat(std::string_view name, float value) {
   int i = param(name, AnimParamType::Float, true);
   if (i < 0 || !std::isfinite(value)) return;
-  if (controller.parameters[static_cast<std::size_t>(i)].type == AnimParamType::Int) value = std::trunc(value);
+  if (graph.parameters[static_cast<std::size_t>(i)].type == AnimParamType::Int) value = std::trunc(value);
   values_[static_cast<std::size_t>(i)] = value;
 }
 float Animator::getFloat(std::string_view name) const {
@@ -117,7 +117,7 @@ int Animator::getInteger(std::string_view name) const {
 
 bool Animator::play(std::string_view state) {
   bind();
-  int s = controller.stateIndex(state);
+  int s = graph.stateIndex(state);
   if (s < 0) {
     std::string key = "state:" + std::string(state);
     if (std::find(warned_.begin(), warned_.end(), key) == warned_.end()) {
@@ -139,22 +139,22 @@ bool Animator::play(std::string_view state) {
   return true;
 }
 
-AnimatorStateInfo Animator::info(int state, float time) const {
-  const AnimStateDef* s = at(controller.states, state);
+AnimatorSnapshot Animator::info(int state, float time) const {
+  const AnimStateDef* s = at(graph.states, state);
   if (!s) return {};
   return {s->name, safeDiv(time, s->length), s->length, s->loop};
 }
 
-AnimatorStateInfo Animator::currentState(int layer) const {
+AnimatorSnapshot Animator::currentState(int layer) const {
   if (layer != 0) return {};
   bind();
   return info(current_, time_);
 }
 
-AnimatorStateInfo Animator::nextState(int layer) const {
+AnimatorSnapshot Animator::nextState(int layer) const {
   if (layer != 0) return {};
   bind();
-  return next_ >= 0 ? info(next_, nextTime_) : AnimatorStateInfo{};
+  return next_ >= 0 ? info(next_, nextTime_) : AnimatorSnapshot{};
 }
 
 bool Animator::isInTransition(int layer) const {
@@ -177,11 +177,11 @@ bool Animator::holds(const AnimCondition& c) const {
 }
 
 bool Animator::tryTransitions() {
-  const AnimStateDef& here = controller.states[static_cast<std::size_t>(current_)];
+  const AnimStateDef& here = graph.states[static_cast<std::size_t>(current_)];
   const float nt = safeDiv(time_, here.length);
   auto fire = [&](const AnimTransition& t) {
     for (const auto& c : t.conditions)
-      if (controller.parameters[static_cast<std::size_t>(c.param)].type == AnimParamType::Trigger)
+      if (graph.parameters[static_cast<std::size_t>(c.param)].type == AnimParamType::Trigger)
         values_[static_cast<std::size_t>(c.param)] = 0.0f;
     if (t.duration <= 0.0f) {
       enter(t.to);
@@ -198,7 +198,7 @@ bool Animator::tryTransitions() {
   };
   // "Any" transitions come first, then the current state's own.
   for (int pass = 0; pass < 2; ++pass) {
-    for (const auto& t : controller.transitions) {
+    for (const auto& t : graph.transitions) {
       bool mine = pass == 0 ? t.from == AnimTransition::kAny && (t.to != current_ || t.canTransitionToSelf)
                             : t.from == current_;
       if (mine && ready(t)) {
@@ -210,12 +210,12 @@ bool Animator::tryTransitions() {
   return false;
 }
 
-void Animator::onEnable() {
+void Animator::onActivate() {
   engine().module<AnimationStage>().members.join(*this, stageSlot_,
                                                  [](Component& c) { static_cast<Animator&>(c).advance(); });
 }
 
-void Animator::onDisable() { engine().module<AnimationStage>().members.leave(stageSlot_); }
+void Animator::onDeactivate() { engine().module<AnimationStage>().members.leave(stageSlot_); }
 
 void Animator::advance() {
   bind();
@@ -223,7 +223,7 @@ void Animator::advance() {
   const float dt = deltaTime() * finiteOr(speed, 1.0f);
   if (!(dt > 0.0f)) return;
   auto advance = [&](int state, float& t) {
-    t = std::max(0.0f, finiteOr(t + dt * controller.states[static_cast<std::size_t>(state)].speed));
+    t = std::max(0.0f, finiteOr(t + dt * graph.states[static_cast<std::size_t>(state)].speed));
   };
   advance(current_, time_);
   if (next_ >= 0) {

@@ -3,15 +3,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/anim/AnimatorController.h"
+#include "platform/anim/AnimatorGraph.h"
 #include "platform/scene/Component.h"
 #include "platform/reflect/Registry.h"
 
 namespace kalkan {
 
 // A snapshot of one state as the animator plays it. `name` points into the
-// controller: read the snapshot at once, do not keep it.
-struct AnimatorStateInfo {
+// graph: read the snapshot at once, do not keep it.
+struct AnimatorSnapshot {
   std::string_view name;
   // Seconds played over the length; the integer part counts the loops played (a state
   // that does not loop keeps counting past 1 while it holds its last pose).
@@ -21,8 +21,8 @@ struct AnimatorStateInfo {
   bool isName(std::string_view n) const { return !name.empty() && name == n; }
 };
 
-// Runs a state machine (see AnimatorController.h) on scaled time, one layer (layer 0).
-//   {"type": "Animator", "controller": {...}, "speed": 1}
+// Runs a state machine (see AnimatorGraph.h) on scaled time, one layer (layer 0).
+//   {"type": "Animator", "graph": {...}, "speed": 1}
 //
 // - setTrigger sets a trigger until a transition that uses it fires (which consumes
 //   it) or resetTrigger clears it. Transitions are checked on the animator's update.
@@ -32,16 +32,16 @@ struct AnimatorStateInfo {
 // - play(state) switches at once; the state already playing continues from its time.
 // - A disabled animator does not advance, and keeps its state; rebind() puts it back
 //   in the default state with every parameter at its default.
-// - Parameters set in code that the controller does not have are ignored, with one
+// - Parameters set in code that the graph does not have are ignored, with one
 //   warning per name.
 class Animator : public Component {
  public:
-  AnimatorController controller;
+  AnimatorGraph graph;
   float speed = 1.0f;
 
   static void describe(Describer<Animator>& d);
-  void onEnable() override;
-  void onDisable() override;
+  void onActivate() override;
+  void onDeactivate() override;
   // One step on scaled time; the animation frame stage calls it.
   void advance();
 
@@ -57,12 +57,12 @@ class Animator : public Component {
 
   bool play(std::string_view state);
   void rebind();
-  // Replaces the controller (for animators made in code) and rebinds. The animator binds
-  // to `controller` on first use; a later direct assignment needs rebind().
-  void setController(AnimatorController c);
+  // Replaces the graph (for animators made in code) and rebinds. The animator binds
+  // to `graph` on first use; a later direct assignment needs rebind().
+  void setGraph(AnimatorGraph c);
 
-  AnimatorStateInfo currentState(int layer = 0) const;
-  AnimatorStateInfo nextState(int layer = 0) const;
+  AnimatorSnapshot currentState(int layer = 0) const;
+  AnimatorSnapshot nextState(int layer = 0) const;
   bool isInTransition(int layer = 0) const;
 
  private:
@@ -71,7 +71,7 @@ class Animator : public Component {
   int param(std::string_view name, AnimParamType type, bool warn) const;
   bool holds(const AnimCondition& c) const;
   bool tryTransitions();
-  AnimatorStateInfo info(int state, float time) const;
+  AnimatorSnapshot info(int state, float time) const;
   void readout() const;
   void setTriggerOp(std::string name) { setTrigger(name); }
   void resetTriggerOp(std::string name) { resetTrigger(name); }

@@ -78,13 +78,13 @@ bool Input::lift(int fingerId, TouchPhase phase) {
 template <class F>
 void Input::tellPressed(F&& call) {
   SceneObject* o = pressed_.get();
-  if (!o || !o->activeInHierarchy()) return;
+  if (!o || !o->active()) return;
   // A handler may add or destroy components: walk a checked copy of the list.
   std::vector<Ref<Component>> comps;
   for (auto& c : o->components()) comps.emplace_back(c.get());
   for (auto& r : comps) {
     Component* c = r.get();
-    if (!c || !c->isActiveAndEnabled()) continue;
+    if (!c || !c->running()) continue;
     if (auto* h = dynamic_cast<PointerHandler*>(c)) call(*h);
   }
 }
@@ -92,7 +92,7 @@ void Input::tellPressed(F&& call) {
 void Input::pressOn(SceneObject* object) {
   if (pointerHeld_) release();
   pointerHeld_ = true;
-  pressed_ = (object && object->activeInHierarchy() && !object->destroyPending()) ? object : nullptr;
+  pressed_ = (object && object->active() && !object->destroyPending()) ? object : nullptr;
   tell(InputEvent::Kind::PointerDown, {}, -1, {}, 0, pressed_.get());
   tellPressed([](PointerHandler& h) { h.onPointerDown(); });
 }

@@ -43,7 +43,7 @@ void VirtualJoystick::letGo() {
   if (dynamic_) showHandle(false);
 }
 
-void VirtualJoystick::onDisable() { letGo(); }
+void VirtualJoystick::onDeactivate() { letGo(); }
 
 void VirtualJoystick::onUpdate() {
   Input& in = engine().module<Input>();

@@ -22,7 +22,7 @@ class VirtualJoystick : public Component {
 
   void onCreate() override;
   void onUpdate() override;
-  void onDisable() override;
+  void onDeactivate() override;
 
   bool dynamic() const { return dynamic_; }
   Vec2 stickAt() const { return center_; }

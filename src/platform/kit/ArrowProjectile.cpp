@@ -3,7 +3,7 @@
 #include "platform/kit/HealthController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/SphereCollider.h"
+#include "platform/physics/BallShape.h"
 #include "platform/scene/Engine.h"
 
 namespace kalkan {
@@ -49,8 +49,8 @@ ArrowProjectile* ArrowProjectile::launch(Engine& engine, const Shot& shot) {
   a->damage = finiteOr(shot.damage);
   a->shooter = shot.shooter;
   a->mount = shot.mount;
-  if (!o->getComponent<Collider>()) {
-    auto* s = o->addComponent<SphereCollider>();
+  if (!o->component<Collider>()) {
+    auto* s = o->addComponent<BallShape>();
     s->radius = 0.1f;
     s->isTrigger = true;
   }
@@ -74,7 +74,7 @@ void ArrowProjectile::onUpdate() {
   float left = step;
   // Skips the shooter's own colliders by casting again from just past them.
   for (int tries = 0; tries < 4 && left > 0.0f; ++tries) {
-    RaycastHit hit;
+    RayHit hit;
     if (!physics.raycast(from, dir, left, hit)) break;
     SceneObject* target = hit.object.get();
     if (target && ignored(target)) {
@@ -85,7 +85,7 @@ void ArrowProjectile::onUpdate() {
     }
     object().setPosition(hit.point);
     if (target)
-      if (auto* h = target->getComponentInParent<HealthController>()) h->takeHit(damage, shooter.get());
+      if (auto* h = target->findAbove<HealthController>()) h->takeHit(damage, shooter.get());
     done_ = true;
     engine().destroy(&object());
     return;

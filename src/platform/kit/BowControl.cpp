@@ -8,7 +8,7 @@ namespace kalkan {
 void BowControl::describe(Describer<BowControl>& d) { d.field("animator", &BowControl::animator); }
 
 void BowControl::onCreate() {
-  if (!animator) animator = object().getComponentInChildren<Animator>(true);
+  if (!animator) animator = object().findBelow<Animator>(true);
 }
 
 }  // namespace kalkan

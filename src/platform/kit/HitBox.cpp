@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/kit/HealthController.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/physics/BoxShape.h"
 #include "platform/scene/Engine.h"
 
 namespace kalkan {
@@ -17,16 +17,16 @@ void HitBox::describe(Describer<HitBox>& d) {
       .state("kills", &HitBox::kills_);
 }
 
-void HitBox::onCreate() { box_ = object().getComponent<BoxCollider>(); }
+void HitBox::onCreate() { box_ = object().component<BoxShape>(); }
 
 HealthController* HitBox::victim(Collider& other) const {
-  BoxCollider* box = box_.get();
+  BoxShape* box = box_.get();
   if (!box || !box->inWorld() || &other == box) return nullptr;
   SceneObject& o = other.object();
-  if (&o == &object() || !o.compareTag(targetTag)) return nullptr;
+  if (&o == &object() || !o.hasTag(targetTag)) return nullptr;
   // Contacts reach every component of the object: make sure it is the box that touches.
   if (!box->bounds().overlaps(other.bounds(), 0.05f)) return nullptr;
-  HealthController* h = o.getComponentInParent<HealthController>();
+  HealthController* h = o.findAbove<HealthController>();
   return h && !h->isDead() ? h : nullptr;
 }
 
@@ -40,11 +40,11 @@ void HitBox::strike(HealthController& h) {
   onHit.invoke(struck.get());
 }
 
-void HitBox::onTriggerEnter(Collider& other) {
+void HitBox::onZoneEnter(Collider& other) {
   if (HealthController* h = victim(other)) strike(*h);
 }
 
-void HitBox::onTriggerStay(Collider& other) {
+void HitBox::onZoneStay(Collider& other) {
   if (repeatEvery <= 0.0f) return;
   HealthController* h = victim(other);
   if (!h) return;

@@ -8,7 +8,7 @@
 
 namespace kalkan {
 
-class BoxCollider;
+class BoxShape;
 class HealthController;
 
 // The kit's striking box: while the box collider on this object is switched on, a
@@ -21,8 +21,8 @@ class HitBox : public Component {
   static void describe(Describer<HitBox>& d);
 
   void onCreate() override;
-  void onTriggerEnter(Collider& other) override;
-  void onTriggerStay(Collider& other) override;
+  void onZoneEnter(Collider& other) override;
+  void onZoneStay(Collider& other) override;
 
   int hits() const { return hits_; }
   int kills() const { return kills_; }
@@ -37,7 +37,7 @@ class HitBox : public Component {
   HealthController* victim(Collider& other) const;
   void strike(HealthController& h);
 
-  Ref<BoxCollider> box_;
+  Ref<BoxShape> box_;
   struct Recent {
     Ref<HealthController> who;
     double at;

@@ -30,7 +30,7 @@ bool Horse::mount() {
 }
 
 bool Horse::mount(PlayerCharacter& hero) {
-  if (!isActiveAndEnabled() || rider_ || hero.isDead() || hero.isMounted()) return false;
+  if (!running() || rider_ || hero.isDead() || hero.isMounted()) return false;
   if (mountRange > 0.0f && distance(hero.object().position(), object().position()) > mountRange) return false;
   rider_ = &hero;
   mounted_ = true;
@@ -50,7 +50,7 @@ void Horse::dismount() {
   if (hero) {
     hero->setMount(nullptr);
     hero->setMoveInput({});
-    Vec3 p = object().transformPoint(dismountOffset);
+    Vec3 p = object().toWorld(dismountOffset);
     p.y = object().position().y;
     hero->object().setPosition(p);
   }
@@ -72,7 +72,7 @@ void Horse::onUpdate() {
 }
 
 // Silent, as this also runs while the scene is torn down: the rider just stands.
-void Horse::onDisable() {
+void Horse::onDeactivate() {
   if (PlayerCharacter* hero = rider_.get()) hero->setMount(nullptr);
   rider_.reset();
   mounted_ = false;
@@ -80,15 +80,15 @@ void Horse::onDisable() {
   swimming_ = false;
 }
 
-void Horse::onTriggerEnter(Collider& other) {
-  if (!isActiveAndEnabled() || !other.isTrigger || other.object().layer() != layerIndex("Water")) return;
+void Horse::onZoneEnter(Collider& other) {
+  if (!running() || !other.isTrigger || other.object().layer() != layerIndex("Water")) return;
   for (auto& w : waters_)
     if (w.get() == &other) return;
   waters_.push_back(&other);
   setSwimming(true);
 }
 
-void Horse::onTriggerExit(Collider& other) {
+void Horse::onZoneLeave(Collider& other) {
   std::erase_if(waters_, [&](const Ref<Collider>& w) { return !w || w.get() == &other; });
   if (waters_.empty()) setSwimming(false);
 }

@@ -22,10 +22,10 @@ class Horse : public Component {
  public:
   static void describe(Describer<Horse>& d);
 
-  void onTriggerEnter(Collider& other) override;
-  void onTriggerExit(Collider& other) override;
+  void onZoneEnter(Collider& other) override;
+  void onZoneLeave(Collider& other) override;
   void onUpdate() override;
-  void onDisable() override;
+  void onDeactivate() override;
 
   // False (nothing happens) when the hero is missing, dead, already riding, out of
   // mountRange, or the horse is taken.

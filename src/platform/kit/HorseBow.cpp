@@ -17,7 +17,7 @@ void HorseBow::describe(Describer<HorseBow>& d) {
 }
 
 void HorseBow::onCreate() {
-  if (!animator) animator = object().getComponentInChildren<Animator>(true);
+  if (!animator) animator = object().findBelow<Animator>(true);
 }
 
 void HorseBow::shoot(PlayerCharacter& rider, float damage) {

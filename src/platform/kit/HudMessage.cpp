@@ -35,7 +35,7 @@ void HudMessage::hideMessage() {
 
 void HudMessage::onUpdate() {
   if (message_.empty()) return;
-  remaining_ -= engine().clock().unscaledDeltaTime();
+  remaining_ -= engine().clock().realStep();
   if (remaining_ <= 1e-6f) hideMessage();
 }
 

@@ -30,7 +30,7 @@ void MeleeSoldierAI::describe(Describer<MeleeSoldierAI>& d) {
 
 void MeleeSoldierAI::onCreate() {
   HealthController::onCreate();
-  agent_ = object().getComponent<NavAgent>();
+  agent_ = object().component<NavAgent>();
   if (!agent_) agent_ = object().addComponent<NavAgent>();
 }
 
@@ -96,8 +96,8 @@ void MeleeSoldierAI::AITick() {
   double now = engine().clock().time();
   // Drop a target that is gone, dead or too far.
   if (SceneObject* t = currentTarget.get()) {
-    auto* h = t->getComponent<HealthController>();
-    bool lost = !t->activeInHierarchy() || (h && h->isDead()) ||
+    auto* h = t->component<HealthController>();
+    bool lost = !t->active() || (h && h->isDead()) ||
                 distance(t->position(), object().position()) > loseTargetDistance;
     if (lost) currentTarget.reset();
   } else if (currentTarget) {
@@ -109,8 +109,8 @@ void MeleeSoldierAI::AITick() {
       nextPlayerSearch_ = now + 1.0;
     }
     if (SceneObject* p = player_.get()) {
-      auto* h = p->getComponent<HealthController>();
-      if (p->activeInHierarchy() && !(h && h->isDead()) && sees(*p)) currentTarget = p;
+      auto* h = p->component<HealthController>();
+      if (p->active() && !(h && h->isDead()) && sees(*p)) currentTarget = p;
     }
   }
 
@@ -127,7 +127,7 @@ void MeleeSoldierAI::AITick() {
       if (now - lastAttack_ >= attackCooldown - 1e-6) {
         lastAttack_ = now;
         onAttack.invoke();
-        if (auto* h = t->getComponent<HealthController>()) h->takeHit(attackDamage, &object());
+        if (auto* h = t->component<HealthController>()) h->takeHit(attackDamage, &object());
       }
     }
   } else if (distance(object().position(), home_) > 1.0f && mind_ != Mind::Wander) {

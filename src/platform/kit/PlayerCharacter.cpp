@@ -32,16 +32,16 @@ void PlayerCharacter::describe(Describer<PlayerCharacter>& d) {
 
 void PlayerCharacter::onCreate() {
   HealthController::onCreate();
-  items_ = object().getComponent<ItemManager>();
-  swim_ = object().getComponent<SwimmingAction>();
+  items_ = object().component<ItemManager>();
+  swim_ = object().component<SwimmingAction>();
 }
 
 ItemManager* PlayerCharacter::items() const {
-  return items_ ? items_.get() : object().getComponent<ItemManager>();
+  return items_ ? items_.get() : object().component<ItemManager>();
 }
 
 bool PlayerCharacter::isSwimming() const {
-  SwimmingAction* s = swim_ ? swim_.get() : object().getComponent<SwimmingAction>();
+  SwimmingAction* s = swim_ ? swim_.get() : object().component<SwimmingAction>();
   return s && s->isSwimming();
 }
 
@@ -55,7 +55,7 @@ void PlayerCharacter::setMount(Horse* horse) { horse_ = horse; }
 
 void PlayerCharacter::setAiming(bool on) { aiming_ = on && !isDead() && bowInHand() && !isSwimming(); }
 
-void PlayerCharacter::onDisable() {
+void PlayerCharacter::onDeactivate() {
   moveInput_ = {};
   aiming_ = false;
 }
@@ -121,7 +121,7 @@ bool PlayerCharacter::attack() {
     im->consume(ammo->def.id, 1);
     lastAttack_ = engine().clock().time();
     Vec3 fwd = body.forward();
-    if (HorseBow* hb = horse_ ? horse_->object().getComponent<HorseBow>() : nullptr) {
+    if (HorseBow* hb = horse_ ? horse_->object().component<HorseBow>() : nullptr) {
       hb->shoot(*this, damage);
     } else {
       ArrowProjectile::shoot(engine(), {arrowSpeed, arrowRange, shootHeight, 0.5f, arrowTemplate}, object().position(),
@@ -142,7 +142,7 @@ bool PlayerCharacter::attack() {
   HealthController* best = nullptr;
   float bestD2 = reach * reach;
   for (SceneObject* e : engine().findWithTag("Enemy")) {
-    auto* h = e->getComponent<HealthController>();
+    auto* h = e->component<HealthController>();
     if (!h || h->isDead()) continue;
     Vec3 to = e->position() - here;
     to.y = 0;

@@ -31,7 +31,7 @@ class PlayerCharacter : public HealthController {
 
   void onCreate() override;
   void onUpdate() override;
-  void onDisable() override;
+  void onDeactivate() override;
 
   void setMoveInput(const Vec3& worldDirection);
   const Vec3& moveInput() const { return moveInput_; }

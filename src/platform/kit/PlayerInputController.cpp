@@ -25,11 +25,11 @@ void PlayerInputController::describe(Describer<PlayerInputController>& d) {
 }
 
 PlayerCharacter* PlayerInputController::character() const {
-  return character_ ? character_.get() : object().getComponent<PlayerCharacter>();
+  return character_ ? character_.get() : object().component<PlayerCharacter>();
 }
 
 void PlayerInputController::onStart() {
-  character_ = object().getComponent<PlayerCharacter>();
+  character_ = object().component<PlayerCharacter>();
   if (!tpCamera) tpCamera = engine().findFirst<ThirdPersonCamera>();
 }
 
@@ -40,7 +40,7 @@ void PlayerInputController::still() {
   }
 }
 
-void PlayerInputController::onDisable() { still(); }
+void PlayerInputController::onDeactivate() { still(); }
 
 void PlayerInputController::lockInput() {
   locked_ = true;

@@ -28,7 +28,7 @@ class PlayerInputController : public Component {
 
   void onStart() override;
   void onUpdate() override;
-  void onDisable() override;
+  void onDeactivate() override;
 
   void lockInput();
   void unlockInput();

@@ -23,16 +23,16 @@ void SwimmingAction::describe(Describer<SwimmingAction>& d) {
       .op("Dive", &SwimmingAction::Dive);
 }
 
-void SwimmingAction::onTriggerEnter(Collider& other) {
+void SwimmingAction::onZoneEnter(Collider& other) {
   // Contacts reach disabled components too; a switched-off action ignores them.
-  if (!isActiveAndEnabled() || !other.isTrigger || !isWater(other.object())) return;
+  if (!running() || !other.isTrigger || !isWater(other.object())) return;
   for (auto& w : waters_)
     if (w.get() == &other) return;
   waters_.push_back(&other);
   setSwimming(true);
 }
 
-void SwimmingAction::onTriggerExit(Collider& other) {
+void SwimmingAction::onZoneLeave(Collider& other) {
   std::erase_if(waters_, [&](const Ref<Collider>& w) { return !w || w.get() == &other; });
   if (waters_.empty()) setSwimming(false);
 }
@@ -44,7 +44,7 @@ void SwimmingAction::onUpdate() {
 }
 
 // Silent: this also runs while the scene is torn down, when the game's hooks must not.
-void SwimmingAction::onDisable() {
+void SwimmingAction::onDeactivate() {
   waters_.clear();
   swimming_ = false;
 }

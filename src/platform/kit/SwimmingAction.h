@@ -33,10 +33,10 @@ class SwimmingAction : public Component {
 
   static void describe(Describer<SwimmingAction>& d);
 
-  void onTriggerEnter(Collider& other) override;
-  void onTriggerExit(Collider& other) override;
+  void onZoneEnter(Collider& other) override;
+  void onZoneLeave(Collider& other) override;
   void onUpdate() override;
-  void onDisable() override;
+  void onDeactivate() override;
 
   bool isSwimming() const { return swimming_; }
   void dive();

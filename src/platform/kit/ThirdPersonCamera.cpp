@@ -39,7 +39,7 @@ const CameraState* ThirdPersonCamera::currentState() const {
   return cameraStateList ? cameraStateList->state(stateIndex_) : nullptr;
 }
 
-void ThirdPersonCamera::onLateUpdate() {
+void ThirdPersonCamera::onAfterUpdate() {
   if (!locked_) {
     const CameraState* s = currentState();
     float sx = s ? s->xMouseSensitivity : 3.0f;

@@ -13,7 +13,7 @@ class ThirdPersonCamera : public Component {
   static void describe(Describer<ThirdPersonCamera>& d);
 
   void onStart() override;
-  void onLateUpdate() override;
+  void onAfterUpdate() override;
 
   // Back behind the target, level pitch.
   void resetAngle();

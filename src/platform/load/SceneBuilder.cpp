@@ -64,14 +64,14 @@ SceneObject* SceneBuilder::build(Engine& engine, const std::vector<const ObjectS
     raw->creationIndex_ = engine.nextCreation_++;
     raw->setTag(s.tag);
     raw->layer_ = s.layer;
-    raw->activeSelf_ = s.active;
+    raw->ownActive_ = s.active;
     raw->localPos_ = s.position;
     raw->localRot_ = Quat::euler(s.rotation);
     raw->localScale_ = s.scale;
     if (place && p == parent) {  // a placed root: world values, made local to its parent
       Vec3 pos = place->position.isFinite() ? place->position : Vec3{};
       Quat rot = place->rotation.normalized();
-      raw->localPos_ = parent ? parent->inverseTransformPoint(pos) : pos;
+      raw->localPos_ = parent ? parent->toLocal(pos) : pos;
       raw->localRot_ = parent ? (parent->rotation().inverse() * rot).normalized() : rot;
     }
     engine.adopt(std::move(o));
@@ -106,9 +106,9 @@ SceneObject* SceneBuilder::build(Engine& engine, const std::vector<const ObjectS
   }
   for (auto& [obj, spec] : order) {
     obj->built_ = true;
-    obj->activeInHierarchy_ = obj->activeSelf_ && (!obj->parent_ || obj->parent_->activeInHierarchy_);
+    obj->active_ = obj->ownActive_ && (!obj->parent_ || obj->parent_->active_);
   }
-  // Lifecycle in file order: every onCreate/onEnable now, starts at the next start phase.
+  // Lifecycle in file order: every onCreate/onActivate now, starts at the next start phase.
   for (auto& [obj, spec] : order) {
     Ref<SceneObject> keep(obj);
     for (std::size_t i = 0; i < obj->components_.size() && keep; ++i) engine.refresh(*obj->components_[i]);

@@ -12,7 +12,7 @@ struct ObjectSpec;
 
 // Makes the objects of a validated scene or template copy (the scene-file reader's
 // ObjectSpec trees) and resolves their references among the objects just made. Every
-// object exists, fields set, before any onCreate/onEnable; then those hooks run in file
+// object exists, fields set, before any onCreate/onActivate; then those hooks run in file
 // order, and starts wait for the next start phase.
 class SceneBuilder {
  public:

@@ -30,7 +30,7 @@ void NavAgent::describe(Describer<NavAgent>& d) {
       .state("pathPending", &NavAgent::pathPending_)
       .state("hasPath", &NavAgent::hasPath_)
       .state("isStopped", &NavAgent::isStopped_)
-      .state("isOnNavMesh", &NavAgent::onNavMesh_)
+      .state("onSurface", &NavAgent::onSurface_)
       .op("stop", &NavAgent::stop)
       .op("resume", &NavAgent::resume)
       .op("resetPath", &NavAgent::resetPath);
@@ -41,20 +41,20 @@ NavWorld* NavAgent::world() const {
   return world_;
 }
 
-void NavAgent::onEnable() {
+void NavAgent::onActivate() {
   nextPosition_ = object().position();
   handle_ = world()->addAgent(*this);
-  onNavMesh_ = world()->agent(handle_).crowdIndex >= 0;
+  onSurface_ = world()->agent(handle_).crowdIndex >= 0;
 }
 
-void NavAgent::onDisable() {
+void NavAgent::onDeactivate() {
   if (handle_ >= 0) world()->removeAgent(handle_);
   handle_ = -1;
   velocity_ = {};
 }
 
-bool NavAgent::isOnNavMesh() const {
-  if (!isActiveAndEnabled() || handle_ < 0 || !world()->mesh()) return false;
+bool NavAgent::onSurface() const {
+  if (!running() || handle_ < 0 || !world()->mesh()) return false;
   const auto& s = world()->agent(handle_);
   const Vec3 pos = object().position();
   if (s.crowdIndex >= 0 && pos == s.written) return true;
@@ -62,7 +62,7 @@ bool NavAgent::isOnNavMesh() const {
 }
 
 bool NavAgent::setDestination(const Vec3& target) {
-  if (!target.isFinite() || !isOnNavMesh()) return false;
+  if (!target.isFinite() || !onSurface()) return false;
   Vec3 onMesh;
   dtPolyRef ref = 0;
   if (!world()->nearestPoint(target, onMesh, &ref)) return false;
@@ -102,13 +102,13 @@ void NavAgent::resetPath() {
   if (handle_ >= 0) world()->clearMove(handle_);
 }
 
-bool NavAgent::warp(const Vec3& position) {
+bool NavAgent::placeAt(const Vec3& position) {
   if (!position.isFinite() || handle_ < 0) return false;
   Vec3 p;
   if (!world()->standsOn(position, &p)) return false;
   object().setPosition(p);
   world()->teleport(handle_, p);
-  onNavMesh_ = true;
+  onSurface_ = true;
   nextPosition_ = p;
   resetPath();
   return true;
@@ -121,7 +121,7 @@ void NavAgent::crowdStepped(const NavCrowdAgent* ag, float dt) {
   auto& s = w.agent(handle_);
   const Vec3 pos = object().position();
   nextPosition_ = pos;
-  onNavMesh_ = ag != nullptr;
+  onSurface_ = ag != nullptr;
   // A request made in one frame is answered by the next frame's step.
   if (pathPending_ && engine().frame() > s.requestFrame) {
     pathPending_ = false;

@@ -25,7 +25,7 @@ struct NavCrowdAgent;
 //   last stretch. Arrival is remainingDistance() <= stoppingDistance: the agent then
 //   stands with a velocity of exactly zero and keeps its path; with no stopping distance it
 //   stands on the destination itself.
-// - An agent whose object is placed off the mesh (by code) does not move and isOnNavMesh()
+// - An agent whose object is placed off the mesh (by code) does not move and onSurface()
 //   is false; it keeps its destination and walks on once put back. Placing it elsewhere on
 //   the mesh makes it walk on from there.
 // - isStopped halts the agent at once; resuming accelerates from standstill.
@@ -47,8 +47,8 @@ class NavAgent : public Component {
   bool autoBraking = true;
 
   static void describe(Describer<NavAgent>& d);
-  void onEnable() override;
-  void onDisable() override;
+  void onActivate() override;
+  void onDeactivate() override;
 
   // The agent halts within this much past its stopping distance (float steps seldom land
   // on it exactly).
@@ -68,10 +68,10 @@ class NavAgent : public Component {
   void stop() { setStopped(true); }
   void resume() { setStopped(false); }
   void resetPath();
-  bool isOnNavMesh() const;
+  bool onSurface() const;
   // Places the agent at a point of the surface, dropping its path; false (nothing
   // moves) when the point is off the surface.
-  bool warp(const Vec3& position);
+  bool placeAt(const Vec3& position);
   // Where the agent's simulation has it: its object's position after its last step.
   const Vec3& nextPosition() const { return nextPosition_; }
 
@@ -95,7 +95,7 @@ class NavAgent : public Component {
   bool pathPending_ = false;
   bool hasPath_ = false;
   bool isStopped_ = false;
-  bool onNavMesh_ = false;        // as of the last step, for scenarios
+  bool onSurface_ = false;        // as of the last step, for scenarios
 };
 
 }  // namespace kalkan

@@ -17,7 +17,7 @@ void NavObstacle::describe(Describer<NavObstacle>& d) {
 
 NavObstacle::Box NavObstacle::box() const {
   const SceneObject& o = object();
-  const Vec3 scale = o.lossyScale();
+  const Vec3 scale = o.worldScale();
   const Vec3 f = o.forward();
   Box b;
   b.center = o.position() + o.rotation() * Vec3{center.x * scale.x, center.y * scale.y, center.z * scale.z};
@@ -40,10 +40,10 @@ void NavObstacle::lift() {
   handle_ = -1;
 }
 
-void NavObstacle::onEnable() { place(); }
-void NavObstacle::onDisable() { lift(); }
+void NavObstacle::onActivate() { place(); }
+void NavObstacle::onDeactivate() { lift(); }
 
-void NavObstacle::onLateUpdate() {
+void NavObstacle::onAfterUpdate() {
   if (handle_ < 0) return;
   const Box now = box();
   if (now == placed_ || !now.center.isFinite() || !now.half.isFinite()) return;
@@ -53,7 +53,7 @@ void NavObstacle::onLateUpdate() {
 
 void NavObstacle::setBlocking(bool on) {
   blocking = on;
-  if (!isActiveAndEnabled()) return;
+  if (!running()) return;
   if (on) place();
   else lift();
 }

@@ -23,14 +23,14 @@ class NavObstacle : public Component {
   bool blocking = true;
 
   static void describe(Describer<NavObstacle>& d);
-  void onEnable() override;
-  void onDisable() override;
-  void onLateUpdate() override;
+  void onActivate() override;
+  void onDeactivate() override;
+  void onAfterUpdate() override;
 
   void setBlocking(bool on);
   void block() { setBlocking(true); }
   void unblock() { setBlocking(false); }
-  bool isBlocking() const { return blocking && isActiveAndEnabled(); }
+  bool isBlocking() const { return blocking && running(); }
 
  private:
   void place();

@@ -107,12 +107,12 @@ NavBakeSettings NavSurface::bakeSettings() const {
   return s;
 }
 
-void NavSurface::onEnable() {
+void NavSurface::onActivate() {
   if (!world_) world_ = &NavWorld::of(engine());
   world_->add(*this);
 }
 
-void NavSurface::onDisable() {
+void NavSurface::onDeactivate() {
   if (world_) world_->remove(*this);
 }
 

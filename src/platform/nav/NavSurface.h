@@ -81,8 +81,8 @@ class NavSurface : public Component {
   NavMeshFile bakedMesh;
 
   static void describe(Describer<NavSurface>& d);
-  void onEnable() override;
-  void onDisable() override;
+  void onActivate() override;
+  void onDeactivate() override;
   void areasChanged();
 
   NavBakeSettings bakeSettings() const;

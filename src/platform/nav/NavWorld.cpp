@@ -12,7 +12,7 @@
 #include "platform/nav/NavAgent.h"
 #include "platform/nav/NavPoints.h"
 #include "platform/nav/NavSurface.h"
-#include "platform/physics/BoxCollider.h"
+#include "platform/physics/BoxShape.h"
 #include "platform/scene/Layers.h"
 #include "platform/load/Content.h"
 #include "platform/scene/Engine.h"
@@ -98,8 +98,8 @@ void NavWorld::collectInput(NavBakeInput& in, NavBakeSettings& settings) {
     }
   }
   if (blockingMask == 0) return;
-  for (BoxCollider* box : engine_.findAll<BoxCollider>()) {
-    if (box->isTrigger || !box->isActiveAndEnabled() || (layerBit(box->object().layer()) & blockingMask) == 0) continue;
+  for (BoxShape* box : engine_.findAll<BoxShape>()) {
+    if (box->isTrigger || !box->running() || (layerBit(box->object().layer()) & blockingMask) == 0) continue;
     const WorldShape w = box->worldShape();
     if (!w.isFinite()) continue;
     NavBlocker b;

@@ -24,7 +24,7 @@ struct NavRect {
 
 // The navigation state of one engine: the enabled surfaces, the mesh baked (or loaded) from
 // them, the obstacles cut into it and the crowd that moves the agents. Surfaces, obstacles
-// and agents share it; it lives while any of them does (every component hears onDisable
+// and agents share it; it lives while any of them does (every component hears onDeactivate
 // during the engine's teardown).
 //
 // The mesh is (re)made lazily, at the first query after a surface came, went, changed or

@@ -13,7 +13,7 @@ class Physics;
 class RigidBody;
 
 // Base of every collider. A collider takes part in physics while it is enabled and its
-// object is active: it joins the world in onEnable and leaves in onDisable, and leaving
+// object is active: it joins the world in onActivate and leaves in onDeactivate, and leaving
 // ends its contacts without an exit. The object's layer is read at every step.
 class Collider : public Component {
  public:
@@ -24,10 +24,10 @@ class Collider : public Component {
 
   static void describe(Describer<Collider>& d);
   ~Collider() override;
-  void onEnable() override;
-  void onDisable() override;
+  void onActivate() override;
+  void onDeactivate() override;
 
-  // The shape in world space, from the object's world position, rotation and lossy scale.
+  // The shape in world space, from the object's world position, rotation and scale in the world.
   virtual WorldShape worldShape() const = 0;
   Aabb bounds() const { return worldShape().bounds(); }
   // The enabled body on this object or on the nearest ancestor that has one.

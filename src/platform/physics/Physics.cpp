@@ -52,7 +52,7 @@ Physics::Physics(Engine& engine) : engine_(engine) {}
 void Physics::stepOwed() {
   Clock& clock = engine_.clock();
   fixedAccumulator_ += clock.deltaTime();
-  const float fixed = clock.fixedDeltaTime();
+  const float fixed = clock.physicsStep();
   int guard = 0;
   while (fixedAccumulator_ + 1e-7 >= fixed && guard++ < 50) {
     fixedAccumulator_ -= fixed;
@@ -131,7 +131,7 @@ RigidBody* Physics::attachedBody(const Collider& c) const {
   if (c.bodyEpoch_ == bodyEpoch_ && c.bodyParent_ == parent) return c.body_;
   RigidBody* found = nullptr;
   for (const SceneObject* o = &c.object(); o; o = o->parent())
-    if (auto* rb = o->getComponent<RigidBody>()) {
+    if (auto* rb = o->component<RigidBody>()) {
       found = rb->dense_ >= 0 && rb->physics_ == this ? rb : nullptr;
       break;
     }
@@ -146,7 +146,7 @@ bool Physics::live(const Handle& h) const {
   return c && !c->object().destroyPending();
 }
 
-void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
+void Physics::ignoreLayers(int a, int b, bool ignore) {
   if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
   if (ignore) {
     ignoreMatrix_[a] |= 1u << b;
@@ -190,7 +190,7 @@ void Physics::step(float dt) {
 void Physics::integrate(float dt) {
   for (RigidBody* b : bodies_) {
     b->stepVelocity_ = b->velocity_;
-    if (b->isKinematic) {
+    if (b->scripted) {
       b->pending_ = {};
       continue;
     }
@@ -198,7 +198,7 @@ void Physics::integrate(float dt) {
     if (o.destroyPending()) continue;
     Vec3 acc = b->pending_;
     b->pending_ = {};
-    if (b->useGravity) acc += gravity_;
+    if (b->falls) acc += gravity_;
     Vec3 v = b->velocity_ + acc * dt;
     float drag = finiteOr(b->drag);
     if (drag > 0) v *= 1.0f / (1.0f + drag * dt);  // stable for any drag, unlike 1 - drag*dt
@@ -233,7 +233,7 @@ void Physics::buildSnapshot() {
     p.box = s.bounds();
     p.layer = o.layer();
     p.trigger = c->isTrigger;
-    if (p.body && !p.body->isKinematic && !p.trigger)
+    if (p.body && !p.body->scripted && !p.trigger)
       bodyProxies_[static_cast<std::size_t>(p.body->dense_)].push_back(static_cast<std::uint32_t>(proxies_.size()));
     proxies_.push_back(p);
   }
@@ -368,7 +368,7 @@ void Physics::resolvePenetrations() {
     bool moved = false;
     for (std::size_t bi = 0; bi < bodies_.size(); ++bi) {
       RigidBody* b = bodies_[bi];
-      if (b->isKinematic || bodyProxies_[bi].empty()) continue;
+      if (b->scripted || bodyProxies_[bi].empty()) continue;
       float wb = b->invMass();
       for (std::uint32_t pi : bodyProxies_[bi]) {
         Aabb query = proxies_[pi].box;
@@ -382,7 +382,7 @@ void Physics::resolvePenetrations() {
           ShapeContact sc;
           if (!shapeContact(p.shape, o.shape, 0.0f, sc) || sc.depth <= 1e-5f) return;
           float share = 1.0f;
-          if (o.body && !o.body->isKinematic) {
+          if (o.body && !o.body->scripted) {
             float wo = o.body->invMass();
             share = safeDiv(wb, wb + wo, 0.5f);
           }
@@ -457,41 +457,41 @@ void Physics::collectEvents() {
     const Proxy& A = proxies_[f.i];
     const Proxy& B = proxies_[f.j];
     PairKey key{A.handle.serial, B.handle.serial};
-    PendingEvent ev{EventKind::TriggerEnter, key, A.handle, B.handle, f.contact, velocity(A), velocity(B)};
-    auto [it, inserted] = contacts_.try_emplace(key, Contact{A.handle, B.handle, f.trigger, steps_});
-    Contact& c = it->second;
+    PendingEvent ev{EventKind::ZoneEnter, key, A.handle, B.handle, f.contact, velocity(A), velocity(B)};
+    auto [it, inserted] = contacts_.try_emplace(key, Touching{A.handle, B.handle, f.trigger, steps_});
+    Touching& c = it->second;
     if (!inserted) {
       if (c.seen == steps_) continue;  // found twice in one step
       c.seen = steps_;
       if (c.trigger == f.trigger) {
         if (c.trigger) {
-          ev.kind = EventKind::TriggerStay;
+          ev.kind = EventKind::ZoneStay;
           events_.push_back(ev);
         }
         continue;
       }
       // A side switched between trigger and solid: the old kind of contact ends.
       if (c.trigger) {
-        ev.kind = EventKind::TriggerExit;
+        ev.kind = EventKind::ZoneLeave;
         events_.push_back(ev);
       }
       c.trigger = f.trigger;
     }
-    ev.kind = f.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter;
+    ev.kind = f.trigger ? EventKind::ZoneEnter : EventKind::ContactStart;
     events_.push_back(ev);
   }
   for (auto it = contacts_.begin(); it != contacts_.end();) {
-    const Contact& c = it->second;
+    const Touching& c = it->second;
     if (c.seen == steps_) {
       ++it;
       continue;
     }
     // Apart while both still in the world: an exit. Otherwise one side left: silence.
     if (c.trigger && live(c.a) && live(c.b))
-      events_.push_back({EventKind::TriggerExit, it->first, c.a, c.b, {}, {}, {}});
+      events_.push_back({EventKind::ZoneLeave, it->first, c.a, c.b, {}, {}, {}});
     it = contacts_.erase(it);
   }
-  auto phase = [](EventKind k) { return k == EventKind::TriggerExit ? 0 : k == EventKind::TriggerStay ? 2 : 1; };
+  auto phase = [](EventKind k) { return k == EventKind::ZoneLeave ? 0 : k == EventKind::ZoneStay ? 2 : 1; };
   std::sort(events_.begin(), events_.end(), [&](const PendingEvent& x, const PendingEvent& y) {
     int px = phase(x.kind), py = phase(y.kind);
     if (px != py) return px < py;
@@ -511,8 +511,8 @@ void Physics::deliverSide(const PendingEvent& e, bool sideA) {
   const Handle& other = sideA ? e.b : e.a;
   if (!live(self) || !live(other)) return;
   SceneObject* obj = &resolve(self)->object();
-  Collision col;
-  if (e.kind == EventKind::CollisionEnter) {
+  Contact col;
+  if (e.kind == EventKind::ContactStart) {
     Collider* o = resolve(other);
     col.collider = o;
     col.object = &o->object();
@@ -530,10 +530,10 @@ void Physics::deliverSide(const PendingEvent& e, bool sideA) {
     Component* c = comps[i].get();
     Collider& o = *resolve(other);
     switch (e.kind) {
-      case EventKind::TriggerEnter: c->onTriggerEnter(o); break;
-      case EventKind::TriggerStay: c->onTriggerStay(o); break;
-      case EventKind::TriggerExit: c->onTriggerExit(o); break;
-      case EventKind::CollisionEnter: c->onCollisionEnter(col); break;
+      case EventKind::ZoneEnter: c->onZoneEnter(o); break;
+      case EventKind::ZoneStay: c->onZoneStay(o); break;
+      case EventKind::ZoneLeave: c->onZoneLeave(o); break;
+      case EventKind::ContactStart: c->onContact(col); break;
     }
   }
 }
@@ -546,7 +546,7 @@ bool Physics::passes(const Proxy& p, unsigned layerMask, bool hitTriggers) const
   return (hitTriggers || !p.collider->isTrigger) && (layerMask & layerBit(p.object->layer())) != 0;
 }
 
-bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RayHit& hit,
                       unsigned layerMask, bool hitTriggers) {
   hit = {};
   if (!origin.isFinite() || std::isnan(maxDistance) || maxDistance < 0) return false;

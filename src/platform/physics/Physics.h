@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/physics/Collision.h"
+#include "platform/physics/Contact.h"
 #include "platform/scene/Layers.h"
 #include "platform/physics/Shapes.h"
 
@@ -53,7 +53,7 @@ class Physics {
     if (g.isFinite()) gravity_ = g;
   }
   // Layer pairs that ignore each other: no contacts, no push-out.
-  void ignoreLayerCollision(int a, int b, bool ignore = true);
+  void ignoreLayers(int a, int b, bool ignore = true);
   bool layersCollide(int a, int b) const;
   // Broad-phase cell edge in metres; a few times a typical character's width.
   void setCellSize(float metres);
@@ -61,7 +61,7 @@ class Physics {
 
   // The first collider hit within maxDistance (infinity: unbounded). A zero or
   // non-finite direction hits nothing.
-  bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+  bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RayHit& hit,
                unsigned layerMask = kAllLayers, bool hitTriggers = false);
   // Colliders touching the sphere, in the order they joined the world. The pointers are
   // good for this frame; hold them through Ref beyond it.
@@ -77,7 +77,7 @@ class Physics {
   std::size_t contactCount() const { return contacts_.size(); }
   std::uint64_t stepCount() const { return steps_; }
 
-  // Membership, from the components' onEnable/onDisable.
+  // Membership, from the components' onActivate/onDeactivate.
   void add(Collider& c);
   void remove(Collider& c);
   void add(RigidBody& b);
@@ -118,12 +118,12 @@ class Physics {
       return static_cast<std::size_t>(k.lo * 0x9E3779B97F4A7C15ull ^ (k.hi + 0x7F4A7C15ull) * 0xC2B2AE3D27D4EB4Full);
     }
   };
-  struct Contact {
+  struct Touching {
     Handle a, b;  // a joined the world first
     bool trigger;
     std::uint64_t seen;
   };
-  enum class EventKind { TriggerExit, TriggerEnter, CollisionEnter, TriggerStay };
+  enum class EventKind { ZoneLeave, ZoneEnter, ContactStart, ZoneStay };
   struct PendingEvent {
     EventKind kind;
     PairKey key;
@@ -189,7 +189,7 @@ class Physics {
     ShapeContact contact;
   };
   std::vector<Found> found_;
-  std::unordered_map<PairKey, Contact, PairHash> contacts_;
+  std::unordered_map<PairKey, Touching, PairHash> contacts_;
   std::vector<PendingEvent> events_;
 };
 

@@ -8,8 +8,8 @@ namespace kalkan {
 
 void RigidBody::describe(Describer<RigidBody>& d) {
   d.field("mass", &RigidBody::mass)
-      .field("useGravity", &RigidBody::useGravity)
-      .field("isKinematic", &RigidBody::isKinematic)
+      .field("falls", &RigidBody::falls)
+      .field("scripted", &RigidBody::scripted)
       .field("drag", &RigidBody::drag)
       .state("velocity", &RigidBody::velocity_);
 }
@@ -18,9 +18,9 @@ RigidBody::~RigidBody() {
   if (physics_) physics_->remove(*this);
 }
 
-void RigidBody::onEnable() { engine().module<Physics>().add(*this); }
+void RigidBody::onActivate() { engine().module<Physics>().add(*this); }
 
-void RigidBody::onDisable() {
+void RigidBody::onDeactivate() {
   if (physics_) physics_->remove(*this);
 }
 
@@ -32,13 +32,13 @@ void RigidBody::setVelocity(const Vec3& v) {
   if (v.isFinite()) velocity_ = v;
 }
 
-void RigidBody::addForce(const Vec3& force, ForceMode mode) {
+void RigidBody::push(const Vec3& force, Push mode) {
   if (!force.isFinite()) return;
   switch (mode) {
-    case ForceMode::Force: pending_ += force * invMass(); break;
-    case ForceMode::Acceleration: pending_ += force; break;
-    case ForceMode::Impulse: velocity_ += force * invMass(); break;
-    case ForceMode::VelocityChange: velocity_ += force; break;
+    case Push::Continuous: pending_ += force * invMass(); break;
+    case Push::Acceleration: pending_ += force; break;
+    case Push::Impulse: velocity_ += force * invMass(); break;
+    case Push::SpeedChange: velocity_ += force; break;
   }
   if (!pending_.isFinite()) pending_ = {};
   if (!velocity_.isFinite()) velocity_ = {};

@@ -8,11 +8,11 @@ template <class T>
 class Describer;
 class Physics;
 
-enum class ForceMode {
-  Force,           // continuous: applied over the next step, divided by the mass
+enum class Push {
+  Continuous,      // continuous: applied over the next step, divided by the mass
   Acceleration,    // continuous, ignoring the mass
   Impulse,         // at once, divided by the mass
-  VelocityChange,  // at once, ignoring the mass
+  SpeedChange,     // at once, ignoring the mass
 };
 
 // Moves its object under gravity and forces at every physics step and is pushed out of
@@ -21,21 +21,21 @@ enum class ForceMode {
 class RigidBody : public Component {
  public:
   float mass = 1.0f;
-  bool useGravity = true;
+  bool falls = true;
   // Moved only by code; not integrated, not pushed out, but still pushes and reports.
-  bool isKinematic = false;
+  bool scripted = false;
   // Linear damping per second.
   float drag = 0.0f;
 
   static void describe(Describer<RigidBody>& d);
   ~RigidBody() override;
-  void onEnable() override;
-  void onDisable() override;
+  void onActivate() override;
+  void onDeactivate() override;
 
   const Vec3& velocity() const { return velocity_; }
   void setVelocity(const Vec3& v);
-  void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
-  // Teleports the body's object (for kinematic bodies driven by code).
+  void push(const Vec3& force, Push mode = Push::Continuous);
+  // Teleports the body's object (for scripted bodies driven by code).
   void movePosition(const Vec3& p);
 
  private:

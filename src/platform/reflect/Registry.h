@@ -119,10 +119,10 @@ class TypeRegistry {
     assert(info->base && "register the base type first");
     if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::unique_ptr<Component>(new T()); };
     info->hasUpdate = !std::is_same_v<decltype(&T::onUpdate), void (Component::*)()>;
-    info->hasLateUpdate = !std::is_same_v<decltype(&T::onLateUpdate), void (Component::*)()>;
+    info->hasAfterUpdate = !std::is_same_v<decltype(&T::onAfterUpdate), void (Component::*)()>;
     if (info->base) {
       info->hasUpdate = info->hasUpdate || info->base->hasUpdate;
-      info->hasLateUpdate = info->hasLateUpdate || info->base->hasLateUpdate;
+      info->hasAfterUpdate = info->hasAfterUpdate || info->base->hasAfterUpdate;
     }
     if constexpr (HasDescribe<T>::value) {
       Describer<T> d(*info);

@@ -104,7 +104,7 @@ class TypeInfo {
   const TypeInfo* base = nullptr;
   std::function<std::unique_ptr<Component>()> create;  // null for abstract bases
   bool hasUpdate = false;
-  bool hasLateUpdate = false;
+  bool hasAfterUpdate = false;
 
   const FieldInfo* field(std::string_view n) const;
   const OpInfo* op(std::string_view n) const;

@@ -36,7 +36,7 @@ void Renderer::setMaterial(const Material& m) {
 
 Bounds Renderer::bounds() const {
   const SceneObject& o = object();
-  Vec3 s = o.lossyScale();
+  Vec3 s = o.worldScale();
   return {o.position() + scale(center, s), {std::fabs(size.x * s.x), std::fabs(size.y * s.y), std::fabs(size.z * s.z)}};
 }
 

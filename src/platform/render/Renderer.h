@@ -19,7 +19,7 @@ struct Bounds {
 // (enabled, materials, where its box is) is real state that game code reads and sets.
 //   {"type": "MeshRenderer", "materials": ["mat_torch_01"], "size": [0.2, 0.4, 0.2], "center": [0, 1, 0]}
 // The bounds are the box of `size` around `center` in the object's space, scaled by the
-// object's lossy scale and placed at its world position (axis-aligned, rotation ignored).
+// object's scale in the world and placed at its world position (axis-aligned, rotation ignored).
 class Renderer : public Component {
  public:
   std::vector<Material> materials;
@@ -34,7 +34,7 @@ class Renderer : public Component {
   void setMaterial(const Material& m);
   Bounds bounds() const;
   // Drawn: enabled, on an active object, with something to draw it with.
-  bool visible() const { return isActiveAndEnabled(); }
+  bool visible() const { return running(); }
 };
 
 class MeshRenderer : public Renderer {};

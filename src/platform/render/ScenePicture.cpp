@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CapsuleShape.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Layers.h"
 #include "platform/scene/Engine.h"
@@ -57,7 +57,7 @@ void ScenePainter::drawWorld(Engine& engine, Pixels& out) {
   const float W = static_cast<float>(out.width()), H = static_cast<float>(out.height());
   SceneObject* followed = nullptr;
   if (!style_.followTag.empty()) followed = engine.findWithTagFirst(style_.followTag);
-  if (followed && !followed->activeInHierarchy()) followed = nullptr;
+  if (followed && !followed->active()) followed = nullptr;
   Vec3 c;
   if (followed) c = followed->position();
   else if (Camera* cam = Camera::main(engine)) c = cam->object().position();
@@ -84,14 +84,14 @@ void ScenePainter::drawWorld(Engine& engine, Pixels& out) {
 
   for (const auto& up : engine.objects()) {
     SceneObject* o = up.get();
-    if (!o || !o->activeInHierarchy()) continue;
+    if (!o || !o->active()) continue;
     std::optional<float> health = hooks_.health ? hooks_.health(*o) : std::nullopt;
     if (health) {
       anyWorld = true;
       Vec3 p = o->position();
       Vec3 f = o->forward();
       float r = 0.45f;
-      if (auto* cap = o->getComponent<CapsuleCollider>()) r = std::max(0.2f, cap->radius * 1.1f);
+      if (auto* cap = o->component<CapsuleShape>()) r = std::max(0.2f, cap->radius * 1.1f);
       auto col = style_.markColors.find(o->tag());
       Mark m{toPx(p.x, p.z), std::max(3.0f, r * k), col != style_.markColors.end() ? col->second : style_.otherMark,
              {f.x, -f.z}, health};
@@ -104,7 +104,7 @@ void ScenePainter::drawWorld(Engine& engine, Pixels& out) {
       arrows.push_back({toPx(p.x - f.x * 0.4f, p.z - f.z * 0.4f), toPx(p.x + f.x * 0.4f, p.z + f.z * 0.4f)});
       continue;
     }
-    for (Collider* col : o->getComponents<Collider>()) {
+    for (Collider* col : o->components<Collider>()) {
       if (!col->inWorld()) continue;
       anyWorld = true;
       Aabb b = col->bounds();
@@ -184,7 +184,7 @@ void ScenePainter::drawUi(Engine& engine, Pixels& out) {
       if (auto* img = dynamic_cast<Image*>(comp)) {
         Color col = mul(pictureColor(img->sprite().name), img->color());
         col.a = img->visibleAlpha();
-        auto* button = o.getComponent<Button>();
+        auto* button = o.component<Button>();
         if (button && !button->interactable()) col = {col.r * 0.5f + 0.2f, col.g * 0.5f + 0.2f, col.b * 0.5f + 0.2f, col.a};
         out.fillRect(x0, y0, x0 + (x1 - x0) * img->fillAmount(), y1, col);
         if (button) out.frameRect(x0, y0, x1, y1, std::max(1.0f, (y1 - y0) * 0.05f), withAlpha(shade(col, 0.55f), 1));

@@ -79,7 +79,7 @@ bool Component::isScheduled() const { return engine().scheduler().isScheduled(th
 
 RoutineId Component::startRoutine(Routine r) {
   // A routine cannot start on an inactive object or a dying component.
-  if (destroying_ || !object_->activeInHierarchy()) return {};
+  if (destroying_ || !object_->active()) return {};
   Engine& e = engine();
   return e.routines().start(*this, std::move(r), e.clock().time(), e.clock().frameCount());
 }

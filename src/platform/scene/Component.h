@@ -14,7 +14,7 @@ class SceneObject;
 class Engine;
 class TypeInfo;
 class Collider;
-struct Collision;
+struct Contact;
 class Log;
 class Random;
 
@@ -22,11 +22,11 @@ class Random;
 //
 //  onCreate    inside the load or copy that creates the component, before any start;
 //              for an inactive object, when it first becomes active
-//  onEnable    the component becomes enabled and active (right after onCreate when it is)
-//  onDisable   it stops being so (also before it is destroyed)
+//  onActivate    the component becomes enabled and active (right after onCreate when it is)
+//  onDeactivate   it stops being so (also before it is destroyed)
 //  onStart     once, before its first update, if enabled and active
-//  onUpdate / onLateUpdate   every frame while enabled and active
-//  onTrigger*  trigger contacts;  onCollisionEnter  collision start
+//  onUpdate / onAfterUpdate   every frame while enabled and active
+//  onZone*  trigger contacts;  onContact  collision start
 //  onDestroy   before the component goes
 class Component : public Trackable {
  public:
@@ -34,15 +34,15 @@ class Component : public Trackable {
   ~Component() override = default;
 
   virtual void onCreate() {}
-  virtual void onEnable() {}
-  virtual void onDisable() {}
+  virtual void onActivate() {}
+  virtual void onDeactivate() {}
   virtual void onStart() {}
   virtual void onUpdate() {}
-  virtual void onLateUpdate() {}
-  virtual void onTriggerEnter(Collider&) {}
-  virtual void onTriggerStay(Collider&) {}
-  virtual void onTriggerExit(Collider&) {}
-  virtual void onCollisionEnter(Collision&) {}
+  virtual void onAfterUpdate() {}
+  virtual void onZoneEnter(Collider&) {}
+  virtual void onZoneStay(Collider&) {}
+  virtual void onZoneLeave(Collider&) {}
+  virtual void onContact(Contact&) {}
   virtual void onDestroy() {}
 
   SceneObject& object() const { return *object_; }
@@ -54,7 +54,7 @@ class Component : public Trackable {
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
-  bool isActiveAndEnabled() const { return active_; }
+  bool running() const { return active_; }
   bool started() const { return started_; }
 
   // Scheduled calls of this component's own operations, by registered name (as scene
@@ -94,7 +94,7 @@ class Component : public Trackable {
   void stopAllRoutines();
 
   template <class T>
-  T* getComponent() const;
+  T* component() const;
 
  private:
   // The registered name of a member function of this component's type; null (and an
@@ -107,13 +107,13 @@ class Component : public Trackable {
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;
-  bool active_ = false;   // onEnable delivered and no onDisable since
+  bool active_ = false;   // onActivate delivered and no onDeactivate since
   bool started_ = false;
   bool destroying_ = false;
   int updateSlot_ = -1;
-  int lateSlot_ = -1;
+  int afterSlot_ = -1;
   int updateHome_ = -1;  // the places it left, reusable until the lists are compacted
-  int lateHome_ = -1;
+  int afterHome_ = -1;
   std::uint64_t homeEpoch_ = 0;
 };
 

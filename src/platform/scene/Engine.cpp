@@ -30,9 +30,9 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
   onFrame(FrameStage::Scheduled, [this] { scheduler_.run(clock_.time()); });
   onFrame(FrameStage::Routines, [this] { routines_.run(clock_.time(), clock_.frameCount()); });
   onFrame(FrameStage::Tweens, [this] { tweens_.update(clock_.deltaTime()); });
-  onFrame(FrameStage::LateUpdate, [this] {
-    for (std::size_t i = 0, n = lateUpdaters_.size(); i < n; ++i)
-      if (Component* c = lateUpdaters_[i]) c->onLateUpdate();
+  onFrame(FrameStage::AfterUpdate, [this] {
+    for (std::size_t i = 0, n = afterUpdaters_.size(); i < n; ++i)
+      if (Component* c = afterUpdaters_[i]) c->onAfterUpdate();
   });
   onFrame(FrameStage::Destruction, [this] {
     finishFrameDestruction();
@@ -43,7 +43,7 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
 }
 
 Engine::~Engine() {
-  // Every component hears onDisable/onDestroy while the modules still exist.
+  // Every component hears onDeactivate/onDestroy while the modules still exist.
   destroyRoots(/*keepSurvivors=*/false);
   objects_.clear();
   for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) modules_[*it].reset();
@@ -76,7 +76,7 @@ SceneObject* Engine::createObject(std::string name, SceneObject* parent) {
     raw->parent_ = parent;
     parent->children_.push_back(raw);
   }
-  raw->activeInHierarchy_ = raw->activeSelf_ && (!parent || parent->activeInHierarchy_);
+  raw->active_ = raw->ownActive_ && (!parent || parent->active_);
   return raw;
 }
 
@@ -176,7 +176,7 @@ void Engine::disable(Component& c) {
   if (!c.active_) return;
   c.active_ = false;
   removeFromUpdateLists(c);
-  c.onDisable();
+  c.onDeactivate();
 }
 
 // The one way a component goes: its destroy hook, then everything timed it owns.
@@ -244,15 +244,15 @@ void Engine::finishFrameDestruction() {
 void Engine::refresh(Component& c) {
   SceneObject& o = *c.object_;
   if (c.destroying_ || !o.built_ || o.tearingDown_) return;
-  if (o.activeInHierarchy_ && !c.created_) {
+  if (o.active_ && !c.created_) {
     c.created_ = true;
     c.onCreate();
     if (c.destroying_) return;
   }
-  bool want = o.activeInHierarchy_ && c.enabled_ && c.created_;
+  bool want = o.active_ && c.enabled_ && c.created_;
   if (want && !c.active_) {
     c.active_ = true;
-    c.onEnable();
+    c.onActivate();
     if (!c.started_)
       pendingStart_.emplace_back(&c);
     else if (c.active_)
@@ -260,19 +260,19 @@ void Engine::refresh(Component& c) {
   } else if (!want && c.active_) {
     c.active_ = false;
     removeFromUpdateLists(c);
-    c.onDisable();
+    c.onDeactivate();
   }
 }
 
 void Engine::refreshTree(SceneObject& root) {
-  bool parentActive = !root.parent_ || root.parent_->activeInHierarchy_;
+  bool parentActive = !root.parent_ || root.parent_->active_;
   // Flags of the whole subtree first, so every hook below already sees its children's
   // state; then the hooks, in tree order.
   std::vector<Ref<SceneObject>> changed;
   auto mark = [&](auto&& self, SceneObject& o, bool parentOn) -> void {
-    bool now = o.activeSelf_ && parentOn;
-    if (now != o.activeInHierarchy_) {
-      o.activeInHierarchy_ = now;
+    bool now = o.ownActive_ && parentOn;
+    if (now != o.active_) {
+      o.active_ = now;
       if (!now)
         for (auto& c : o.components_) routines_.stopAll(c.get());  // deactivation ends routines for good
       if (o.built_) changed.emplace_back(&o);
@@ -298,21 +298,21 @@ void Engine::addToUpdateLists(Component& c) {
     }
   };
   if (c.type_->hasUpdate && c.updateSlot_ < 0) place(updaters_, c.updateSlot_, c.updateHome_);
-  if (c.type_->hasLateUpdate && c.lateSlot_ < 0) place(lateUpdaters_, c.lateSlot_, c.lateHome_);
+  if (c.type_->hasAfterUpdate && c.afterSlot_ < 0) place(afterUpdaters_, c.afterSlot_, c.afterHome_);
 }
 
 void Engine::removeFromUpdateLists(Component& c) {
   c.updateHome_ = c.updateSlot_;
-  c.lateHome_ = c.lateSlot_;
+  c.afterHome_ = c.afterSlot_;
   c.homeEpoch_ = listEpoch_;
   if (c.updateSlot_ >= 0) {
     updaters_[static_cast<std::size_t>(c.updateSlot_)] = nullptr;
     c.updateSlot_ = -1;
     updateHoles_ = true;
   }
-  if (c.lateSlot_ >= 0) {
-    lateUpdaters_[static_cast<std::size_t>(c.lateSlot_)] = nullptr;
-    c.lateSlot_ = -1;
+  if (c.afterSlot_ >= 0) {
+    afterUpdaters_[static_cast<std::size_t>(c.afterSlot_)] = nullptr;
+    c.afterSlot_ = -1;
     updateHoles_ = true;
   }
 }
@@ -326,7 +326,7 @@ void Engine::compactUpdateLists() {
     for (std::size_t i = 0; i < v.size(); ++i) v[i]->*slot = static_cast<int>(i);
   };
   compact(updaters_, &Component::updateSlot_);
-  compact(lateUpdaters_, &Component::lateSlot_);
+  compact(afterUpdaters_, &Component::afterSlot_);
 }
 
 void Engine::runStarts() {
@@ -354,8 +354,8 @@ void Engine::step(float unscaledDt) {
 
 void Engine::runFor(float seconds) {
   // Stops at the frame nearest the end, so a run of N steps' length runs N steps.
-  double end = clock_.unscaledTime() + seconds - options_.frameStep * 0.5;
-  while (clock_.unscaledTime() < end) step();
+  double end = clock_.realTime() + seconds - options_.frameStep * 0.5;
+  while (clock_.realTime() < end) step();
 }
 
 // ---- searches --------------------------------------------------------------------
@@ -374,23 +374,23 @@ SceneObject* Engine::findAny(std::string_view path) const {
 SceneObject* Engine::findActive(std::string_view nameOrPath) const {
   if (nameOrPath.find('/') != std::string_view::npos) {
     SceneObject* o = findAny(nameOrPath);
-    return o && o->activeInHierarchy_ ? o : nullptr;
+    return o && o->active_ ? o : nullptr;
   }
   for (auto& o : objects_)
-    if (isLive(o.get()) && o->activeInHierarchy_ && o->name_ == nameOrPath) return o.get();
+    if (isLive(o.get()) && o->active_ && o->name_ == nameOrPath) return o.get();
   return nullptr;
 }
 
 std::vector<SceneObject*> Engine::findWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
   for (auto& o : objects_)
-    if (isLive(o.get()) && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
+    if (isLive(o.get()) && o->active_ && o->tag_ == tag) out.push_back(o.get());
   return out;
 }
 
 SceneObject* Engine::findWithTagFirst(std::string_view tag) const {
   for (auto& o : objects_)
-    if (isLive(o.get()) && o->activeInHierarchy_ && o->tag_ == tag) return o.get();
+    if (isLive(o.get()) && o->active_ && o->tag_ == tag) return o.get();
   return nullptr;
 }
 

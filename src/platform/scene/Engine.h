@@ -26,7 +26,7 @@ namespace kalkan {
 
 class TypeRegistry;
 class Content;
-class SceneManager;
+class SceneLoader;
 class SaveStore;
 class Prefs;
 class ProtectedPrefs;
@@ -53,11 +53,11 @@ enum class FrameStage : std::uint8_t {
   Physics,      // fixed physics steps owed by the scaled time, contacts dispatched
   Update,       // onUpdate of every active, enabled component
   Agents,       // the navigation crowd steps: agents take the requests made so far and move
-  Animation,    // animators and clip players advance
+  Animate,      // animators and clip players advance
   Scheduled,    // scheduled calls that are due, in due-time order
   Routines,     // routines whose waits have run out
   Tweens,       // tweens advance; completions run
-  LateUpdate,   // onLateUpdate
+  AfterUpdate,  // onAfterUpdate
   Destruction,  // deferred destruction
   Loads,        // background scene loads progress (unscaled time)
   EndOfFrame,   // input forgets this frame's presses
@@ -110,7 +110,7 @@ class Engine {
     stages_[static_cast<std::size_t>(stage)].push_back(std::move(run));
   }
 
-  // Objects. Creation and copies run onCreate/onEnable inside the call.
+  // Objects. Creation and copies run onCreate/onActivate inside the call.
   SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
   // A copy of a template; built by the loading layer's SceneBuilder (load/SceneBuilder.cpp),
   // where object trees are read and built.
@@ -126,16 +126,16 @@ class Engine {
   template <class T>
   T* findFirst(bool includeInactive = false) const {
     for (auto& o : objects_)
-      if (isLive(o.get()) && (includeInactive || o->activeInHierarchy_))
-        if (auto* c = o->getComponent<T>()) return c;
+      if (isLive(o.get()) && (includeInactive || o->active_))
+        if (auto* c = o->component<T>()) return c;
     return nullptr;
   }
   template <class T>
   std::vector<T*> findAll(bool includeInactive = false) const {
     std::vector<T*> out;
     for (auto& o : objects_)
-      if (isLive(o.get()) && (includeInactive || o->activeInHierarchy_))
-        for (auto* c : o->getComponents<T>()) out.push_back(c);
+      if (isLive(o.get()) && (includeInactive || o->active_))
+        for (auto* c : o->components<T>()) out.push_back(c);
     return out;
   }
   // Live: built, and no destroy asked (objects seen by searches and lookups).
@@ -167,7 +167,7 @@ class Engine {
 
  private:
   // Plumbing of the loader, the builder, objects and components.
-  friend class SceneManager;
+  friend class SceneLoader;
   friend class SceneBuilder;
   friend class SceneObject;
   friend class Component;
@@ -217,7 +217,7 @@ class Engine {
   std::uint64_t nextCreation_ = 0;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Component*> updaters_;
-  std::vector<Component*> lateUpdaters_;
+  std::vector<Component*> afterUpdaters_;
   bool updateHoles_ = false;
   std::uint64_t listEpoch_ = 1;
   std::vector<Ref<SceneObject>> destroyQueue_;

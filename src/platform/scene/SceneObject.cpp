@@ -20,8 +20,8 @@ std::string SceneObject::path() const {
 }
 
 void SceneObject::setActive(bool on) {
-  if (activeSelf_ == on) return;
-  activeSelf_ = on;
+  if (ownActive_ == on) return;
+  ownActive_ = on;
   engine_->refreshTree(*this);
 }
 
@@ -36,15 +36,15 @@ void SceneObject::moved() {
   for (SceneObject* c : children_) c->moved();
 }
 
-const Vec3& SceneObject::worldPosition() const {
+const Vec3& SceneObject::cachedPosition() const {
   if (stale_ & kPositionStale) {
-    worldPos_ = parent_->transformPoint(localPos_);
+    worldPos_ = parent_->toWorld(localPos_);
     stale_ &= static_cast<std::uint8_t>(~kPositionStale);
   }
   return worldPos_;
 }
 
-const Quat& SceneObject::worldRotation() const {
+const Quat& SceneObject::cachedRotation() const {
   if (stale_ & kRotationStale) {
     worldRot_ = (parent_->rotation() * localRot_).normalized();
     stale_ &= static_cast<std::uint8_t>(~kRotationStale);
@@ -52,9 +52,9 @@ const Quat& SceneObject::worldRotation() const {
   return worldRot_;
 }
 
-const Vec3& SceneObject::worldScale() const {
+const Vec3& SceneObject::cachedScale() const {
   if (stale_ & kScaleStale) {
-    worldScale_ = scale(parent_->lossyScale(), localScale_);
+    worldScale_ = scale(parent_->worldScale(), localScale_);
     stale_ &= static_cast<std::uint8_t>(~kScaleStale);
   }
   return worldScale_;
@@ -62,7 +62,7 @@ const Vec3& SceneObject::worldScale() const {
 
 void SceneObject::setPosition(const Vec3& p) {
   if (!p.isFinite()) return;
-  localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+  localPos_ = parent_ ? parent_->toLocal(p) : p;
   moved();
 }
 
@@ -71,13 +71,13 @@ void SceneObject::setRotation(const Quat& q) {
   moved();
 }
 
-Vec3 SceneObject::transformPoint(const Vec3& local) const {
+Vec3 SceneObject::toWorld(const Vec3& local) const {
   Vec3 p = localRot_ * scale(localScale_, local) + localPos_;
-  return parent_ ? parent_->transformPoint(p) : p;
+  return parent_ ? parent_->toWorld(p) : p;
 }
 
-Vec3 SceneObject::inverseTransformPoint(const Vec3& world) const {
-  Vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
+Vec3 SceneObject::toLocal(const Vec3& world) const {
+  Vec3 p = parent_ ? parent_->toLocal(world) : world;
   Vec3 q = localRot_.inverse() * (p - localPos_);
   // A zero scale axis maps everything onto the origin of that axis, not to infinity.
   return {safeDiv(q.x, localScale_.x), safeDiv(q.y, localScale_.y), safeDiv(q.z, localScale_.z)};
@@ -95,21 +95,21 @@ void SceneObject::rotateAround(const Vec3& axis, float deg) {
   setRotation(Quat::angleAxis(deg, axis) * rotation());
 }
 
-void SceneObject::setParent(SceneObject* parent, bool worldPositionStays) {
+void SceneObject::setParent(SceneObject* parent, Keep keep) {
   if (parent == parent_) return;
   for (SceneObject* p = parent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
   Vec3 wp = position();
   Quat wr = rotation();
-  Vec3 ws = lossyScale();
+  Vec3 ws = worldScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   moved();
-  if (worldPositionStays) {
+  if (keep == Keep::World) {
     setPosition(wp);
     setRotation(wr);
-    Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::one();
+    Vec3 ps = parent_ ? parent_->worldScale() : Vec3::one();
     localScale_ = {safeDiv(ws.x, ps.x, ws.x), safeDiv(ws.y, ps.y, ws.y), safeDiv(ws.z, ps.z, ws.z)};
     moved();
   }
@@ -138,7 +138,7 @@ int SceneObject::siblingIndex() const {
   return static_cast<int>(it - parent_->children_.begin());
 }
 
-Component* SceneObject::getComponent(const TypeInfo& type) const {
+Component* SceneObject::component(const TypeInfo& type) const {
   for (auto& c : components_)
     if (!c->destroying_ && c->type_->isA(type)) return c.get();
   return nullptr;

@@ -15,6 +15,10 @@ class Engine;
 class TypeInfo;
 struct TagGroup;
 
+// What a re-parented object keeps: its place in the world (its local transform is
+// recomputed under the new parent) or its local transform (so it moves with it).
+enum class Keep { World, Local };
+
 // An object of a scene: name, tag, layer, active flag, transform in a hierarchy, and
 // components. Owned by the engine; hold it through Ref<SceneObject> across frames.
 class SceneObject : public Trackable {
@@ -27,14 +31,14 @@ class SceneObject : public Trackable {
   void setName(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
   void setTag(std::string t);
-  bool compareTag(std::string_view t) const { return tag_ == t; }
+  bool hasTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void setLayer(int layer) { layer_ = layer; }
   // Path from the scene root, "Parent/Child".
   std::string path() const;
 
-  bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const { return activeInHierarchy_; }
+  bool ownActive() const { return ownActive_; }
+  bool active() const { return active_; }
   void setActive(bool on);
   // Destroy requested (at the end of this frame); the object still works until then.
   bool destroyPending() const { return destroyPending_; }
@@ -63,17 +67,17 @@ class SceneObject : public Trackable {
   Vec3 localEulerAngles() const { return localRot_.eulerAngles(); }
   void setLocalEulerAngles(const Vec3& e) { setLocalRotation(Quat::euler(e)); }
 
-  Vec3 position() const { return parent_ ? worldPosition() : localPos_; }
+  Vec3 position() const { return parent_ ? cachedPosition() : localPos_; }
   void setPosition(const Vec3& p);
-  Quat rotation() const { return parent_ ? worldRotation() : localRot_; }
+  Quat rotation() const { return parent_ ? cachedRotation() : localRot_; }
   void setRotation(const Quat& q);
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(const Vec3& e) { setRotation(Quat::euler(e)); }
-  Vec3 lossyScale() const { return parent_ ? worldScale() : localScale_; }
+  Vec3 worldScale() const { return parent_ ? cachedScale() : localScale_; }
 
-  Vec3 transformPoint(const Vec3& local) const;
-  Vec3 inverseTransformPoint(const Vec3& world) const;
-  Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
+  Vec3 toWorld(const Vec3& local) const;
+  Vec3 toLocal(const Vec3& world) const;
+  Vec3 toWorldDirection(const Vec3& local) const { return rotation() * local; }
   Vec3 forward() const { return rotation() * Vec3::forward(); }
   Vec3 right() const { return rotation() * Vec3::right(); }
   Vec3 up() const { return rotation() * Vec3::up(); }
@@ -85,7 +89,7 @@ class SceneObject : public Trackable {
   void translate(const Vec3& delta) { setPosition(position() + delta); }
 
   SceneObject* parent() const { return parent_; }
-  void setParent(SceneObject* parent, bool worldPositionStays = true);
+  void setParent(SceneObject* parent, Keep keep = Keep::World);
   const std::vector<SceneObject*>& children() const { return children_; }
   std::size_t childCount() const { return children_.size(); }
   SceneObject* child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
@@ -96,14 +100,14 @@ class SceneObject : public Trackable {
   // Components.
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   template <class T>
-  T* getComponent() const {
+  T* component() const {
     for (auto& c : components_)
       if (!c->destroying_)
         if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
   template <class T>
-  std::vector<T*> getComponents() const {
+  std::vector<T*> components() const {
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroying_)
@@ -111,20 +115,20 @@ class SceneObject : public Trackable {
     return out;
   }
   template <class T>
-  T* getComponentInChildren(bool includeInactive = false) const {
-    if (!includeInactive && !activeInHierarchy_) return nullptr;
-    if (auto* t = getComponent<T>()) return t;
+  T* findBelow(bool includeInactive = false) const {
+    if (!includeInactive && !active_) return nullptr;
+    if (auto* t = component<T>()) return t;
     for (auto* ch : children_)
-      if (auto* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+      if (auto* t = ch->findBelow<T>(includeInactive)) return t;
     return nullptr;
   }
   template <class T>
-  T* getComponentInParent() const {
+  T* findAbove() const {
     for (const SceneObject* o = this; o; o = o->parent_)
-      if (auto* t = o->getComponent<T>()) return t;
+      if (auto* t = o->component<T>()) return t;
     return nullptr;
   }
-  Component* getComponent(const TypeInfo& type) const;
+  Component* component(const TypeInfo& type) const;
   // Adds a component made in code; it is created (and enabled) inside this call.
   template <class T>
   T* addComponent();
@@ -139,19 +143,19 @@ class SceneObject : public Trackable {
   // The local transform changed (or the parent did): this object and its subtree
   // recompute their world values when next read.
   void moved();
-  const Vec3& worldPosition() const;
-  const Quat& worldRotation() const;
-  const Vec3& worldScale() const;
+  const Vec3& cachedPosition() const;
+  const Quat& cachedRotation() const;
+  const Vec3& cachedScale() const;
   enum : std::uint8_t { kPositionStale = 1, kRotationStale = 2, kScaleStale = 4, kAllStale = 7 };
 
   Engine* engine_;
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = false;
+  bool ownActive_ = true;
+  bool active_ = false;
   bool destroyPending_ = false;
-  bool tearingDown_ = false;  // its components are hearing onDisable/onDestroy
+  bool tearingDown_ = false;  // its components are hearing onDeactivate/onDestroy
   bool persistent_ = false;  // survives scene loads
   bool built_ = false;       // false while a load or copy is still filling it in
   std::uint64_t creationIndex_ = 0;
@@ -172,8 +176,8 @@ class SceneObject : public Trackable {
 };
 
 template <class T>
-T* Component::getComponent() const {
-  return object_->getComponent<T>();
+T* Component::component() const {
+  return object_->component<T>();
 }
 
 }  // namespace kalkan

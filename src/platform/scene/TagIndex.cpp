@@ -163,7 +163,7 @@ struct NearestSearch {
       if (d > bestD) continue;
       SceneObject* o = g.objects[i];
       if (d == bestD && best && TagIndex::slotOf(*o) > TagIndex::slotOf(*best)) continue;
-      if (!Engine::isLive(o) || !o->activeInHierarchy()) continue;
+      if (!Engine::isLive(o) || !o->active()) continue;
       best = o;
       bestD = d;
     }

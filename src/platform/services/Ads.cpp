@@ -17,7 +17,7 @@ std::string_view adRequestName(AdRequest r) {
 void HeadlessAds::add(AdRequest r) {
   if (r == AdRequest::Banner) bannerShown_ = true;
   if (r == AdRequest::HideBanner) bannerShown_ = false;
-  requests_.push_back({r, clock_.unscaledTime()});
+  requests_.push_back({r, clock_.realTime()});
 }
 
 std::size_t HeadlessAds::count(AdRequest r) const {

@@ -41,7 +41,7 @@ void Analytics::fileError(std::string_view what) {
 }
 
 void Analytics::record(const char* sink, std::string_view name, const Json& params) {
-  AnalyticsEvent e{sink, std::string(name), clock_.unscaledTime(), params.is_object() ? params : Json::object()};
+  AnalyticsEvent e{sink, std::string(name), clock_.realTime(), params.is_object() ? params : Json::object()};
   if (out_.is_open() && !fileFailed_) {
     Json line = {{"sink", e.sink}, {"event", e.name}, {"t", e.time}, {"frame", clock_.frameCount()}};
     if (!e.params.empty()) line["params"] = e.params;

@@ -26,20 +26,20 @@ void AudioSource::onStart() {
   if (playOnAwake) play();
 }
 
-void AudioSource::onEnable() {
+void AudioSource::onActivate() {
   if (started() && playOnAwake) play();
 }
 
-void AudioSource::onDisable() { playing_ = false; }
+void AudioSource::onDeactivate() { playing_ = false; }
 
 void AudioSource::play() {
-  if (clip.empty() || !isActiveAndEnabled()) return;
+  if (clip.empty() || !running()) return;
   playing_ = true;
   record(clip, volume_, false);
 }
 
 void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
-  if (c.empty() || !isActiveAndEnabled()) return;
+  if (c.empty() || !running()) return;
   record(c, clamp01(volume_ * clamp01(volumeScale)), true);
 }
 
@@ -47,7 +47,7 @@ void AudioSource::record(const AudioClip& c, float volume, bool oneShot) {
   AudioPlay p;
   p.clip = c.name;
   p.objectPath = object().path();
-  p.time = engine().clock().unscaledTime();
+  p.time = engine().clock().realTime();
   p.volume = volume;
   p.oneShot = oneShot;
   p.loop = loop && !oneShot;

@@ -19,8 +19,8 @@ class AudioSource : public Component {
 
   void onCreate() override;
   void onStart() override;
-  void onEnable() override;
-  void onDisable() override;
+  void onActivate() override;
+  void onDeactivate() override;
 
   float volume() const { return volume_; }
   // Clamped to [0, 1]; NaN reads 0.

@@ -227,19 +227,19 @@ void LocalizedText::describe(Describer<LocalizedText>& d) {
   d.field("term", &LocalizedText::term, kRequired).op("Refresh", &LocalizedText::refresh);
 }
 
-void LocalizedText::onEnable() {
+void LocalizedText::onActivate() {
   Localization& l = Localization::of(engine());
   if (listener_ < 0) listener_ = l.addListener([this] { refresh(); });
   refresh();
 }
 
-void LocalizedText::onDisable() {
+void LocalizedText::onDeactivate() {
   if (listener_ >= 0) Localization::of(engine()).removeListener(listener_);
   listener_ = -1;
 }
 
 void LocalizedText::refresh() {
-  Text* label = object().getComponent<Text>();
+  Text* label = object().component<Text>();
   if (!label) {
     log().warning("LocalizedText on \"" + object().path() + "\": no text label on the object");
     return;

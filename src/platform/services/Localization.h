@@ -125,8 +125,8 @@ class LocalizedText : public Component {
   LocalizedString term;
 
   static void describe(Describer<LocalizedText>& d);
-  void onEnable() override;
-  void onDisable() override;
+  void onActivate() override;
+  void onDeactivate() override;
   void refresh();
 
  private:

@@ -37,7 +37,7 @@ bool HeadlessScreenshots::taken(std::string_view fileName) const {
 
 bool HeadlessScreenshots::capture(std::string_view fileName, int sizeFactor) {
   bool ok = isPlainFileName(fileName);
-  requests_.push_back({std::string(fileName), sizeFactor < 1 ? 1 : sizeFactor, clock_.unscaledTime(), ok});
+  requests_.push_back({std::string(fileName), sizeFactor < 1 ? 1 : sizeFactor, clock_.realTime(), ok});
   if (!ok) {
     log_.warning("screenshot: refused file name \"" + std::string(fileName) + "\"");
     return false;

@@ -169,7 +169,7 @@ std::vector<Tweens::Running> Tweens::runningOf(const Trackable* target) const {
 
 void Tweens::update(float scaledDt) {
   if (running_ == 0) return;
-  const float unscaled = clock_.unscaledDeltaTime();
+  const float unscaled = clock_.realStep();
   const std::uint64_t frame = clock_.frameCount();
   Busy busy(*this);
   const std::uint64_t limit = serial_;

@@ -5,7 +5,7 @@
 namespace kalkan {
 
 bool Button::click() {
-  if (!interactable_ || !isActiveAndEnabled()) return false;
+  if (!interactable_ || !running()) return false;
   onClick.invoke();
   return true;
 }

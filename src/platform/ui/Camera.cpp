@@ -20,13 +20,13 @@ CameraRay Camera::screenPointToRay(Vec2 p) const {
   const float ny = safeDiv(2.0f * finiteOr(p.y), static_cast<float>(s.height())) - 1.0f;
   const float t = std::tan(fieldOfView_ * 0.5f * kDeg2Rad);
   const Vec3 local{nx * t * aspect(), ny * t, 1.0f};
-  return {object().position(), object().transformDirection(local).normalized()};
+  return {object().position(), object().toWorldDirection(local).normalized()};
 }
 
 Camera* Camera::main(Engine& engine) {
   for (SceneObject* o : engine.findWithTag("MainCamera"))
-    if (o->activeInHierarchy())
-      for (Camera* c : o->getComponents<Camera>())
+    if (o->active())
+      for (Camera* c : o->components<Camera>())
         if (c->enabled()) return c;
   return nullptr;
 }

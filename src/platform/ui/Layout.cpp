@@ -7,7 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenRect.h"
 #include "platform/scene/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
@@ -37,17 +37,17 @@ struct Walker {
   // object in a crowded scene would cost more than the drawing.
   const TypeInfo* rtType;
 
-  const RectTransform* rectOf(const SceneObject& o) const {
-    if (rtType) return static_cast<const RectTransform*>(o.getComponent(*rtType));
-    return o.getComponent<RectTransform>();
+  const ScreenRect* rectOf(const SceneObject& o) const {
+    if (rtType) return static_cast<const ScreenRect*>(o.component(*rtType));
+    return o.component<ScreenRect>();
   }
 
   // `parent` is the layout rectangle children are placed in, in `frame`'s coordinates.
-  void walk(SceneObject& o, const ScreenRect& parent, const Frame& frame, int depth, bool inUi) {
-    if (!o.activeInHierarchy()) return;
-    ScreenRect layoutRect = parent;
+  void walk(SceneObject& o, const PixelRect& parent, const Frame& frame, int depth, bool inUi) {
+    if (!o.active()) return;
+    PixelRect layoutRect = parent;
     Frame f = frame;
-    const RectTransform* rt = rectOf(o);
+    const ScreenRect* rt = rectOf(o);
     if (rt) {
       Vec2 amin = rt->anchorMin(), amax = rt->anchorMax(), omin = rt->offsetMin(), omax = rt->offsetMax();
       float pw = parent.width(), ph = parent.height();
@@ -79,7 +79,7 @@ struct Walker {
 
 template <class T>
 bool enabledOn(const SceneObject& o) {
-  const T* c = o.getComponent<T>();
+  const T* c = o.component<T>();
   return c && c->enabled();
 }
 
@@ -90,14 +90,14 @@ SceneObject* handlerOf(SceneObject* o) {
   return nullptr;
 }
 
-bool press(SceneObject& w, Vec2 point, const ScreenRect& rect) {
-  if (Button* b = w.getComponent<Button>(); b && b->enabled()) return b->click();
-  if (Toggle* t = w.getComponent<Toggle>(); t && t->enabled()) return t->click();
-  if (Slider* s = w.getComponent<Slider>(); s && s->enabled()) {
+bool press(SceneObject& w, Vec2 point, const PixelRect& rect) {
+  if (Button* b = w.component<Button>(); b && b->enabled()) return b->click();
+  if (Toggle* t = w.component<Toggle>(); t && t->enabled()) return t->click();
+  if (Slider* s = w.component<Slider>(); s && s->enabled()) {
     if (rect.width() > 0) s->setNormalizedValue((point.x - rect.x0) / rect.width());
     return true;
   }
-  if (Dropdown* d = w.getComponent<Dropdown>(); d && d->enabled()) {
+  if (Dropdown* d = w.component<Dropdown>(); d && d->enabled()) {
     if (d->options().empty()) return false;
     d->setValue((d->value() + 1) % static_cast<int>(d->options().size()));
     return true;
@@ -115,13 +115,13 @@ bool isUnder(const SceneObject* o, const SceneObject& ancestor) {
 
 void layOutScreen(Engine& engine, const std::function<void(const LaidOut&)>& visit) {
   const Screen& s = engine.module<Screen>();
-  ScreenRect screen{0, 0, static_cast<float>(s.width()), static_cast<float>(s.height())};
-  Walker w{visit, engine.types().find<RectTransform>()};
+  PixelRect screen{0, 0, static_cast<float>(s.width()), static_cast<float>(s.height())};
+  Walker w{visit, engine.types().find<ScreenRect>()};
   for (SceneObject* root : engine.roots()) w.walk(*root, screen, Frame{}, 0, false);
 }
 
-ScreenRect screenRectOf(Engine& engine, const SceneObject& object) {
-  ScreenRect out;
+PixelRect screenRectOf(Engine& engine, const SceneObject& object) {
+  PixelRect out;
   layOutScreen(engine, [&](const LaidOut& l) {
     if (l.object == &object) out = l.rect;
   });
@@ -129,7 +129,7 @@ ScreenRect screenRectOf(Engine& engine, const SceneObject& object) {
 }
 
 bool takesClicks(const SceneObject& o) {
-  const Image* img = o.getComponent<Image>();
+  const Image* img = o.component<Image>();
   return (img && img->enabled() && img->visibleAlpha() > 0.0f) || enabledOn<Button>(o) || enabledOn<Toggle>(o) ||
          enabledOn<Slider>(o) || enabledOn<Dropdown>(o);
 }
@@ -153,7 +153,7 @@ SceneObject* clickAt(Engine& engine, Vec2 point) {
 
 SceneObject* coverOf(Engine& engine, SceneObject& widget) {
   bool laidOut = false;
-  ScreenRect rect;
+  PixelRect rect;
   SceneObject* top = nullptr;
   Vec2 at;
   layOutScreen(engine, [&](const LaidOut& l) {
@@ -178,7 +178,7 @@ TapResult tapWidget(Engine& engine, SceneObject& widget) {
     r.coveredBy = top->path();
     return r;
   }
-  ScreenRect rect = screenRectOf(engine, widget);
+  PixelRect rect = screenRectOf(engine, widget);
   r.took = press(widget, rect.center(), rect);
   return r;
 }

@@ -8,10 +8,10 @@ namespace kalkan {
 
 class Engine;
 class SceneObject;
-class RectTransform;
+class ScreenRect;
 
 // A rectangle on the screen in pixels, origin bottom-left.
-struct ScreenRect {
+struct PixelRect {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   float width() const { return x1 - x0; }
   float height() const { return y1 - y0; }
@@ -21,21 +21,21 @@ struct ScreenRect {
 };
 
 // One active object of the UI as laid out on the screen: its rectangle (the nearest
-// RectTransform's, for an object that has none of its own) and its place in the drawing
+// ScreenRect's, for an object that has none of its own) and its place in the drawing
 // order, back to front.
 struct LaidOut {
   SceneObject* object = nullptr;
-  ScreenRect rect;
-  int depth = 0;  // nesting under the first RectTransform of its branch
+  PixelRect rect;
+  int depth = 0;  // nesting under the first ScreenRect of its branch
 };
 
-// Visits every active object under a RectTransform in drawing order: roots in creation
+// Visits every active object under a ScreenRect in drawing order: roots in creation
 // order, each object before its children, children in sibling order. Later is on top.
 // An object's scale shrinks or grows its rectangle, and its children's, about its pivot.
 void layOutScreen(Engine& engine, const std::function<void(const LaidOut&)>& visit);
 
 // The rectangle of one object as layOutScreen would give it; empty for an inactive one.
-ScreenRect screenRectOf(Engine& engine, const SceneObject& object);
+PixelRect screenRectOf(Engine& engine, const SceneObject& object);
 
 // Whether the object stops a click that lands on it: an enabled Image that shows (an
 // image faded out to nothing, like a cutscene's black screen at rest, lets taps through)

@@ -11,7 +11,7 @@ void Toggle::setIsOn(bool on) {
 }
 
 bool Toggle::click() {
-  if (!interactable_ || !isActiveAndEnabled()) return false;
+  if (!interactable_ || !running()) return false;
   setIsOn(!isOn_);
   return true;
 }

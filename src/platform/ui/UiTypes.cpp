@@ -7,7 +7,7 @@
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenRect.h"
 #include "platform/scene/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -16,7 +16,7 @@
 namespace kalkan {
 
 void registerUiTypes(TypeRegistry& r) {
-  RectTransform::describeEdges(r.add<RectTransform>("RectTransform"));
+  ScreenRect::describeEdges(r.add<ScreenRect>("ScreenRect"));
   r.add<Graphic>("Graphic");
   r.add<Image, Graphic>("Image");
   r.add<Text, Graphic>("Text");

@@ -2,6 +2,6 @@
 
 namespace kalkan {
 class TypeRegistry;
-// Registers the rect transform, the widgets and the camera.
+// Registers the screen rectangle, the widgets and the camera.
 void registerUiTypes(TypeRegistry& r);
 }  // namespace kalkan

@@ -10,7 +10,7 @@
 #include "app/commands/Campaign.h"
 #include "app/commands/Commands.h"
 #include "app/commands/SaveTool.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
 
@@ -80,11 +80,11 @@ TEST(CampaignContent, EverySceneLoadsAndPlaysAFewSeconds) {
   ASSERT_EQ(names.size(), 65u);
   for (const auto& name : names) {
     const std::size_t before = w.log().lines().size();
-    ASSERT_TRUE(w.engine->module<SceneManager>().loadScene(name)) << name;
+    ASSERT_TRUE(w.engine->module<SceneLoader>().loadScene(name)) << name;
     w.run(3.0f);
     for (std::size_t i = before; i < w.log().lines().size(); ++i)
       EXPECT_NE(w.log().lines()[i].level, LogLevel::Error) << name << ": " << w.log().lines()[i].text;
-    EXPECT_EQ(w.engine->module<SceneManager>().activeSceneName() == name || name == "Splash", true) << name;
+    EXPECT_EQ(w.engine->module<SceneLoader>().activeSceneName() == name || name == "Splash", true) << name;
   }
 }
 

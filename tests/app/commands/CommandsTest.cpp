@@ -6,7 +6,7 @@
 
 #include "app/commands/Commands.h"
 #include "app/scenario/Scenario.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/store/SaveStore.h"
 #include "support/TempDir.h"
 #include "support/TestWorld.h"
@@ -76,44 +76,44 @@ TEST(ContentValidate, TheGameContentIsClean) {
   EXPECT_EQ(runValidate(defaultContentDir(), out, err), 0) << err.str();
 }
 
-TEST(SceneManager, UnknownNamesAreRefusedAndNeverBecomePaths) {
+TEST(SceneLoader, UnknownNamesAreRefusedAndNeverBecomePaths) {
   kalkan::test::TestWorld w{kalkan::test::TestWorld::GameContent{}};
   for (const char* name : {"../scenes/Menu", "Menu.json", "/etc/passwd", "", "Level99"}) {
-    EXPECT_FALSE(w.engine->module<SceneManager>().loadScene(name)) << name;
-    EXPECT_FALSE(w.engine->module<SceneManager>().loadSceneAsync(name)) << name;
+    EXPECT_FALSE(w.engine->module<SceneLoader>().loadScene(name)) << name;
+    EXPECT_FALSE(w.engine->module<SceneLoader>().loadInBackground(name)) << name;
   }
   EXPECT_EQ(w.log().count("is not in the content's list of scenes"), 10u);
 }
 
-TEST(SceneManager, BackgroundLoadHoldsItsActivationUntilAllowed) {
+TEST(SceneLoader, BackgroundLoadHoldsItsActivationUntilAllowed) {
   kalkan::test::TestWorld w{kalkan::test::TestWorld::GameContent{}};
   w.loadContentScene("Level3");
-  auto load = w.engine->module<SceneManager>().loadSceneAsync("Level4");
+  auto load = w.engine->module<SceneLoader>().loadInBackground("Level4");
   ASSERT_TRUE(load);
   load->holdActivation = true;
   w.run(3);
   EXPECT_FALSE(load->isDone());
   EXPECT_FLOAT_EQ(load->progress(), 0.9f);
-  EXPECT_EQ(w.engine->module<SceneManager>().activeSceneName(), "Level3");
+  EXPECT_EQ(w.engine->module<SceneLoader>().activeSceneName(), "Level3");
   load->allowActivation();
   w.frames(2);
   EXPECT_TRUE(load->isDone());
-  EXPECT_EQ(w.engine->module<SceneManager>().activeSceneName(), "Level4");
+  EXPECT_EQ(w.engine->module<SceneLoader>().activeSceneName(), "Level4");
 }
 
-TEST(SceneManager, ALoadDroppedOrOvertakenOnItsWayInNeverActivates) {
+TEST(SceneLoader, ALoadDroppedOrOvertakenOnItsWayInNeverActivates) {
   kalkan::test::TestWorld w{kalkan::test::TestWorld::GameContent{}};
-  auto& sm = w.engine->module<SceneManager>();
+  auto& sm = w.engine->module<SceneLoader>();
   w.loadContentScene("Level3");
   // Dropped after it was queued to activate at the next frame.
-  auto dropped = sm.loadSceneAsync("Level4");
+  auto dropped = sm.loadInBackground("Level4");
   ASSERT_TRUE(w.runUntil([&] { return sm.changePending(); }, 2));
   dropped->cancel();
   w.frames(2);
   EXPECT_EQ(sm.activeSceneName(), "Level3");
   EXPECT_FALSE(dropped->isDone());
   // Overtaken by a direct load: reported as dropped, so nobody waits on it for ever.
-  auto overtaken = sm.loadSceneAsync("Level4");
+  auto overtaken = sm.loadInBackground("Level4");
   ASSERT_TRUE(w.runUntil([&] { return sm.changePending(); }, 2));
   ASSERT_TRUE(sm.loadScene("Level5"));
   w.frames(2);

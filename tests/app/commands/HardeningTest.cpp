@@ -13,7 +13,7 @@
 #include "app/commands/Commands.h"
 #include "app/commands/SaveTool.h"
 #include "app/scenario/Scenario.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/store/SaveStore.h"
 #include "store/TempFolder.h"
 #include "support/TestWorld.h"

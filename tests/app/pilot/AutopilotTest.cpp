@@ -33,8 +33,8 @@ Outcome fightTwo(float seconds) {
               "]");
   w.arm(24);
   Autopilot pilot(*w.engine);
-  double end = w.engine->clock().unscaledTime() + seconds;
-  while (w.engine->clock().unscaledTime() < end) {
+  double end = w.engine->clock().realTime() + seconds;
+  while (w.engine->clock().realTime() < end) {
     pilot.update();
     w.engine->step();
   }

@@ -7,7 +7,7 @@
 #include "app/window/Picture.h"
 #include "app/window/Window.h"
 #include "platform/input/Input.h"
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/ui/Layout.h"
 #include "platform/scene/Screen.h"
 #include "support/SdlEvents.h"
@@ -28,7 +28,7 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(session) << err.str();
   }
   void openOn(const std::string& scene, WindowOptions w = {}) {
-    ASSERT_TRUE(session->engine().module<SceneManager>().loadScene(scene));
+    ASSERT_TRUE(session->engine().module<SceneLoader>().loadScene(scene));
     std::string why;
     window = test::openTestWindow(*session, w, why);
     ASSERT_TRUE(window) << why;
@@ -75,8 +75,8 @@ TEST_F(WindowTest, AClickOnTheMenusLevel1ButtonLoadsLevel1) {
   SceneObject* button = e.findAny("Canvas/Grid/Level1");
   ASSERT_TRUE(button);
   clickAtScreen(screenRectOf(e, *button).center());
-  for (int i = 0; i < 600 && e.module<SceneManager>().activeSceneName() != "Level1"; ++i) frames(1);
-  EXPECT_EQ(e.module<SceneManager>().activeSceneName(), "Level1");
+  for (int i = 0; i < 600 && e.module<SceneLoader>().activeSceneName() != "Level1"; ++i) frames(1);
+  EXPECT_EQ(e.module<SceneLoader>().activeSceneName(), "Level1");
 }
 
 TEST_F(WindowTest, KeysReachTheGamesInput) {

@@ -7,10 +7,10 @@
 
 namespace kalkan {
 
-// The state machine an Animator runs, read from its "controller" field as a whole so
+// The state machine an Animator runs, read from its "graph" field as a whole so
 // that every name is checked at load:
 //
-//   "controller": {
+//   "graph": {
 //     "states": [{"name": "Idle", "length": 1.0, "loop": true}, {"name": "Attack", "length": 0.6, "speed": 1}],
 //     "defaultState": "Idle",                       (the first state when absent)
 //     "parameters": [{"name": "Moving", "type": "bool", "default": false},
@@ -62,7 +62,7 @@ struct AnimTransition {
   bool canTransitionToSelf = false;
 };
 
-struct AnimatorController {
+struct AnimatorGraph {
   std::vector<AnimStateDef> states;
   std::vector<AnimParam> parameters;
   std::vector<AnimTransition> transitions;
@@ -74,11 +74,11 @@ struct AnimatorController {
 };
 
 template <>
-struct FieldTraits<AnimatorController> {
-  static constexpr const char* kind = "an animator controller ({\"states\", \"defaultState\", \"parameters\", \"transitions\"})";
-  static bool read(const Json& v, AnimatorController* out, FieldReader& r, std::string& err);
-  static Json write(const AnimatorController& c);
-  static bool empty(const AnimatorController& c) { return c.empty(); }
+struct FieldTraits<AnimatorGraph> {
+  static constexpr const char* kind = "an animator graph ({\"states\", \"defaultState\", \"parameters\", \"transitions\"})";
+  static bool read(const Json& v, AnimatorGraph* out, FieldReader& r, std::string& err);
+  static Json write(const AnimatorGraph& c);
+  static bool empty(const AnimatorGraph& c) { return c.empty(); }
 };
 
 }  // namespace kalkan

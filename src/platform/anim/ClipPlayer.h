@@ -9,36 +9,36 @@
 
 namespace kalkan {
 
-// What a clip does at its end. In scene data: "Once", "Loop", "PingPong", "ClampForever".
-enum class WrapMode { Once, Loop, PingPong, ClampForever };
+// What a clip does at its end. In scene data: "Once", "Loop", "BackAndForth", "HoldLast".
+enum class Repeat { Once, Loop, BackAndForth, HoldLast };
 
 // A named clip of a clip player, as the scene data gives it:
-//   {"name": "Run", "length": 0.8, "wrapMode": "Loop", "speed": 1, "default": true}
+//   {"name": "Run", "length": 0.8, "repeat": "Loop", "speed": 1, "default": true}
 // `length` is in seconds and above 0; at most one clip of a list is the default.
-struct AnimationClip {
+struct Clip {
   std::string name;
   float length = 1.0f;
-  WrapMode wrapMode = WrapMode::Once;
+  Repeat repeat = Repeat::Once;
   float speed = 1.0f;
   bool isDefault = false;
 };
 
 // The list is read as a whole so that duplicate names and two defaults are load errors.
 template <>
-struct FieldTraits<std::vector<AnimationClip>> {
-  static constexpr const char* kind = "an array of clips ({\"name\", \"length\", \"wrapMode\", \"speed\", \"default\"})";
-  static bool read(const Json& v, std::vector<AnimationClip>* out, FieldReader& r, std::string& err);
-  static Json write(const std::vector<AnimationClip>& v);
-  static bool empty(const std::vector<AnimationClip>& v) { return v.empty(); }
+struct FieldTraits<std::vector<Clip>> {
+  static constexpr const char* kind = "an array of clips ({\"name\", \"length\", \"repeat\", \"speed\", \"default\"})";
+  static bool read(const Json& v, std::vector<Clip>* out, FieldReader& r, std::string& err);
+  static Json write(const std::vector<Clip>& v);
+  static bool empty(const std::vector<Clip>& v) { return v.empty(); }
 };
 
 // The playing state of one clip. `time` is the position within the clip in seconds:
-// it wraps for Loop, runs back and forth for PingPong, and holds at the length for
-// Once (which then stops) and ClampForever (which keeps playing).
-struct AnimationState {
+// it wraps for Loop, runs back and forth for BackAndForth, and holds at the length for
+// Once (which then stops) and HoldLast (which keeps playing).
+struct ClipState {
   std::string name;
   float length = 1.0f;
-  WrapMode wrapMode = WrapMode::Once;
+  Repeat repeat = Repeat::Once;
   float speed = 1.0f;
   float time = 0.0f;
   float weight = 0.0f;
@@ -48,24 +48,24 @@ struct AnimationState {
   void setTime(float t);
 
  private:
-  friend class Animation;
+  friend class ClipPlayer;
   float elapsed_ = 0.0f;  // unwrapped play time
   float targetWeight_ = 0.0f;
   float fadeRate_ = 0.0f;  // weight per second while fading
 };
 
 // The clip player (the legacy kind): plays named clips from its list, on scaled time.
-//   {"type": "Animation", "clips": [{"name": "Idle", "length": 1, "wrapMode": "Loop", "default": true},
-//                                   {"name": "Attack", "length": 0.6}], "playAutomatically": true}
+//   {"type": "ClipPlayer", "clips": [{"name": "Idle", "length": 1, "repeat": "Loop", "default": true},
+//                                   {"name": "Attack", "length": 0.6}], "autoPlay": true}
 // Unknown clip names make play/crossFade return false with one warning per name.
-class Animation : public Component {
+class ClipPlayer : public Component {
  public:
-  std::vector<AnimationClip> clips;
-  bool playAutomatically = true;
+  std::vector<Clip> clips;
+  bool autoPlay = true;
 
-  static void describe(Describer<Animation>& d);
-  void onEnable() override;
-  void onDisable() override;
+  static void describe(Describer<ClipPlayer>& d);
+  void onActivate() override;
+  void onDeactivate() override;
   // One step on scaled time; the animation frame stage calls it.
   void advance();
 
@@ -84,25 +84,25 @@ class Animation : public Component {
   void stop(std::string_view name);
   // The clip's state, null for an unknown name. Valid while the component lives and
   // no clip is added.
-  AnimationState* state(std::string_view name);
-  const AnimationState* state(std::string_view name) const;
-  const std::vector<AnimationState>& states() const;
+  ClipState* state(std::string_view name);
+  const ClipState* state(std::string_view name) const;
+  const std::vector<ClipState>& states() const;
   // Adds a clip (or replaces the settings of a clip of that name) from code. The player
   // binds to `clips` on first use: later clips come through here.
-  void addClip(const AnimationClip& clip);
+  void addClip(const Clip& clip);
   // The default clip's name; empty when there is none.
   std::string_view defaultClip() const;
 
  private:
   void bind() const;
-  AnimationState* find(std::string_view name, bool warn);
-  static void rewind(AnimationState& s);
+  ClipState* find(std::string_view name, bool warn);
+  static void rewind(ClipState& s);
   void playOp(std::string name) { play(name); }
   void crossFadeOp(std::string name) { crossFade(name); }
   void stopOp() { stop(); }
 
   int stageSlot_ = -1;
-  mutable std::vector<AnimationState> states_;
+  mutable std::vector<ClipState> states_;
   mutable bool bound_ = false;
   std::vector<std::string> warned_;
 };

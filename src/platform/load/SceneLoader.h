@@ -13,7 +13,7 @@ class Engine;
 // A scene loading in the background. It is read to the end (progress 0.9) in the
 // engine's simulated load time, then waits while its activation is held; isDone turns
 // true when the new scene has replaced the old one.
-class AsyncLoad {
+class BackgroundLoad {
  public:
   const std::string& sceneName() const { return name_; }
   bool isDone() const { return done_; }
@@ -26,7 +26,7 @@ class AsyncLoad {
   bool cancelled() const { return cancelled_; }
 
  private:
-  friend class SceneManager;
+  friend class SceneLoader;
   std::string name_;
   std::shared_ptr<const SceneSpec> spec_;
   float elapsed_ = 0;
@@ -36,17 +36,17 @@ class AsyncLoad {
   bool cancelled_ = false;
 };
 
-class SceneManager {
+class SceneLoader {
  public:
   // Made on first use as the engine's module; applies changes and advances loads in its
   // frame stages.
-  explicit SceneManager(Engine& engine);
+  explicit SceneLoader(Engine& engine);
 
   const std::string& activeSceneName() const { return active_; }
   // Scene names are checked against the content's list; an unknown or faulty scene
   // is refused with a log line and the current scene stays.
   bool loadScene(std::string_view name);
-  std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
+  std::shared_ptr<BackgroundLoad> loadInBackground(std::string_view name);
   // A scene given as data (scenarios, tests), under a name of its own.
   void loadSpec(std::shared_ptr<const SceneSpec> spec);
   // Built-in resources ("LoadingScreen"), by name.
@@ -65,8 +65,8 @@ class SceneManager {
   Engine& engine_;
   std::string active_;
   std::shared_ptr<const SceneSpec> pending_;
-  std::shared_ptr<AsyncLoad> pendingAsync_;  // activates with pending_
-  std::vector<std::shared_ptr<AsyncLoad>> loads_;
+  std::shared_ptr<BackgroundLoad> pendingBackground_;  // activates with pending_
+  std::vector<std::shared_ptr<BackgroundLoad>> loads_;
 };
 
 }  // namespace kalkan

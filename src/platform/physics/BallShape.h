@@ -4,11 +4,11 @@
 namespace kalkan {
 
 // A sphere; under a non-uniform scale it takes the largest axis.
-class SphereCollider : public Collider {
+class BallShape : public Collider {
  public:
   float radius = 0.5f;
 
-  static void describe(Describer<SphereCollider>& d);
+  static void describe(Describer<BallShape>& d);
   WorldShape worldShape() const override;
 };
 

@@ -3,12 +3,12 @@
 
 namespace kalkan {
 
-// An oriented box: it turns with its object and scales with its lossy scale.
-class BoxCollider : public Collider {
+// An oriented box: it turns with its object and scales with its scale in the world.
+class BoxShape : public Collider {
  public:
   Vec3 size = Vec3::one();
 
-  static void describe(Describer<BoxCollider>& d);
+  static void describe(Describer<BoxShape>& d);
   WorldShape worldShape() const override;
 };
 

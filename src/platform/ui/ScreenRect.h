@@ -8,17 +8,17 @@ template <class T>
 class Describer;
 class TypeInfo;
 
-// A widget's rectangle inside its parent's (the nearest RectTransform above it, or the
-// screen at the root). The anchors are fractions of the parent's size; sizeDelta is
+// A widget's rectangle inside its parent's (the nearest ScreenRect above it, or the
+// screen at the root). The anchors are fractions of the parent's size; sizeOverAnchors is
 // how much larger than the anchored area the rectangle is; anchoredPosition places the
 // pivot relative to the anchors. The edge offsets are the same rectangle seen from its
 // corners: setting one edge moves that edge only.
-class RectTransform : public Component {
+class ScreenRect : public Component {
  public:
   Vec2 anchorMin() const { settle(); return anchorMin_; }
   Vec2 anchorMax() const { settle(); return anchorMax_; }
   Vec2 anchoredPosition() const { settle(); return anchoredPosition_; }
-  Vec2 sizeDelta() const { settle(); return sizeDelta_; }
+  Vec2 sizeOverAnchors() const { settle(); return sizeOverAnchors_; }
   Vec2 pivot() const { settle(); return pivot_; }
   Vec2 offsetMin() const;
   Vec2 offsetMax() const;
@@ -27,7 +27,7 @@ class RectTransform : public Component {
   void setAnchorMin(Vec2 v);
   void setAnchorMax(Vec2 v);
   void setAnchoredPosition(Vec2 v);
-  void setSizeDelta(Vec2 v);
+  void setSizeOverAnchors(Vec2 v);
   void setPivot(Vec2 v);
   void setOffsetMin(Vec2 v);
   void setOffsetMax(Vec2 v);
@@ -36,14 +36,14 @@ class RectTransform : public Component {
 
   // The computed size of the rectangle, never negative.
   Vec2 size() const;
-  // Sets sizeDelta so that the computed size becomes `s` with the current anchors.
+  // Sets sizeOverAnchors so that the computed size becomes `s` with the current anchors.
   void setSize(Vec2 s);
   // The size of the rectangle this one is laid out in.
   Vec2 parentSize() const;
 
   void onCreate() override { settle(); }
-  static void describe(Describer<RectTransform>& d);
-  // The edge offsets as scene fields: given in data, they win over sizeDelta and
+  static void describe(Describer<ScreenRect>& d);
+  // The edge offsets as scene fields: given in data, they win over sizeOverAnchors and
   // anchoredPosition, whatever the order of the keys.
   static void describeEdges(TypeInfo& info);
 
@@ -53,7 +53,7 @@ class RectTransform : public Component {
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};
   Vec2 anchoredPosition_;
-  Vec2 sizeDelta_{100.0f, 100.0f};
+  Vec2 sizeOverAnchors_{100.0f, 100.0f};
   Vec2 pivot_{0.5f, 0.5f};
   // Edge offsets read from scene data, applied on first use.
   mutable Vec2 pendingMin_, pendingMax_;

@@ -1,4 +1,4 @@
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenRect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,114 +14,114 @@ bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 Vec2 mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 }  // namespace
 
-void RectTransform::settle() const {
+void ScreenRect::settle() const {
   if (!hasPendingMin_ && !hasPendingMax_) return;
   const bool doMin = hasPendingMin_, doMax = hasPendingMax_;
   hasPendingMin_ = hasPendingMax_ = false;
-  auto* self = const_cast<RectTransform*>(this);
+  auto* self = const_cast<ScreenRect*>(this);
   if (doMin) self->setOffsetMin(pendingMin_);
   if (doMax) self->setOffsetMax(pendingMax_);
 }
 
-Vec2 RectTransform::offsetMin() const {
+Vec2 ScreenRect::offsetMin() const {
   settle();
-  return anchoredPosition_ - mul(sizeDelta_, pivot_);
+  return anchoredPosition_ - mul(sizeOverAnchors_, pivot_);
 }
 
-Vec2 RectTransform::offsetMax() const {
+Vec2 ScreenRect::offsetMax() const {
   settle();
-  return anchoredPosition_ + mul(sizeDelta_, Vec2{1.0f, 1.0f} - pivot_);
+  return anchoredPosition_ + mul(sizeOverAnchors_, Vec2{1.0f, 1.0f} - pivot_);
 }
 
-void RectTransform::setAnchorMin(Vec2 v) {
+void ScreenRect::setAnchorMin(Vec2 v) {
   settle();
   if (finite(v)) anchorMin_ = v;
 }
-void RectTransform::setAnchorMax(Vec2 v) {
+void ScreenRect::setAnchorMax(Vec2 v) {
   settle();
   if (finite(v)) anchorMax_ = v;
 }
-void RectTransform::setAnchoredPosition(Vec2 v) {
+void ScreenRect::setAnchoredPosition(Vec2 v) {
   settle();
   if (finite(v)) anchoredPosition_ = v;
 }
-void RectTransform::setSizeDelta(Vec2 v) {
+void ScreenRect::setSizeOverAnchors(Vec2 v) {
   settle();
-  if (finite(v)) sizeDelta_ = v;
+  if (finite(v)) sizeOverAnchors_ = v;
 }
-void RectTransform::setPivot(Vec2 v) {
+void ScreenRect::setPivot(Vec2 v) {
   settle();
   if (finite(v)) pivot_ = v;
 }
 
-void RectTransform::setOffsetMin(Vec2 v) {
+void ScreenRect::setOffsetMin(Vec2 v) {
   if (!finite(v)) return;
   // The lower-left edge moves; the upper-right one stays where it is.
   Vec2 shift = v - offsetMin();
-  sizeDelta_ = sizeDelta_ - shift;
+  sizeOverAnchors_ = sizeOverAnchors_ - shift;
   anchoredPosition_ = anchoredPosition_ + mul(shift, Vec2{1.0f, 1.0f} - pivot_);
 }
 
-void RectTransform::setOffsetMax(Vec2 v) {
+void ScreenRect::setOffsetMax(Vec2 v) {
   if (!finite(v)) return;
   Vec2 shift = v - offsetMax();
-  sizeDelta_ = sizeDelta_ + shift;
+  sizeOverAnchors_ = sizeOverAnchors_ + shift;
   anchoredPosition_ = anchoredPosition_ + mul(shift, pivot_);
 }
 
-void RectTransform::stretchToParent() {
+void ScreenRect::stretchToParent() {
   setAnchorMin({0, 0});
   setAnchorMax({1, 1});
   setOffsetMin({0, 0});
   setOffsetMax({0, 0});
 }
 
-Vec2 RectTransform::parentSize() const {
+Vec2 ScreenRect::parentSize() const {
   if (SceneObject* p = object().parent())
-    if (auto* rt = p->getComponentInParent<RectTransform>()) return rt->size();
+    if (auto* rt = p->findAbove<ScreenRect>()) return rt->size();
   const Screen& s = engine().module<Screen>();
   return {static_cast<float>(s.width()), static_cast<float>(s.height())};
 }
 
-Vec2 RectTransform::size() const {
+Vec2 ScreenRect::size() const {
   settle();
-  Vec2 s = mul(parentSize(), anchorMax_ - anchorMin_) + sizeDelta_;
+  Vec2 s = mul(parentSize(), anchorMax_ - anchorMin_) + sizeOverAnchors_;
   return {std::max(0.0f, finiteOr(s.x)), std::max(0.0f, finiteOr(s.y))};
 }
 
-void RectTransform::setSize(Vec2 s) {
+void ScreenRect::setSize(Vec2 s) {
   settle();
   if (!finite(s)) return;
-  sizeDelta_ = s - mul(parentSize(), anchorMax_ - anchorMin_);
+  sizeOverAnchors_ = s - mul(parentSize(), anchorMax_ - anchorMin_);
 }
 
-void RectTransform::describe(Describer<RectTransform>& d) {
-  d.field("anchorMin", &RectTransform::anchorMin_)
-      .field("anchorMax", &RectTransform::anchorMax_)
-      .field("anchoredPosition", &RectTransform::anchoredPosition_)
-      .field("sizeDelta", &RectTransform::sizeDelta_)
-      .field("pivot", &RectTransform::pivot_);
+void ScreenRect::describe(Describer<ScreenRect>& d) {
+  d.field("anchorMin", &ScreenRect::anchorMin_)
+      .field("anchorMax", &ScreenRect::anchorMax_)
+      .field("anchoredPosition", &ScreenRect::anchoredPosition_)
+      .field("size", &ScreenRect::sizeOverAnchors_)
+      .field("pivot", &ScreenRect::pivot_);
 }
 
-void RectTransform::describeEdges(TypeInfo& info) {
-  auto edge = [&info](const char* name, Vec2 RectTransform::*pending, bool RectTransform::*flag, bool isMin) {
+void ScreenRect::describeEdges(TypeInfo& info) {
+  auto edge = [&info](const char* name, Vec2 ScreenRect::*pending, bool ScreenRect::*flag, bool isMin) {
     FieldInfo f;
     f.name = name;
     f.kind = FieldTraits<Vec2>::kind;
     f.read = [pending, flag](Component* c, const Json& v, FieldReader& r, std::string& err) {
-      auto* rt = static_cast<RectTransform*>(c);
+      auto* rt = static_cast<ScreenRect*>(c);
       if (!FieldTraits<Vec2>::read(v, rt ? &(rt->*pending) : nullptr, r, err)) return false;
       if (rt) rt->*flag = true;
       return true;
     };
     f.get = [isMin](const Component& c) {
-      const auto& rt = static_cast<const RectTransform&>(c);
+      const auto& rt = static_cast<const ScreenRect&>(c);
       return FieldTraits<Vec2>::write(isMin ? rt.offsetMin() : rt.offsetMax());
     };
     info.fields.push_back(std::move(f));
   };
-  edge("offsetMin", &RectTransform::pendingMin_, &RectTransform::hasPendingMin_, true);
-  edge("offsetMax", &RectTransform::pendingMax_, &RectTransform::hasPendingMax_, false);
+  edge("offsetMin", &ScreenRect::pendingMin_, &ScreenRect::hasPendingMin_, true);
+  edge("offsetMax", &ScreenRect::pendingMax_, &ScreenRect::hasPendingMax_, false);
 }
 
 }  // namespace kalkan

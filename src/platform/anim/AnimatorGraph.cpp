@@ -1,16 +1,16 @@
-#include "platform/anim/AnimatorController.h"
+#include "platform/anim/AnimatorGraph.h"
 
 #include <cmath>
 
 namespace kalkan {
 
-int AnimatorController::stateIndex(std::string_view name) const {
+int AnimatorGraph::stateIndex(std::string_view name) const {
   for (std::size_t i = 0; i < states.size(); ++i)
     if (states[i].name == name) return static_cast<int>(i);
   return -1;
 }
 
-int AnimatorController::paramIndex(std::string_view name) const {
+int AnimatorGraph::paramIndex(std::string_view name) const {
   for (std::size_t i = 0; i < parameters.size(); ++i)
     if (parameters[i].name == name) return static_cast<int>(i);
   return -1;
@@ -27,7 +27,7 @@ const char* typeName(AnimParamType t) {
   }
 }
 
-// Collects every fault with the path inside the controller ("transitions[2].to: ...").
+// Collects every fault with the path inside the graph ("transitions[2].to: ...").
 struct ControllerReader {
   FieldReader& r;
   std::string faults;
@@ -59,7 +59,7 @@ struct ControllerReader {
     return false;
   }
 
-  void states(const Json& v, AnimatorController& c) {
+  void states(const Json& v, AnimatorGraph& c) {
     if (!v.is_array()) return fault("states", "expected an array of states");
     for (std::size_t i = 0; i < v.size(); ++i) {
       std::string at = "states[" + std::to_string(i) + "]";
@@ -89,7 +89,7 @@ struct ControllerReader {
     }
   }
 
-  void parameters(const Json& v, AnimatorController& c) {
+  void parameters(const Json& v, AnimatorGraph& c) {
     if (!v.is_array()) return fault("parameters", "expected an array of parameters");
     for (std::size_t i = 0; i < v.size(); ++i) {
       std::string at = "parameters[" + std::to_string(i) + "]";
@@ -139,7 +139,7 @@ struct ControllerReader {
   }
 
   // The parameter of that name, declared here with `type` when the data left it out.
-  int param(AnimatorController& c, const std::string& n, AnimParamType type, bool declare, const std::string& where) {
+  int param(AnimatorGraph& c, const std::string& n, AnimParamType type, bool declare, const std::string& where) {
     int i = c.paramIndex(n);
     if (i < 0) {
       if (!declare) {
@@ -152,7 +152,7 @@ struct ControllerReader {
     return i;
   }
 
-  void condition(const Json& v, AnimatorController& c, AnimTransition& t, const std::string& at) {
+  void condition(const Json& v, AnimatorGraph& c, AnimTransition& t, const std::string& at) {
     if (!v.is_object()) return fault(at, "expected a condition object");
     auto p = v.find("param");
     std::string pname;
@@ -191,7 +191,7 @@ struct ControllerReader {
     t.conditions.push_back(cond);
   }
 
-  void transitions(const Json& v, AnimatorController& c) {
+  void transitions(const Json& v, AnimatorGraph& c) {
     if (!v.is_array()) return fault("transitions", "expected an array of transitions");
     for (std::size_t i = 0; i < v.size(); ++i) {
       std::string at = "transitions[" + std::to_string(i) + "]";
@@ -280,7 +280,7 @@ struct ControllerReader {
 
 }  // namespace
 
-bool FieldTraits<AnimatorController>::read(const Json& v, AnimatorController* out, FieldReader& r, std::string& err) {
+bool FieldTraits<AnimatorGraph>::read(const Json& v, AnimatorGraph* out, FieldReader& r, std::string& err) {
   if (v.is_null()) {
     if (out) *out = {};
     return true;
@@ -290,10 +290,10 @@ bool FieldTraits<AnimatorController>::read(const Json& v, AnimatorController* ou
     return false;
   }
   ControllerReader cr{r, {}};
-  AnimatorController c;
+  AnimatorGraph c;
   // States first and parameters second, whatever the key order: transitions name both.
   if (auto s = v.find("states"); s != v.end()) cr.states(*s, c);
-  else cr.fault("states", "a controller needs its states");
+  else cr.fault("states", "a graph needs its states");
   if (auto p = v.find("parameters"); p != v.end()) cr.parameters(*p, c);
   if (auto d = v.find("defaultState"); d != v.end()) {
     std::string n;
@@ -319,7 +319,7 @@ bool FieldTraits<AnimatorController>::read(const Json& v, AnimatorController* ou
   return true;
 }
 
-Json FieldTraits<AnimatorController>::write(const AnimatorController& c) {
+Json FieldTraits<AnimatorGraph>::write(const AnimatorGraph& c) {
   Json states = Json::array();
   for (const auto& s : c.states) states.push_back(s.name);
   Json out{{"states", states}};

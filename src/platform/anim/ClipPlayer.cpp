@@ -1,4 +1,4 @@
-#include "platform/anim/Animation.h"
+#include "platform/anim/ClipPlayer.h"
 
 #include "platform/anim/AnimTypes.h"
 
@@ -13,27 +13,27 @@ namespace {
 
 constexpr float kEndSlack = 1e-5f;
 
-bool readWrapMode(const Json& v, WrapMode& out) {
+bool readRepeat(const Json& v, Repeat& out) {
   if (!v.is_string()) return false;
   const std::string& s = v.get_ref<const std::string&>();
-  if (s == "Once") out = WrapMode::Once;
-  else if (s == "Loop") out = WrapMode::Loop;
-  else if (s == "PingPong") out = WrapMode::PingPong;
-  else if (s == "ClampForever") out = WrapMode::ClampForever;
+  if (s == "Once") out = Repeat::Once;
+  else if (s == "Loop") out = Repeat::Loop;
+  else if (s == "BackAndForth") out = Repeat::BackAndForth;
+  else if (s == "HoldLast") out = Repeat::HoldLast;
   else return false;
   return true;
 }
 
-const char* wrapModeName(WrapMode m) {
+const char* repeatName(Repeat m) {
   switch (m) {
-    case WrapMode::Loop: return "Loop";
-    case WrapMode::PingPong: return "PingPong";
-    case WrapMode::ClampForever: return "ClampForever";
+    case Repeat::Loop: return "Loop";
+    case Repeat::BackAndForth: return "BackAndForth";
+    case Repeat::HoldLast: return "HoldLast";
     default: return "Once";
   }
 }
 
-bool readClip(const Json& v, AnimationClip& c, FieldReader& r, std::string& err) {
+bool readClip(const Json& v, Clip& c, FieldReader& r, std::string& err) {
   if (!v.is_object()) {
     err = "expected a clip object";
     return false;
@@ -57,9 +57,9 @@ bool readClip(const Json& v, AnimationClip& c, FieldReader& r, std::string& err)
         err = "speed: " + err;
         return false;
       }
-    } else if (k == "wrapMode") {
-      if (!readWrapMode(x, c.wrapMode)) {
-        err = "wrapMode: expected \"Once\", \"Loop\", \"PingPong\" or \"ClampForever\"";
+    } else if (k == "repeat") {
+      if (!readRepeat(x, c.repeat)) {
+        err = "repeat: expected \"Once\", \"Loop\", \"BackAndForth\" or \"HoldLast\"";
         return false;
       }
     } else if (k == "default") {
@@ -69,7 +69,7 @@ bool readClip(const Json& v, AnimationClip& c, FieldReader& r, std::string& err)
       }
       c.isDefault = x.get<bool>();
     } else {
-      err = "unknown key \"" + k + "\" (expected name, length, wrapMode, speed, default)";
+      err = "unknown key \"" + k + "\" (expected name, length, repeat, speed, default)";
       return false;
     }
   }
@@ -82,13 +82,13 @@ bool readClip(const Json& v, AnimationClip& c, FieldReader& r, std::string& err)
 
 }  // namespace
 
-bool FieldTraits<std::vector<AnimationClip>>::read(const Json& v, std::vector<AnimationClip>* out, FieldReader& r,
+bool FieldTraits<std::vector<Clip>>::read(const Json& v, std::vector<Clip>* out, FieldReader& r,
                                                    std::string& err) {
   if (!v.is_array()) {
     err = std::string("expected ") + kind;
     return false;
   }
-  std::vector<AnimationClip> list;
+  std::vector<Clip> list;
   std::string all;
   auto fault = [&](std::size_t i, const std::string& e) {
     if (!all.empty()) all += "; ";
@@ -96,13 +96,13 @@ bool FieldTraits<std::vector<AnimationClip>>::read(const Json& v, std::vector<An
   };
   int defaults = 0;
   for (std::size_t i = 0; i < v.size(); ++i) {
-    AnimationClip c;
+    Clip c;
     std::string e;
     if (!readClip(v[i], c, r, e)) {
       fault(i, e);
       continue;
     }
-    if (std::any_of(list.begin(), list.end(), [&](const AnimationClip& o) { return o.name == c.name; }))
+    if (std::any_of(list.begin(), list.end(), [&](const Clip& o) { return o.name == c.name; }))
       fault(i, "a second clip named \"" + c.name + "\"");
     if (c.isDefault && ++defaults == 2) fault(i, "a second default clip");
     list.push_back(std::move(c));
@@ -115,72 +115,72 @@ bool FieldTraits<std::vector<AnimationClip>>::read(const Json& v, std::vector<An
   return true;
 }
 
-Json FieldTraits<std::vector<AnimationClip>>::write(const std::vector<AnimationClip>& v) {
+Json FieldTraits<std::vector<Clip>>::write(const std::vector<Clip>& v) {
   Json a = Json::array();
   for (const auto& c : v)
-    a.push_back({{"name", c.name}, {"length", c.length}, {"wrapMode", wrapModeName(c.wrapMode)}, {"speed", c.speed},
+    a.push_back({{"name", c.name}, {"length", c.length}, {"repeat", repeatName(c.repeat)}, {"speed", c.speed},
                  {"default", c.isDefault}});
   return a;
 }
 
-void AnimationState::setTime(float t) {
+void ClipState::setTime(float t) {
   elapsed_ = std::max(0.0f, finiteOr(t));
   time = std::min(elapsed_, length);
 }
 
-void Animation::describe(Describer<Animation>& d) {
-  d.field("clips", &Animation::clips)
-      .field("playAutomatically", &Animation::playAutomatically)
-      .op("play", &Animation::playOp)
-      .op("crossFade", &Animation::crossFadeOp)
-      .op("stop", &Animation::stopOp);
+void ClipPlayer::describe(Describer<ClipPlayer>& d) {
+  d.field("clips", &ClipPlayer::clips)
+      .field("autoPlay", &ClipPlayer::autoPlay)
+      .op("play", &ClipPlayer::playOp)
+      .op("crossFade", &ClipPlayer::crossFadeOp)
+      .op("stop", &ClipPlayer::stopOp);
 }
 
-void Animation::bind() const {
+void ClipPlayer::bind() const {
   if (bound_) return;
   bound_ = true;
   states_.clear();
   states_.reserve(clips.size());
   for (const auto& c : clips) {
-    AnimationState s;
+    ClipState s;
     s.name = c.name;
     s.length = c.length > 0.0f && std::isfinite(c.length) ? c.length : 1.0f;
-    s.wrapMode = c.wrapMode;
+    s.repeat = c.repeat;
     s.speed = finiteOr(c.speed, 1.0f);
     states_.push_back(std::move(s));
   }
 }
 
-void Animation::addClip(const AnimationClip& clip) {
+void ClipPlayer::addClip(const Clip& clip) {
   bind();
   if (clip.name.empty()) return;
-  auto it = std::find_if(clips.begin(), clips.end(), [&](const AnimationClip& c) { return c.name == clip.name; });
+  auto it = std::find_if(clips.begin(), clips.end(), [&](const Clip& c) { return c.name == clip.name; });
   if (it != clips.end()) *it = clip;
   else clips.push_back(clip);
-  AnimationState* s = find(clip.name, false);
+  ClipState* s = find(clip.name, false);
   if (!s) {
     states_.emplace_back();
     s = &states_.back();
     s->name = clip.name;
   }
   s->length = clip.length > 0.0f && std::isfinite(clip.length) ? clip.length : 1.0f;
-  s->wrapMode = clip.wrapMode;
+  s->repeat = clip.repeat;
   s->speed = finiteOr(clip.speed, 1.0f);
   s->setTime(s->elapsed_);
 }
 
-std::string_view Animation::defaultClip() const {
+std::string_view ClipPlayer::defaultClip() const {
   for (const auto& c : clips)
     if (c.isDefault) return c.name;
   return {};
 }
 
-const std::vector<AnimationState>& Animation::states() const {
+const std::vector<ClipState>& ClipPlayer::states() const {
   bind();
   return states_;
 }
 
-AnimationState* Animation::find(std::string_view name, bool warn) {
+ClipState* ClipPlayer::find(std::string_view name, bool warn) {
   bind();
   for (auto& s : states_)
     if (s.name == name) return &s;
@@ -191,15 +191,15 @@ AnimationState* Animation::find(std::string_view name, bool warn) {
   return nullptr;
 }
 
-AnimationState* Animation::state(std::string_view name) { return find(name, false); }
-const AnimationState* Animation::state(std::string_view name) const {
+ClipState* ClipPlayer::state(std::string_view name) { return find(name, false); }
+const ClipState* ClipPlayer::state(std::string_view name) const {
   bind();
   for (auto& s : states_)
     if (s.name == name) return &s;
   return nullptr;
 }
 
-void Animation::rewind(AnimationState& s) {
+void ClipPlayer::rewind(ClipState& s) {
   s.playing = false;
   s.weight = 0.0f;
   s.targetWeight_ = 0.0f;
@@ -207,22 +207,22 @@ void Animation::rewind(AnimationState& s) {
   s.setTime(0.0f);
 }
 
-void Animation::onEnable() {
+void ClipPlayer::onActivate() {
   engine().module<AnimationStage>().members.join(*this, stageSlot_,
-                                                 [](Component& c) { static_cast<Animation&>(c).advance(); });
-  if (!playAutomatically || isPlaying()) return;
+                                                 [](Component& c) { static_cast<ClipPlayer&>(c).advance(); });
+  if (!autoPlay || isPlaying()) return;
   play();
 }
 
-void Animation::onDisable() { engine().module<AnimationStage>().members.leave(stageSlot_); }
+void ClipPlayer::onDeactivate() { engine().module<AnimationStage>().members.leave(stageSlot_); }
 
-bool Animation::play() {
+bool ClipPlayer::play() {
   std::string_view d = defaultClip();
   return !d.empty() && play(d);
 }
 
-bool Animation::play(std::string_view name) {
-  AnimationState* s = find(name, true);
+bool ClipPlayer::play(std::string_view name) {
+  ClipState* s = find(name, true);
   if (!s) return false;
   for (auto& o : states_)
     if (&o != s) rewind(o);
@@ -234,9 +234,9 @@ bool Animation::play(std::string_view name) {
   return true;
 }
 
-bool Animation::crossFade(std::string_view name, float fadeLength) {
+bool ClipPlayer::crossFade(std::string_view name, float fadeLength) {
   if (!(fadeLength > 0.0f) || !std::isfinite(fadeLength)) return play(name);
-  AnimationState* s = find(name, true);
+  ClipState* s = find(name, true);
   if (!s) return false;
   const float rate = 1.0f / fadeLength;
   for (auto& o : states_) {
@@ -254,26 +254,26 @@ bool Animation::crossFade(std::string_view name, float fadeLength) {
   return true;
 }
 
-bool Animation::isPlaying(std::string_view name) const {
-  const AnimationState* s = state(name);
+bool ClipPlayer::isPlaying(std::string_view name) const {
+  const ClipState* s = state(name);
   return s && s->playing;
 }
 
-bool Animation::isPlaying() const {
+bool ClipPlayer::isPlaying() const {
   bind();
-  return std::any_of(states_.begin(), states_.end(), [](const AnimationState& s) { return s.playing; });
+  return std::any_of(states_.begin(), states_.end(), [](const ClipState& s) { return s.playing; });
 }
 
-void Animation::stop() {
+void ClipPlayer::stop() {
   bind();
   for (auto& s : states_) rewind(s);
 }
 
-void Animation::stop(std::string_view name) {
-  if (AnimationState* s = find(name, false)) rewind(*s);
+void ClipPlayer::stop(std::string_view name) {
+  if (ClipState* s = find(name, false)) rewind(*s);
 }
 
-void Animation::advance() {
+void ClipPlayer::advance() {
   const float dt = deltaTime();
   if (!(dt > 0.0f)) return;
   bind();
@@ -293,26 +293,26 @@ void Animation::advance() {
     float e = s.elapsed_ + dt * s.speed;
     if (!std::isfinite(e)) e = 0.0f;
     // Frame steps summed in floats fall a hair short of the length they add up to.
-    if ((s.wrapMode == WrapMode::Once || s.wrapMode == WrapMode::ClampForever) && e >= L - kEndSlack) e = L;
-    switch (s.wrapMode) {
-      case WrapMode::Loop:
+    if ((s.repeat == Repeat::Once || s.repeat == Repeat::HoldLast) && e >= L - kEndSlack) e = L;
+    switch (s.repeat) {
+      case Repeat::Loop:
         e = std::fmod(e, L);
         if (e < 0.0f) e += L;
         s.elapsed_ = e;
         s.time = e;
         break;
-      case WrapMode::PingPong: {
+      case Repeat::BackAndForth: {
         e = std::fmod(e, 2.0f * L);
         if (e < 0.0f) e += 2.0f * L;
         s.elapsed_ = e;
         s.time = e <= L ? e : 2.0f * L - e;
         break;
       }
-      case WrapMode::ClampForever:
+      case Repeat::HoldLast:
         s.elapsed_ = std::clamp(e, 0.0f, L);
         s.time = s.elapsed_;
         break;
-      case WrapMode::Once:
+      case Repeat::Once:
         s.elapsed_ = std::clamp(e, 0.0f, L);
         s.time = s.elapsed_;
         if ((s.speed >= 0.0f && e >= L) || (s.speed < 0.0f && e <= 0.0f)) {

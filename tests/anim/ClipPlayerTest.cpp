@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/anim/Animation.h"
+#include "platform/anim/ClipPlayer.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -10,31 +10,31 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-constexpr const char* kBot = R"([{"name": "Bot", "components": [{"type": "Animation", "clips": [
-  {"name": "Idle", "length": 1.0, "wrapMode": "Loop", "default": true},
+constexpr const char* kBot = R"([{"name": "Bot", "components": [{"type": "ClipPlayer", "clips": [
+  {"name": "Idle", "length": 1.0, "repeat": "Loop", "default": true},
   {"name": "Attack", "length": 0.6},
-  {"name": "Dead", "length": 1.0, "wrapMode": "ClampForever"},
-  {"name": "Swing", "length": 0.5, "wrapMode": "PingPong"},
-  {"name": "Run", "length": 0.8, "wrapMode": "Loop", "speed": 2}]}]}])";
+  {"name": "Dead", "length": 1.0, "repeat": "HoldLast"},
+  {"name": "Swing", "length": 0.5, "repeat": "BackAndForth"},
+  {"name": "Run", "length": 0.8, "repeat": "Loop", "speed": 2}]}]}])";
 
-struct AnimationTest : ::testing::Test {
+struct ClipPlayerTest : ::testing::Test {
   TestWorld w;
-  Animation* anim = nullptr;
+  ClipPlayer* anim = nullptr;
   void SetUp() override {
     w.loadScene(kBot);
-    anim = w.comp<Animation>("Bot");
+    anim = w.comp<ClipPlayer>("Bot");
     ASSERT_TRUE(anim);
   }
   float time(const char* clip) { return anim->state(clip)->time; }
 };
 
-TEST_F(AnimationTest, DefaultClipPlaysAutomatically) {
+TEST_F(ClipPlayerTest, DefaultClipPlaysAutomatically) {
   EXPECT_TRUE(anim->isPlaying("Idle"));
   EXPECT_EQ(anim->defaultClip(), "Idle");
   EXPECT_NEAR(time("Idle"), kFrame, 1e-5f);  // the load frame updates it once
 }
 
-TEST_F(AnimationTest, OnceClipRunsToItsLengthAndStops) {
+TEST_F(ClipPlayerTest, OnceClipRunsToItsLengthAndStops) {
   ASSERT_TRUE(anim->play("Attack"));
   EXPECT_FALSE(anim->isPlaying("Idle"));
   EXPECT_EQ(time("Attack"), 0.0f);
@@ -52,7 +52,7 @@ TEST_F(AnimationTest, OnceClipRunsToItsLengthAndStops) {
   EXPECT_EQ(time("Attack"), 0.0f);
 }
 
-TEST_F(AnimationTest, PlayDoesNotRestartAPlayingClip) {
+TEST_F(ClipPlayerTest, PlayDoesNotRestartAPlayingClip) {
   anim->play("Attack");
   w.run(0.3f);
   EXPECT_TRUE(anim->play("Attack"));
@@ -63,7 +63,7 @@ TEST_F(AnimationTest, PlayDoesNotRestartAPlayingClip) {
   EXPECT_EQ(w.log().count("no clip named \"Jump\""), 1u);
 }
 
-TEST_F(AnimationTest, WrapModesShapeTheClipTime) {
+TEST_F(ClipPlayerTest, RepeatModesShapeTheClipTime) {
   struct Case {
     const char* clip;
     float run;
@@ -84,7 +84,7 @@ TEST_F(AnimationTest, WrapModesShapeTheClipTime) {
   }
 }
 
-TEST_F(AnimationTest, CrossFadeBlendsInAndStopsTheClipsFadedOut) {
+TEST_F(ClipPlayerTest, CrossFadeBlendsInAndStopsTheClipsFadedOut) {
   anim->play("Idle");
   w.run(0.5f);
   ASSERT_TRUE(anim->crossFade("Run", 0.2f));
@@ -107,7 +107,7 @@ TEST_F(AnimationTest, CrossFadeBlendsInAndStopsTheClipsFadedOut) {
   EXPECT_EQ(anim->state("Idle")->weight, 1.0f);
 }
 
-TEST_F(AnimationTest, StopAndTimeScaleZero) {
+TEST_F(ClipPlayerTest, StopAndTimeScaleZero) {
   w.engine->clock().setTimeScale(0);
   float t = time("Idle");
   w.run(1);
@@ -128,13 +128,13 @@ TEST(AnimationLoad, BadClipListsAreLoadErrors) {
   } cases[] = {
       {R"([{"name": "A"}, {"name": "A"}])", "[1] a second clip named \"A\""},
       {R"([{"name": "A", "default": true}, {"name": "B", "default": true}])", "a second default clip"},
-      {R"([{"name": "A", "wrapMode": "Forever"}])", "wrapMode: expected"},
+      {R"([{"name": "A", "repeat": "Forever"}])", "repeat: expected"},
       {R"([{"name": "A", "length": 0}])", "length: expected a number of seconds above 0"},
       {R"([{"length": 1}])", "needs a \"name\""},
   };
   for (const auto& c : cases) {
     LoadReport r;
-    auto scene = w.parse(std::string(R"([{"name": "A", "components": [{"type": "Animation", "clips": )") + c.clips +
+    auto scene = w.parse(std::string(R"([{"name": "A", "components": [{"type": "ClipPlayer", "clips": )") + c.clips +
                             "}]}]",
                         r);
     EXPECT_FALSE(scene) << c.clips;

@@ -1,4 +1,4 @@
-#include "platform/load/SceneManager.h"
+#include "platform/load/SceneLoader.h"
 
 #include <algorithm>
 
@@ -9,12 +9,12 @@
 
 namespace kalkan {
 
-SceneManager::SceneManager(Engine& engine) : engine_(engine) {
+SceneLoader::SceneLoader(Engine& engine) : engine_(engine) {
   engine.onFrame(FrameStage::SceneChange, [this] { applyPending(); });
-  engine.onFrame(FrameStage::Loads, [this] { progressLoads(engine_.clock().unscaledDeltaTime()); });
+  engine.onFrame(FrameStage::Loads, [this] { progressLoads(engine_.clock().realStep()); });
 }
 
-std::shared_ptr<const SceneSpec> SceneManager::validated(std::string_view name) {
+std::shared_ptr<const SceneSpec> SceneLoader::validated(std::string_view name) {
   if (!engine_.content().hasScene(name)) {
     engine_.log().error("Scene \"" + std::string(name) + "\" is not in the content's list of scenes; not loaded");
     return nullptr;
@@ -28,46 +28,46 @@ std::shared_ptr<const SceneSpec> SceneManager::validated(std::string_view name) 
   return spec;
 }
 
-bool SceneManager::loadScene(std::string_view name) {
+bool SceneLoader::loadScene(std::string_view name) {
   auto spec = validated(name);
   if (!spec) return false;
   replacePending(std::move(spec));
   return true;
 }
 
-void SceneManager::replacePending(std::shared_ptr<const SceneSpec> spec) {
+void SceneLoader::replacePending(std::shared_ptr<const SceneSpec> spec) {
   // A background load that was about to activate is overtaken: it never will, and
   // whoever waits on it sees it dropped rather than waiting for ever.
-  if (pendingAsync_) pendingAsync_->cancelled_ = true;
-  pendingAsync_.reset();
+  if (pendingBackground_) pendingBackground_->cancelled_ = true;
+  pendingBackground_.reset();
   pending_ = std::move(spec);
 }
 
-std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(std::string_view name) {
+std::shared_ptr<BackgroundLoad> SceneLoader::loadInBackground(std::string_view name) {
   auto spec = validated(name);
   if (!spec) return nullptr;
-  auto load = std::make_shared<AsyncLoad>();
+  auto load = std::make_shared<BackgroundLoad>();
   load->name_ = std::string(name);
   load->spec_ = std::move(spec);
   loads_.push_back(load);
   return load;
 }
 
-void SceneManager::loadSpec(std::shared_ptr<const SceneSpec> spec) { replacePending(std::move(spec)); }
+void SceneLoader::loadSpec(std::shared_ptr<const SceneSpec> spec) { replacePending(std::move(spec)); }
 
-Template SceneManager::resource(std::string_view name) {
+Template SceneLoader::resource(std::string_view name) {
   LoadReport report;
   Template t = engine_.content().loadResource(name, report);
   if (t.empty()) engine_.log().error("Resource \"" + std::string(name) + "\" not loaded: " + report.str());
   return t;
 }
 
-void SceneManager::applyPending() {
+void SceneLoader::applyPending() {
   if (!pending_) return;
   auto spec = std::move(pending_);
-  auto async = std::move(pendingAsync_);
+  auto async = std::move(pendingBackground_);
   pending_.reset();
-  pendingAsync_.reset();
+  pendingBackground_.reset();
   if (async && async->cancelled_) return;  // dropped after it was queued to activate
   engine_.destroySceneObjects();
   engine_.types().runResetHooks();
@@ -78,7 +78,7 @@ void SceneManager::applyPending() {
   if (async) async->done_ = true;
 }
 
-void SceneManager::progressLoads(float unscaledDt) {
+void SceneLoader::progressLoads(float unscaledDt) {
   float total = engine_.options().backgroundLoadSeconds;
   bool first = true;  // loads activate in the order they were asked for
   for (auto& l : loads_) {
@@ -88,12 +88,12 @@ void SceneManager::progressLoads(float unscaledDt) {
     if (l->progress_ >= 1.0f) l->loaded_ = true;
     if (first && l->loaded_ && !l->holdActivation && !pending_) {
       pending_ = l->spec_;
-      pendingAsync_ = l;
+      pendingBackground_ = l;
     }
     first = false;
   }
-  std::erase_if(loads_, [&](const std::shared_ptr<AsyncLoad>& l) {
-    return l->cancelled_ || l->done_ || l == pendingAsync_;
+  std::erase_if(loads_, [&](const std::shared_ptr<BackgroundLoad>& l) {
+    return l->cancelled_ || l->done_ || l == pendingBackground_;
   });
 }
 

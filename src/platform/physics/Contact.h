@@ -9,7 +9,7 @@ class RigidBody;
 class SceneObject;
 
 // What one side of a collision start learns about the other side.
-struct Collision {
+struct Contact {
   Ref<Collider> collider;    // the other collider
   Ref<SceneObject> object;   // its object
   Ref<RigidBody> body;  // its body, if it has one
@@ -18,7 +18,7 @@ struct Collision {
   Vec3 relativeVelocity;     // the other's velocity minus this one's, before the push-out
 };
 
-struct RaycastHit {
+struct RayHit {
   Ref<Collider> collider;
   Ref<SceneObject> object;
   Vec3 point;
