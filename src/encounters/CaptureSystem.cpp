@@ -184,7 +184,7 @@ void CaptureSystem::CaptureComplete() {
   captured_ = true;
   log().info("Captured");
   finalEvent.invoke();
-  schedule("CloseSlider", kCloseSliderDelay);
+  schedule(&CaptureSystem::CloseSlider, kCloseSliderDelay);
   spawnerActive = false;
   disableZone();
   showMarker(1, false);

@@ -24,20 +24,20 @@ void Catapult::onStart() { animator = component<Animator>(); }
 
 void Catapult::UseCatapult() {
   if (Animator* a = animator.get()) a->setEnabled(true);
-  schedule("Payload", kPayloadDelay);
+  schedule(&Catapult::Payload, kPayloadDelay);
 }
 
 void Catapult::Payload() {
   SceneObject* load = loadingTransform.get();
   if (!payload || !load) return;
   tweenJump(engine().tweens(), payload, load->position(), 1.0f, 1, kLoadSeconds).onComplete([self = Ref<Catapult>(this)] {
-    if (Catapult* c = self.get()) c->schedule("Attack", kAttackDelay);
+    if (Catapult* c = self.get()) c->schedule(&Catapult::Attack, kAttackDelay);
   });
 }
 
 void Catapult::Attack() {
   if (Animator* a = animator.get()) a->setTrigger("Shot");
-  schedule("PayloadParabol", kShotDelay);
+  schedule(&Catapult::PayloadParabol, kShotDelay);
 }
 
 void Catapult::PayloadParabol() {

@@ -16,10 +16,10 @@ void Companion::onStart() {
   takeOwnParts();
   box = component<BoxShape>();
   aud = component<AudioSource>();
-  scheduleRepeating("EnemyCatch", 1.0f, 3.0f);
+  scheduleRepeating(&Companion::EnemyCatch, 1.0f, 3.0f);
   health = maxHealth;
   agent = component<NavAgent>();
-  scheduleRepeating("BotAI", 1.0f, 0.1f);
+  scheduleRepeating(&Companion::BotAI, 1.0f, 0.1f);
   takeLastParts();
 }
 

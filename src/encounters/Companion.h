@@ -53,7 +53,7 @@ class Companion : public Component {
         .state("player", &Companion::player)
         .state("EnemyClose", &Companion::EnemyClose)
         .op("EnemyCatch", &Companion::EnemyCatch)
-        .op("BotAI", &T::BotAI);
+        .op("BotAI", &Companion::BotAI);  // virtual: each kind runs its own
   }
   // Start steps between taking the box and the first repeating call (the bot's clip
   // player comes before the box, the wolf's animator after everything).

@@ -16,7 +16,7 @@ void Eagle::describe(Describer<Eagle>& d) {
 
 void Eagle::onStart() {
   agent = component<NavAgent>();
-  scheduleRepeating("BotAI", 1.0f, 0.1f);
+  scheduleRepeating(&Eagle::BotAI, 1.0f, 0.1f);
 }
 
 void Eagle::BotAI() {

@@ -15,9 +15,9 @@ void EnemyCan::describe(Describer<EnemyCan>& d) {
 }
 
 void EnemyCan::onStart() {
-  scheduleRepeating("EnemyHeal", 1.0f, 0.25f);
+  scheduleRepeating(&EnemyCan::EnemyHeal, 1.0f, 0.25f);
   player = engine().findFirst<DusmanaBak>();
-  schedule("Takip", 0.1f);
+  schedule(&EnemyCan::Takip, 0.1f);
 }
 
 // For a hero that appeared after the bar started.

@@ -17,7 +17,7 @@ void FollowSteahlt::describe(Describer<FollowSteahlt>& d) {
       .op("Destroy", &FollowSteahlt::Destroy);
 }
 
-void FollowSteahlt::onStart() { scheduleRepeating("Follower", 3.0f, 0.35f); }
+void FollowSteahlt::onStart() { scheduleRepeating(&FollowSteahlt::Follower, 3.0f, 0.35f); }
 
 void FollowSteahlt::Follower() {
   SceneObject* a = FollowingObj.get();

@@ -94,12 +94,12 @@ void Geyik::HitedRun() {
 // Every flight adds its own set: a hero standing in a sensor adds one per physics step.
 void Geyik::refreshes(bool bolt) {
   if (!bolt) {
-    for (float t : kFleeRefreshes) schedule("Yenile", t);
+    for (float t : kFleeRefreshes) schedule(&Geyik::Yenile, t);
     return;
   }
-  for (int i = 0; i < kBoltSharedRefreshes; ++i) schedule("Yenile", kFleeRefreshes[static_cast<std::size_t>(i)]);
-  for (int i = 0; i < 16; ++i) schedule("Yenile", 4.0f + 0.25f * static_cast<float>(i));
-  schedule("Yenile", 8.0f);
+  for (int i = 0; i < kBoltSharedRefreshes; ++i) schedule(&Geyik::Yenile, kFleeRefreshes[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 16; ++i) schedule(&Geyik::Yenile, 4.0f + 0.25f * static_cast<float>(i));
+  schedule(&Geyik::Yenile, 8.0f);
 }
 
 void Geyik::Dead() {
@@ -109,8 +109,8 @@ void Geyik::Dead() {
   for (const char* sensor : {"Sag", "Sol"})
     if (SceneObject* s = object().findChild(sensor)) engine().destroy(s);
   if (NavAgent* a = agent.get()) engine().destroy(a);
-  schedule("DestroyCapsule", 0.4f);
-  schedule("Destroy", 2.0f);
+  schedule(&Geyik::DestroyCapsule, 0.4f);
+  schedule(&Geyik::Destroy, 2.0f);
 }
 
 void Geyik::DestroyCapsule() {

@@ -27,7 +27,7 @@ void Halk::onStart() {
   agent = component<NavAgent>();
   StartPos = object().position();
   if (NavAgent* a = agent.get()) a->setDestination(Hedef);
-  scheduleRepeating("Baslangic", 10.0f, 0.5f);
+  scheduleRepeating(&Halk::Baslangic, 10.0f, 0.5f);
 }
 
 void Halk::Baslangic() {
@@ -48,7 +48,7 @@ void Halk2::describe(Describer<Halk2>& d) {
 void Halk2::onStart() {
   agent = component<NavAgent>();
   pick();
-  scheduleRepeating("Baslangic", 1.5f, Speed);
+  scheduleRepeating(&Halk2::Baslangic, 1.5f, Speed);
 }
 
 void Halk2::pick() {

@@ -79,7 +79,7 @@ const PathTransform* PathMovement::current() const {
 
 void PathMovement::MoveObject() {
   if (!current()) return;  // the walk is over, or there was none
-  schedule("MovingStart", kLegDelay);
+  schedule(&PathMovement::MovingStart, kLegDelay);
 }
 
 void PathMovement::MovingStart() {
@@ -91,7 +91,7 @@ void PathMovement::MovingStart() {
     if (SceneObject* point = leg->pathTransform.get()) a->setDestination(point->position());
     a->speed = leg->moveSpeed;
   }
-  scheduleRepeating("ArriveControl", kFirstCheck, kCheckPeriod);
+  scheduleRepeating(&PathMovement::ArriveControl, kFirstCheck, kCheckPeriod);
 }
 
 void PathMovement::ArriveControl() {

@@ -68,7 +68,7 @@ class MovementDetect : public Component {
 class RunOnStart : public Component {
  public:
   static void describe(Describer<RunOnStart>& d);
-  void onStart() override { schedule("Baslat", time); }
+  void onStart() override { schedule(&RunOnStart::Baslat, time); }
   void Baslat() { OnStart.invoke(); }
 
   float time = 0.0f;

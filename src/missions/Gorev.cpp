@@ -19,12 +19,12 @@ void Gorev::describe(Describer<Gorev>& d) {
 }
 
 void Gorev::onStart() {
-  schedule("GorevKapat", 15.0f);
+  schedule(&Gorev::GorevKapat, 15.0f);
   showMenu(false);
   Acik = false;
   Acik2 = true;
   Acik3 = true;
-  schedule("GorevGir", 2.5f);
+  schedule(&Gorev::GorevGir, 2.5f);
 }
 
 void Gorev::showMenu(bool on) {

@@ -52,22 +52,22 @@ void Mission::onStart() {
   } else if (BozkurtAcik) {
     if (SceneObject* wolf = Bozkurt.get()) wolf->setActive(true);
   }
-  schedule("AcKapat", 3.0f);
+  schedule(&Mission::AcKapat, 3.0f);
   if (Text* t = GorevText.get()) t->setText(missionText(1));
   acik = false;
   grvint = 1;
-  schedule("Kapat", 13.0f);
+  schedule(&Mission::Kapat, 13.0f);
 }
 
 void Mission::GelecekGorev() {
-  cancelScheduled("Kapat");
+  cancelScheduled(&Mission::Kapat);
   if (Text* t = GorevText.get()) {
     if (grvint >= 1 && grvint <= kMissions - 1) t->setText(missionText(grvint + 1));
     else if (grvint == kMissions) t->setText("");
   }
   if (grvint < INT_MAX) ++grvint;
   showPanel(true);
-  schedule("Kapat", 10.0f);
+  schedule(&Mission::Kapat, 10.0f);
 }
 
 void Mission::AcKapat() { showPanel(!acik); }

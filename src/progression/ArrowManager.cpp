@@ -108,7 +108,7 @@ void ArrowManager::AimFalser() {
 void ArrowManager::AimBut() {
   if (Button* b = AimButton.get()) {
     b->setInteractable(false);
-    schedule("BtnUse", 0.5f);
+    schedule(&ArrowManager::BtnUse, 0.5f);
   }
   // The stored count, not the field: horseback shots write it without touching labels.
   const int stored = engine().protectedPrefs().getInt(kKey);
@@ -135,7 +135,7 @@ void ArrowManager::BtnUse() {
 void ArrowManager::BtnDontUse2Second() {
   if (Button* b = AimButton.get()) {
     b->setInteractable(false);
-    schedule("BtnUse", 2.0f);
+    schedule(&ArrowManager::BtnUse, 2.0f);
   }
 }
 

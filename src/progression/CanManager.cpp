@@ -40,8 +40,8 @@ void CanManager::onStart() {
   showCounter(currentCan.get(), {&canText, &canText2, &canText3});
   if (engine().module<SceneLoader>().activeSceneName() == "Menu") return;
   if (auto* pc = engine().findFirst<PlayerCharacter>()) Player = &pc->object();
-  schedule("KalkanaGoreCanEkle", 1.0f);
-  schedule("ArmoraGoreCanEkle", 1.0f);
+  schedule(&CanManager::KalkanaGoreCanEkle, 1.0f);
+  schedule(&CanManager::ArmoraGoreCanEkle, 1.0f);
 }
 
 HealthController* CanManager::hero() const {

@@ -140,11 +140,11 @@ void Silah::readIds(bool withBow) {
 
 void Silah::onCreate() {
   installKitHooks(engine());
-  schedule("BtnUse", 2.5f);
+  schedule(&Silah::BtnUse, 2.5f);
   findPlayer();
   readIds(true);
   Water = engine().findActive("Water");
-  if (BaslangictaEkle) schedule("SilahSec", 0.7f);
+  if (BaslangictaEkle) schedule(&Silah::SilahSec, 0.7f);
 }
 
 void Silah::onStart() {
@@ -154,16 +154,16 @@ void Silah::onStart() {
   findPlayer();
   autoEquip = false;
   sword = false;
-  if (BaslangictaEkle) schedule("SilahSec", 0.1f);
+  if (BaslangictaEkle) schedule(&Silah::SilahSec, 0.1f);
 }
 
 void Silah::Started() {
   findPlayer();
   autoEquip = false;
-  schedule("OkEkle", 0.2f);
-  schedule("KilicEkle", 0.3f);
-  schedule("KalkanEkle", 0.4f);
-  schedule("SilahSec", 0.5f);
+  schedule(&Silah::OkEkle, 0.2f);
+  schedule(&Silah::KilicEkle, 0.3f);
+  schedule(&Silah::KalkanEkle, 0.4f);
+  schedule(&Silah::SilahSec, 0.5f);
 }
 
 void Silah::SilahEkle() {
@@ -205,7 +205,7 @@ void Silah::AllRemove(Engine& engine) {
 void Silah::AllAdd(Engine& engine) {
   if (Silah* s = engine.findFirst<Silah>()) {
     s->sword = false;
-    s->schedule("SilahSec", 0.15f);
+    s->schedule(&Silah::SilahSec, 0.15f);
   }
 }
 
@@ -224,15 +224,15 @@ void Silah::takeUpSword(bool emptyFirst, bool bringShield) {
   bow = false;
   if (emptyFirst) SilahCikar();
   if (ItemManager* im = items()) im->equipItem(im->findItem(KilicId), kWeapon, true);
-  if (bringShield && !Mount && !Swimmming) schedule("KalkanSec", 0.5f);
+  if (bringShield && !Mount && !Swimmming) schedule(&Silah::KalkanSec, 0.5f);
   showWeaponUi(true);
   setPicture(BW);
 }
 
 void Silah::SilahSec() { takeUpSword(true, true); }
 void Silah::KilicSc() { takeUpSword(false, false); }
-void Silah::KilicSec(float Time) { schedule("KilicSc", Time); }
-void Silah::SilahSc(float Time) { schedule("SilahSec", Time); }
+void Silah::KilicSec(float Time) { schedule(&Silah::KilicSc, Time); }
+void Silah::SilahSc(float Time) { schedule(&Silah::SilahSec, Time); }
 
 void Silah::KalkanSec() {
   if (!sword) return;
@@ -265,7 +265,7 @@ void Silah::SilahDegistir() {
     setPicture(BW);
   }
   if (Button* b = component<Button>()) b->setInteractable(false);
-  schedule("BtnUse", 2.0f);
+  schedule(&Silah::BtnUse, 2.0f);
 }
 
 void Silah::BtnUse() {
@@ -313,12 +313,12 @@ void MountedStartEnd::describe(Describer<MountedStartEnd>& d) {
 
 void MountedStartEnd::Mounted() {
   ThirdOff();
-  schedule("HorseOn", 2.0f);
+  schedule(&MountedStartEnd::HorseOn, 2.0f);
 }
 
 void MountedStartEnd::UnMounted() {
   HorseOff();
-  schedule("ThirdOn", 2.0f);
+  schedule(&MountedStartEnd::ThirdOn, 2.0f);
 }
 
 void MountedStartEnd::HorseOn() {

@@ -26,7 +26,9 @@ class Ticker : public Component {
   float laterDelay = 0;
   int* tally = nullptr;  // outlives the ticker
 
-  static void describe(Describer<Ticker>& d) { d.op("Tick", &Ticker::Tick); }
+  int chimes = 0;
+  static void describe(Describer<Ticker>& d) { d.op("Tick", &Ticker::Tick).op("Chime", &Ticker::Ring); }
+  void Ring() { ++chimes; }
   void Tick() {
     if (tally) ++*tally;
     if (++calls != actAt) return;
@@ -63,10 +65,24 @@ class Reaper : public Component {
   }
 };
 
+// A behaviour whose scheduled operation is a virtual of its base, registered once there
+// (as the companions' decision tick is): each kind runs its own.
+class Pulse : public Component {
+ public:
+  virtual void Beat() = 0;
+  int beats = 0;
+};
+class Drum : public Pulse {
+ public:
+  static void describe(Describer<Drum>& d) { d.op("Beat", &Pulse::Beat); }
+  void Beat() override { beats += 2; }
+};
+
 struct Timing : ::testing::Test {
   TestWorld w{[](TypeRegistry& r) {
     r.add<Ticker>("Ticker");
     r.add<Reaper>("Reaper");
+    r.add<Drum>("Drum");
   }};
   Ticker* t = nullptr;
   void SetUp() override {
@@ -158,6 +174,42 @@ TEST_F(Timing, TypedScheduleFindsTheRegisteredOperation) {
   t->schedule(&Ticker::NotAnOperation, 0.1f);
   EXPECT_FALSE(t->isScheduled());
   EXPECT_TRUE(w.log().contains("not a registered operation"));
+}
+
+// A call scheduled by member is the call of the operation's registered name (which need not
+// be the member's): cancelling or asking by either form sees it.
+TEST_F(Timing, MemberAndNameAreOneCall) {
+  struct Case {
+    bool scheduleByMember, cancelByMember;
+  };
+  for (Case c : {Case{true, false}, Case{false, true}, Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(testing::Message() << "schedule by " << (c.scheduleByMember ? "member" : "name") << ", cancel by "
+                                    << (c.cancelByMember ? "member" : "name"));
+    t->chimes = 0;
+    if (c.scheduleByMember) t->schedule(&Ticker::Ring, 0.1f);
+    else t->schedule("Chime", 0.1f);
+    EXPECT_TRUE(t->isScheduled("Chime"));
+    EXPECT_TRUE(t->isScheduled(&Ticker::Ring));
+    EXPECT_FALSE(t->isScheduled("Ring")) << "the member's own name is not an operation";
+    if (c.cancelByMember) t->cancelScheduled(&Ticker::Ring);
+    else t->cancelScheduled("Chime");
+    EXPECT_FALSE(t->isScheduled());
+    w.run(0.3f);
+    EXPECT_EQ(t->chimes, 0);
+  }
+  t->scheduleRepeating(&Ticker::Ring, 0.1f, 0.1f);
+  w.run(0.35f);
+  EXPECT_EQ(t->chimes, 3);
+  t->cancelScheduled("Chime");
+  w.run(0.3f);
+  EXPECT_EQ(t->chimes, 3);
+
+  SceneObject* o = w.engine->createObject("Drummer");
+  auto* d = o->addComponent<Drum>();
+  d->schedule(&Pulse::Beat, 0.1f);
+  EXPECT_TRUE(d->isScheduled("Beat"));
+  w.run(0.2f);
+  EXPECT_EQ(d->beats, 2) << "the virtual runs the derived kind's own";
 }
 
 TEST_F(Timing, TimeScaleZeroFreezesWaitsButNotNextFrameSteps) {

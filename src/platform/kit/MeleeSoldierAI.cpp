@@ -41,7 +41,7 @@ void MeleeSoldierAI::onStart() {
   if (isDead()) return;
   float period = tickPeriod > 0.01f && std::isfinite(tickPeriod) ? tickPeriod : 0.1f;
   float stagger = period * static_cast<float>(object().creationIndex() % 10) / 10.0f;
-  scheduleRepeating("AITick", period + stagger, period);
+  scheduleRepeating(&MeleeSoldierAI::AITick, period + stagger, period);
 }
 
 void MeleeSoldierAI::setMaxHealth(int value) {
@@ -58,7 +58,7 @@ void MeleeSoldierAI::takeHit(float amount, SceneObject* attacker) {
 void MeleeSoldierAI::onDeath() {
   mind_ = Mind::Dead;
   mindState_ = static_cast<int>(mind_);
-  cancelScheduled("AITick");
+  cancelScheduled(&MeleeSoldierAI::AITick);
   standStill();
   if (!deadTag.empty()) object().setTag(deadTag);
 }
