@@ -183,12 +183,17 @@ TEST_F(StoreOnDisk, SaveWritesOnlyWhatChangedSoOtherWritersAreKept) {
   auto game = open();
   game->prefs().setInt("Level2", 1);
   ASSERT_TRUE(game->save());
-  // Another writer of the file (our own processes are kept out by the folder's lock).
-  ASSERT_EQ(test::sqliteCli(folder / SaveStore::kDatabaseFile, "INSERT INTO plain VALUES('Level3', 0, 1)"), 0);
+  // Another writer of the file (our own processes are kept out by the folder's lock)
+  // changes a key the game holds and adds one. A save that wrote every key it holds
+  // would put Level2 back to 1.
+  ASSERT_EQ(test::sqliteCli(folder / SaveStore::kDatabaseFile,
+                            "UPDATE plain SET value = 7 WHERE key = 'Level2'; INSERT INTO plain VALUES('Level3', 0, 1)"),
+            0);
   game->prefs().setInt("Harvek", 1);
   ASSERT_TRUE(game->save());
   game.reset();
   auto store = open();
+  EXPECT_EQ(store->prefs().getInt("Level2"), 7);
   EXPECT_EQ(store->prefs().getInt("Level3"), 1);
   EXPECT_EQ(store->prefs().getInt("Harvek"), 1);
 }
