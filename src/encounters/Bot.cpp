@@ -31,11 +31,11 @@ void Bot::takeOwnParts() {
 }
 
 void Bot::crossFade(const std::string& clip) {
-  if (ClipPlayer* a = anim.get()) a->crossFade(clip);
+  if (ClipPlayer* a = anim.tryGet()) a->crossFade(clip);
 }
 
 float Bot::clipTime(const std::string& clip, float* length) const {
-  ClipPlayer* a = anim.get();
+  ClipPlayer* a = anim.tryGet();
   const ClipState* s = a ? a->state(clip) : nullptr;
   *length = s ? s->length : 0.0f;
   return s ? s->time : 0.0f;
@@ -43,7 +43,7 @@ float Bot::clipTime(const std::string& clip, float* length) const {
 
 void Bot::BotAI() {
   if (enemy()) {
-    ClipPlayer* a = anim.get();
+    ClipPlayer* a = anim.tryGet();
     if (!a || !a->isPlaying(attackClip)) {
       impacted = false;
       soundplayed = false;
@@ -63,7 +63,7 @@ void Bot::BotAI() {
     if (playerDistance() < range2 || Silah::Swimmming) {
       crossFade(idle);
     } else {
-      if (SceneObject* p = player.get()) goTo(p->position());
+      if (SceneObject* p = player.tryGet()) goTo(p->position());
       crossFade(run);
     }
     setBox(false);
@@ -74,7 +74,7 @@ void Bot::BotAI() {
     crossFade(idle);
     setBox(false);
   } else {
-    if (SceneObject* p = player.get()) goTo(p->position());
+    if (SceneObject* p = player.tryGet()) goTo(p->position());
     setBox(false);
     crossFade(run);
     setBox(false);
@@ -89,7 +89,7 @@ void Bot::chase() {
 
 void Bot::attack() {
   faceEnemy();
-  ClipPlayer* a = anim.get();
+  ClipPlayer* a = anim.tryGet();
   if (!a) return;
   a->play(attackClip);
   float length = 0.0f;
@@ -100,13 +100,13 @@ void Bot::attack() {
   }
   if (!AtakSesi.empty() && !soundplayed && t > 0.1f * length) {
     soundplayed = true;
-    if (AudioSource* s = aud.get()) s->playOneShot(AtakSesi);
+    if (AudioSource* s = aud.tryGet()) s->playOneShot(AtakSesi);
   }
 }
 
 void Bot::dieMethod() {
-  if (NavAgent* ag = agent.get()) ag->stop();
-  if (ClipPlayer* a = anim.get()) a->play(dead);
+  if (NavAgent* ag = agent.tryGet()) ag->stop();
+  if (ClipPlayer* a = anim.tryGet()) a->play(dead);
   setBox(false);
   float length = 0.0f;
   const float t = clipTime(dead, &length);

@@ -92,7 +92,7 @@ Routine CaptureSystem::EndlessSpawner() {
     if (!soldier) continue;
     // The soldier may outlive this zone (and the zone the soldier): both ends checked.
     soldier->onDead.addListener([self = Ref<CaptureSystem>(this), body = Ref<SceneObject>(copy)](SceneObject* dead) {
-      if (CaptureSystem* s = self.get()) s->DestroyEnemy(dead ? dead : body.get());
+      if (CaptureSystem* s = self.tryGet()) s->DestroyEnemy(dead ? dead : body.tryGet());
     });
     soldier->setMaxHealth(enemyHealth);
     aim(*soldier);
@@ -158,7 +158,7 @@ void CaptureSystem::PlayerEntered() {
   slider->object().setActive(true);
   tweenSliderValue(engine().tweens(), captureSlider, kFullBar, static_cast<float>(captureTime))
       .onComplete([self = Ref<CaptureSystem>(this)] {
-        if (CaptureSystem* s = self.get()) s->CaptureComplete();
+        if (CaptureSystem* s = self.tryGet()) s->CaptureComplete();
       });
 }
 
@@ -209,7 +209,7 @@ void CaptureSystem::onUpdate() {
 
 void CaptureSystem::Survivors() {
   for (const auto& entry : spawnedEnemies) {
-    SceneObject* o = entry.get();
+    SceneObject* o = entry.tryGet();
     if (!o || o->destroyPending()) continue;
     auto* soldier = o->component<MeleeSoldierAI>();
     if (!soldier || soldier->getCurrentHealth() <= 0.0f) continue;
@@ -248,7 +248,7 @@ void CaptureSystem::DestroyEnemy(SceneObject* enemy) {
   // or the zone was removed, and a body someone else removed takes its timer with it.
   Engine& e = engine();
   e.tweens().value(0.0f, kBodySeconds, kBodySeconds, {}, enemy).onComplete([&e, skip = Ref<SceneObject>(enemy)] {
-    if (SceneObject* body = skip.get()) e.destroy(body);
+    if (SceneObject* body = skip.tryGet()) e.destroy(body);
   });
 }
 

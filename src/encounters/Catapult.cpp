@@ -23,7 +23,7 @@ void Catapult::describe(Describer<Catapult>& d) {
 void Catapult::onStart() { animator = component<Animator>(); }
 
 void Catapult::UseCatapult() {
-  if (Animator* a = animator.get()) a->setEnabled(true);
+  if (Animator* a = animator.tryGet()) a->setEnabled(true);
   schedule(&Catapult::Payload, kPayloadDelay);
 }
 
@@ -31,12 +31,12 @@ void Catapult::Payload() {
   SceneObject* load = loadingTransform.get();
   if (!payload || !load) return;
   tweenJump(engine().tweens(), payload, load->position(), 1.0f, 1, kLoadSeconds).onComplete([self = Ref<Catapult>(this)] {
-    if (Catapult* c = self.get()) c->schedule(&Catapult::Attack, kAttackDelay);
+    if (Catapult* c = self.tryGet()) c->schedule(&Catapult::Attack, kAttackDelay);
   });
 }
 
 void Catapult::Attack() {
-  if (Animator* a = animator.get()) a->setTrigger("Shot");
+  if (Animator* a = animator.tryGet()) a->setTrigger("Shot");
   schedule(&Catapult::PayloadParabol, kShotDelay);
 }
 

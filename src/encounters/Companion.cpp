@@ -28,7 +28,7 @@ void Companion::EnemyCatch() { EnemyClose = FindClosestEnemy(); }
 SceneObject* Companion::FindClosestEnemy() const { return nearestWithTag(engine(), "Enemy", object().position()); }
 
 SceneObject* Companion::enemy() const {
-  SceneObject* e = EnemyClose.get();
+  SceneObject* e = EnemyClose.tryGet();
   return e && !e->destroyPending() ? e : nullptr;
 }
 
@@ -40,7 +40,7 @@ float Companion::enemyDistance() const {
 }
 
 float Companion::playerDistance() const {
-  SceneObject* p = player.get();
+  SceneObject* p = player.tryGet();
   return p ? distance(p->position(), object().position()) : 0.0f;
 }
 
@@ -48,11 +48,11 @@ bool Companion::inRange() const { return enemyDistance() < range; }
 bool Companion::seePlayer() const { return enemyDistance() < static_cast<float>(rangeOfTheView); }
 
 void Companion::setBox(bool on) {
-  if (BoxShape* b = box.get()) b->setEnabled(on);
+  if (BoxShape* b = box.tryGet()) b->setEnabled(on);
 }
 
 bool Companion::hitBoxOn() const {
-  BoxShape* b = box.get();
+  BoxShape* b = box.tryGet();
   return b && b->enabled();
 }
 
@@ -65,7 +65,7 @@ void Companion::faceEnemy() {
 }
 
 void Companion::goTo(const Vec3& p) {
-  if (NavAgent* a = agent.get()) {
+  if (NavAgent* a = agent.tryGet()) {
     if (a->isStopped()) a->resume();
     a->setDestination(p);
   }
@@ -76,7 +76,7 @@ void Companion::onZoneEnter(Collider& other) {
 }
 
 void Companion::onContact(Contact& c) {
-  if (SceneObject* o = c.object.get(); o && o->hasTag("Arrow")) engine().destroy(o);
+  if (SceneObject* o = c.object.tryGet(); o && o->hasTag("Arrow")) engine().destroy(o);
 }
 
 }  // namespace kalkan

@@ -23,7 +23,7 @@ void Eagle::BotAI() {
   SceneObject* target = Destination.get();
   if (!target) return;
   Vec3 to = target->position();
-  if (NavAgent* a = agent.get()) a->setDestination(to);
+  if (NavAgent* a = agent.tryGet()) a->setDestination(to);
   Vec3 dir = (to - object().position()).normalized();
   if (dir.sqrMagnitude() == 0.0f) return;
   // The frame's time step, not the tick's period, sets how far it turns.
@@ -33,7 +33,7 @@ void Eagle::BotAI() {
 void Eagle::ChageDestination(SceneObject* target) {
   Destination = target;
   if (!target) return;
-  if (NavAgent* a = agent.get()) a->setDestination(target->position());
+  if (NavAgent* a = agent.tryGet()) a->setDestination(target->position());
 }
 
 void Eagle::removeArrow(SceneObject& other) {
@@ -43,7 +43,7 @@ void Eagle::removeArrow(SceneObject& other) {
 void Eagle::onZoneEnter(Collider& other) { removeArrow(other.object()); }
 
 void Eagle::onContact(Contact& c) {
-  if (SceneObject* o = c.object.get()) removeArrow(*o);
+  if (SceneObject* o = c.object.tryGet()) removeArrow(*o);
 }
 
 }  // namespace kalkan

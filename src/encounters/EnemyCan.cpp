@@ -24,9 +24,9 @@ void EnemyCan::onStart() {
 void EnemyCan::Takip() { player = engine().findFirst<DusmanaBak>(); }
 
 void EnemyCan::EnemyHeal() {
-  SceneObject* root = Enemmi.get();
+  SceneObject* root = Enemmi.tryGet();
   if (!root) return;
-  DusmanaBak* lock = player.get();
+  DusmanaBak* lock = player.tryGet();
   if (!lock) {
     // A scene without the hero's lock: nothing to follow, so no bar.
     if (!warnedNoLock_) refuse("no DusmanaBak in the scene");
@@ -36,9 +36,9 @@ void EnemyCan::EnemyHeal() {
     healthPercentage = 0;
   } else {
     root->setActive(target && lock->see);
-    if (SceneObject* foe = lock->Dusman.get()) {
+    if (SceneObject* foe = lock->Dusman.tryGet()) {
       target = foe->component<HealthController>();
-      if (HealthController* h = target.get())
+      if (HealthController* h = target.tryGet())
         healthPercentage = safeDiv(h->getCurrentHealth(), static_cast<float>(h->getMaxHealth()), healthPercentage);
       if (healthPercentage < 0) healthPercentage = 0;
     } else {

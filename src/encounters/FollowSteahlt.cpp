@@ -20,8 +20,8 @@ void FollowSteahlt::describe(Describer<FollowSteahlt>& d) {
 void FollowSteahlt::onStart() { scheduleRepeating(&FollowSteahlt::Follower, 3.0f, 0.35f); }
 
 void FollowSteahlt::Follower() {
-  SceneObject* a = FollowingObj.get();
-  SceneObject* b = FollowerObj.get();
+  SceneObject* a = FollowingObj.tryGet();
+  SceneObject* b = FollowerObj.tryGet();
   if (!a || !b) return;
   const float d = distance(a->position(), b->position());
   Ref<FollowSteahlt> self(this);

@@ -18,13 +18,13 @@ void Fracture::describe(Describer<Fracture>& d) {
 }
 
 void Fracture::Break() {
-  if (SceneObject* main = mainObject.get()) {
+  if (SceneObject* main = mainObject.tryGet()) {
     if (auto* r = main->component<Renderer>()) r->setEnabled(false);
     // The broken wall no longer stands in the agents' way.
     if (auto* cut = main->component<NavObstacle>()) cut->unblock();
   }
   for (const auto& cell : cellObjects) {
-    RigidBody* body = cell.get();
+    RigidBody* body = cell.tryGet();
     if (!body) continue;
     Vec3 axis = body->object().up();
     // `up` pushes the pieces down their up axis, not along it.
@@ -35,7 +35,7 @@ void Fracture::Break() {
 }
 
 void Fracture::Destoy() {
-  if (SceneObject* main = mainObject.get()) engine().destroy(main);
+  if (SceneObject* main = mainObject.tryGet()) engine().destroy(main);
   engine().destroy(&object());
 }
 

@@ -52,17 +52,17 @@ void Geyik::take() {
 void Geyik::Yenile() {
   if (die) return;
   take();
-  NavAgent* a = agent.get();
+  NavAgent* a = agent.tryGet();
   if (a && !a->pathPending() && a->withinStoppingDistance()) Idle();
   else Run();
 }
 
 void Geyik::Idle() {
-  if (ClipPlayer* a = anim.get()) a->crossFade(idle, kCrossFade);
+  if (ClipPlayer* a = anim.tryGet()) a->crossFade(idle, kCrossFade);
 }
 
 void Geyik::Run() {
-  if (ClipPlayer* a = anim.get()) a->crossFade(run, kCrossFade);
+  if (ClipPlayer* a = anim.tryGet()) a->crossFade(run, kCrossFade);
 }
 
 // Offsets in world axes, not in the deer's own frame.
@@ -70,7 +70,7 @@ void Geyik::flee(float dz) {
   if (die) return;
   Yenile();
   Vec3 p = object().position();
-  if (NavAgent* a = agent.get()) a->setDestination({p.x + kFleeOffset, p.y, p.z + dz});
+  if (NavAgent* a = agent.tryGet()) a->setDestination({p.x + kFleeOffset, p.y, p.z + dz});
   ++flights_;
   Yenile();
   refreshes(false);
@@ -85,7 +85,7 @@ void Geyik::HitedRun() {
   const float dx = random().range(-kBoltX, kBoltX);
   const float dz = random().range(-kBoltZ, kBoltZ);
   Vec3 p = object().position();
-  if (NavAgent* a = agent.get()) a->setDestination({p.x + dx, p.y, p.z + dz});
+  if (NavAgent* a = agent.tryGet()) a->setDestination({p.x + dx, p.y, p.z + dz});
   ++flights_;
   Yenile();
   refreshes(true);
@@ -105,10 +105,10 @@ void Geyik::refreshes(bool bolt) {
 void Geyik::Dead() {
   if (die) return;
   die = true;
-  if (ClipPlayer* a = anim.get()) a->play(dead);
+  if (ClipPlayer* a = anim.tryGet()) a->play(dead);
   for (const char* sensor : {"Sag", "Sol"})
     if (SceneObject* s = object().findChild(sensor)) engine().destroy(s);
-  if (NavAgent* a = agent.get()) engine().destroy(a);
+  if (NavAgent* a = agent.tryGet()) engine().destroy(a);
   schedule(&Geyik::DestroyCapsule, 0.4f);
   schedule(&Geyik::Destroy, 2.0f);
 }
@@ -120,7 +120,7 @@ void Geyik::DestroyCapsule() {
 // What stays is a still body; the refreshes still pending go with this component.
 void Geyik::Destroy() {
   if (auto* h = component<HealthController>()) engine().destroy(h);
-  if (ClipPlayer* a = anim.get()) engine().destroy(a);
+  if (ClipPlayer* a = anim.tryGet()) engine().destroy(a);
   engine().destroy(this);
 }
 

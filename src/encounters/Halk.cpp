@@ -26,13 +26,13 @@ void Halk::describe(Describer<Halk>& d) {
 void Halk::onStart() {
   agent = component<NavAgent>();
   StartPos = object().position();
-  if (NavAgent* a = agent.get()) a->setDestination(Hedef);
+  if (NavAgent* a = agent.tryGet()) a->setDestination(Hedef);
   scheduleRepeating(&Halk::Baslangic, 10.0f, 0.5f);
 }
 
 void Halk::Baslangic() {
   Hedef.y = object().position().y;
-  NavAgent* a = agent.get();
+  NavAgent* a = agent.tryGet();
   if (!a || !villagerStands(*a)) return;
   a->setDestination(sqrDistance(a->destination(), Hedef) < kSamePoint ? StartPos : Hedef);
   ++turns_;
@@ -53,7 +53,7 @@ void Halk2::onStart() {
 
 void Halk2::pick() {
   SceneObject* set = destinationTransforms.get();
-  NavAgent* a = agent.get();
+  NavAgent* a = agent.tryGet();
   if (!set || !a) return;
   // A set with no children has nowhere to send the villager: it stays put.
   if (set->childCount() == 0) return;
@@ -63,7 +63,7 @@ void Halk2::pick() {
 }
 
 void Halk2::Baslangic() {
-  NavAgent* a = agent.get();
+  NavAgent* a = agent.tryGet();
   if (a && villagerStands(*a)) pick();
 }
 

@@ -53,7 +53,7 @@ void PathMovement::describe(Describer<PathMovement>& d) {
 }
 
 void PathMovement::onStart() {
-  SceneObject* mover = moveObject.get();
+  SceneObject* mover = moveObject.tryGet();
   if (!mover || mover->component<NavAgent>()) return;
   auto* a = mover->addComponent<NavAgent>();
   a->speed = 2.0f;
@@ -68,7 +68,7 @@ void PathMovement::onStart() {
 }
 
 NavAgent* PathMovement::agent() const {
-  SceneObject* mover = moveObject.get();
+  SceneObject* mover = moveObject.tryGet();
   return mover ? mover->component<NavAgent>() : nullptr;
 }
 
@@ -85,7 +85,7 @@ void PathMovement::MoveObject() {
 void PathMovement::MovingStart() {
   const PathTransform* leg = current();
   if (!leg) return;
-  if (SceneObject* mover = moveObject.get())
+  if (SceneObject* mover = moveObject.tryGet())
     if (auto* anim = mover->component<Animator>()) anim->setTrigger(leg->run ? "Run" : "Walk");
   if (NavAgent* a = agent()) {
     if (SceneObject* point = leg->pathTransform.get()) a->setDestination(point->position());

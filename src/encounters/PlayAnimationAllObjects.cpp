@@ -14,7 +14,7 @@ void PlayAnimationAllObjects::describe(Describer<PlayAnimationAllObjects>& d) {
 
 void PlayAnimationAllObjects::PlayAnimation() {
   for (const auto& npc : NPCs)
-    if (SceneObject* o = npc.get())
+    if (SceneObject* o = npc.tryGet())
       if (auto* a = o->component<Animator>()) a->play(AnimationName);
   ++plays_;
 }

@@ -23,7 +23,7 @@ void RectTrans::onCreate() {
   if (auto* rt = object().component<ScreenRect>()) rt->stretchToParent();
   else refuse("no ScreenRect to stretch");
   place(Analog.get(), {100.0f, 0.0f});
-  place(Enemy.get(), {0.0f, -100.0f});
+  place(Enemy.tryGet(), {0.0f, -100.0f});
 }
 
 }  // namespace kalkan

@@ -21,7 +21,7 @@ void fireOnce(Component& self, bool& fired, const Event& event) {
   Ref<SceneObject> own(&self.object());
   Engine& e = self.engine();
   event.invoke();
-  if (SceneObject* o = own.get()) e.destroy(o);
+  if (SceneObject* o = own.tryGet()) e.destroy(o);
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ void Door::describe(Describer<Door>& d) { d.field("Doro", &Door::Doro).field("Do
 void Door::onZoneEnter(Collider& other) { touch(other.object()); }
 
 void Door::onContact(Contact& c) {
-  if (SceneObject* o = c.object.get()) touch(*o);
+  if (SceneObject* o = c.object.tryGet()) touch(*o);
 }
 
 void Door::touch(SceneObject& other) {

@@ -15,7 +15,7 @@ void Wolf::describe(Describer<Wolf>& d) {
 void Wolf::takeLastParts() { anim = component<Animator>(); }
 
 void Wolf::idleTriggers() {
-  if (Animator* a = anim.get()) {
+  if (Animator* a = anim.tryGet()) {
     a->resetTrigger("Attack");
     a->resetTrigger("Run");
     a->setTrigger("Idle");
@@ -23,7 +23,7 @@ void Wolf::idleTriggers() {
 }
 
 void Wolf::runTriggers() {
-  if (Animator* a = anim.get()) {
+  if (Animator* a = anim.tryGet()) {
     a->resetTrigger("Attack");
     a->resetTrigger("Idle");
     a->setTrigger("Run");
@@ -31,12 +31,12 @@ void Wolf::runTriggers() {
 }
 
 void Wolf::setStoppingDistance(float d) {
-  if (NavAgent* a = agent.get()) a->stoppingDistance = d;
+  if (NavAgent* a = agent.tryGet()) a->stoppingDistance = d;
 }
 
 void Wolf::BotAI() {
   if (enemy()) {
-    Animator* a = anim.get();
+    Animator* a = anim.tryGet();
     if (!a || !a->currentState().isName("Attack")) impacted = false;
     if (health <= 0.0f) return;
     const float d = enemyDistance();
@@ -54,7 +54,7 @@ void Wolf::BotAI() {
       idleTriggers();
     } else {
       setStoppingDistance(range2 - 0.1f);
-      if (SceneObject* p = player.get()) goTo(p->position());
+      if (SceneObject* p = player.tryGet()) goTo(p->position());
       runTriggers();
     }
     setBox(false);
@@ -64,7 +64,7 @@ void Wolf::BotAI() {
     setBox(false);
     idleTriggers();
   } else {
-    if (SceneObject* p = player.get()) goTo(p->position());
+    if (SceneObject* p = player.tryGet()) goTo(p->position());
     setBox(false);
     runTriggers();
   }
@@ -80,7 +80,7 @@ void Wolf::chase() {
 
 void Wolf::attack() {
   faceEnemy();
-  Animator* a = anim.get();
+  Animator* a = anim.tryGet();
   if (!a) return;
   a->setTrigger("Attack");
   if (a->currentState().normalizedTime > 0.9f && !impacted) {

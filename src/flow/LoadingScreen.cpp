@@ -56,7 +56,7 @@ void LoadingScreen::onActivate() {
 }
 
 void LoadingScreen::onDestroy() {
-  if (instance.get() == this) instance.reset();
+  if (instance.tryGet() == this) instance.reset();
 }
 
 bool LoadingScreen::loadDone() const {
@@ -93,7 +93,7 @@ void LoadingScreen::ConnectionTest() {
   bool online = engine().module<Services>().system().reachability() != NetworkReachability::NotReachable;
   engine().clock().setTimeScale(online ? 1.0f : 0.0f);
   if (SceneObject* n = NotConnected.get()) n->setActive(!online);
-  if (Image* h = horse.get()) h->setEnabled(online);
+  if (Image* h = horse.tryGet()) h->setEnabled(online);
 }
 
 }  // namespace kalkan

@@ -45,12 +45,12 @@ const std::string& Mission::missionText(int k) const {
 
 void Mission::onStart() {
   if (!isFlagSet(engine().prefs(), "Bozkurt")) {
-    if (SceneObject* wolf = Bozkurt.get()) {
+    if (SceneObject* wolf = Bozkurt.tryGet()) {
       wolf->setActive(false);
       engine().destroy(wolf, 2.0f);
     }
   } else if (BozkurtAcik) {
-    if (SceneObject* wolf = Bozkurt.get()) wolf->setActive(true);
+    if (SceneObject* wolf = Bozkurt.tryGet()) wolf->setActive(true);
   }
   schedule(&Mission::AcKapat, 3.0f);
   if (Text* t = GorevText.get()) t->setText(missionText(1));
@@ -81,7 +81,7 @@ void Mission::showPanel(bool on) {
 
 void Mission::BozkurtActive() {
   if (!isFlagSet(engine().prefs(), "Bozkurt")) return;
-  if (SceneObject* wolf = Bozkurt.get()) wolf->setActive(true);
+  if (SceneObject* wolf = Bozkurt.tryGet()) wolf->setActive(true);
 }
 
 }  // namespace kalkan

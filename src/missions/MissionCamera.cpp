@@ -84,7 +84,7 @@ void MissionCamera::resolve() {
 }
 
 PlayerInputController* MissionCamera::controller() const {
-  SceneObject* p = Player.get();
+  SceneObject* p = Player.tryGet();
   return p ? p->component<PlayerInputController>() : nullptr;
 }
 
@@ -105,7 +105,7 @@ void MissionCamera::BlackScreenOpen() {
   black->object().setActive(true);
   Ref<MissionCamera> self(this);
   tweenFade(engine().tweens(), Ref<Graphic>(black), 1.0f, 0.5f).onComplete([self] {
-    if (MissionCamera* m = self.get()) m->BlackScreenClose();
+    if (MissionCamera* m = self.tryGet()) m->BlackScreenClose();
   });
 }
 
@@ -122,7 +122,7 @@ void MissionCamera::BlackScreenClose() {
   Ref<Image> image(black);
   tweenFade(engine().tweens(), Ref<Graphic>(black), 0.0f, 1.0f).onComplete([self, image] {
     if (Image* i = image.get()) i->object().setActive(false);
-    if (MissionCamera* m = self.get()) m->CameraMove();
+    if (MissionCamera* m = self.tryGet()) m->CameraMove();
   });
 }
 
@@ -151,12 +151,12 @@ void MissionCamera::CameraMove() {
   TweenRef turn = tweenRotate(tw, Ref<SceneObject>(cam), rotation, m.rotationTime);
   if (last) {
     turn.onComplete([self, stop] {
-      if (MissionCamera* mc = self.get()) mc->hold(stop, true);
+      if (MissionCamera* mc = self.tryGet()) mc->hold(stop, true);
     });
     return;
   }
   tweenMove(tw, Ref<SceneObject>(cam), position, m.moveTime).onComplete([self, stop] {
-    if (MissionCamera* mc = self.get()) mc->hold(stop, false);
+    if (MissionCamera* mc = self.tryGet()) mc->hold(stop, false);
   });
 }
 
@@ -164,7 +164,7 @@ void MissionCamera::CameraMove() {
 void MissionCamera::hold(float seconds, bool last) {
   Ref<MissionCamera> self(this);
   auto next = [self, last] {
-    MissionCamera* m = self.get();
+    MissionCamera* m = self.tryGet();
     if (!m || m->phase_ == Phase::Finished) return;
     if (last) {
       m->finish();

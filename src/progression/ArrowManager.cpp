@@ -42,7 +42,7 @@ void ArrowManager::OyunaOkEkle() {
 }
 
 void ArrowManager::SilahEkle() {
-  SceneObject* p = Player.get();
+  SceneObject* p = Player.tryGet();
   if (!p) return;
   if (auto* items = p->component<ItemManager>()) items->addItem(id, amount, autoEquip);
 }

@@ -59,7 +59,7 @@ void CanBari::ExpFulle() {
 
 void CanBari::BarUpdate() {
   if (!deathHandled_) {
-    SceneObject* p = Player.get();
+    SceneObject* p = Player.tryGet();
     if (!p) {
       Player = findPlayer();
     } else if (auto* h = p->component<HealthController>()) {
@@ -144,11 +144,11 @@ void CanBari::LevelAtla() {
 void CanBari::Reklaminterstitial() { engine().module<Services>().ads().showInterstitial(); }
 
 void CanBari::removeEnemyHealth() {
-  if (SceneObject* e = EnemyHealth.get()) engine().destroy(e);
+  if (SceneObject* e = EnemyHealth.tryGet()) engine().destroy(e);
 }
 
 void CanBari::stopPlayerControl() {
-  SceneObject* p = Player.get();
+  SceneObject* p = Player.tryGet();
   if (!p) return;
   if (auto* pic = p->component<PlayerInputController>()) pic->setEnabled(false);
 }

@@ -45,7 +45,7 @@ void CanManager::onStart() {
 }
 
 HealthController* CanManager::hero() const {
-  SceneObject* p = Player.get();
+  SceneObject* p = Player.tryGet();
   return p ? p->component<HealthController>() : nullptr;
 }
 

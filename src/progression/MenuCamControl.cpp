@@ -20,7 +20,7 @@ void MenuCamControl::describe(Describer<MenuCamControl>& d) {
 void MenuCamControl::onUpdate() {
   SceneObject& cam = object();
   lastPosition = cam.position();
-  SceneObject* mount = currentMount.get();
+  SceneObject* mount = currentMount.tryGet();
   if (!mount) return;
   cam.setPosition(cam.position() + (mount->position() - cam.position()) * kMoveFraction);
   cam.setRotation(slerp(cam.rotation(), mount->rotation(), speedFactor));
@@ -41,7 +41,7 @@ void RotatePlayer::onUpdate() {
       CameraRay ray = cam->screenPointToRay(t.position);
       RayHit hit;
       if (engine().module<Physics>().raycast(ray.origin, ray.direction, std::numeric_limits<float>::infinity(), hit))
-        if (SceneObject* o = hit.object.get(); o && o->hasTag("Player")) rotatable = true;
+        if (SceneObject* o = hit.object.tryGet(); o && o->hasTag("Player")) rotatable = true;
       break;
     }
     case TouchPhase::Moved:

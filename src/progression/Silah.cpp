@@ -122,7 +122,7 @@ void Silah::installKitHooks(Engine& engine) {
 }
 
 ItemManager* Silah::items() const {
-  SceneObject* p = Player.get();
+  SceneObject* p = Player.tryGet();
   return p ? p->component<ItemManager>() : nullptr;
 }
 

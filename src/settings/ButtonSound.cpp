@@ -16,7 +16,7 @@ void ButtonSound::onStart() {
   }
   if (auto* button = component<Button>())
     button->onClick.addListener([self = Ref<ButtonSound>(this)] {
-      if (ButtonSound* b = self.get()) b->PlaySound();
+      if (ButtonSound* b = self.tryGet()) b->PlaySound();
     });
 }
 

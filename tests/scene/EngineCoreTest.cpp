@@ -199,6 +199,36 @@ TEST_F(CoreTest, DelayedDestroyAndEventBindings) {
   EXPECT_EQ(heard, 2);
 }
 
+// get() is for a target that must be there: a gone one reads null and says so once, with
+// what was asked and what the target was. tryGet() is for one the rules let go: silent.
+// A reference never set says nothing either way (the loader reports empty settings).
+TEST_F(CoreTest, AGoneTargetIsReportedOnceByGetAndNeverByTryGet) {
+  w.loadScene(R"([{"name": "HUD", "children": [{"name": "Bar", "components": [{"type": "Probe"}]}]},
+                  {"name": "Foe", "components": [{"type": "Probe"}]}])");
+  Ref<Probe> bar(w.comp<Probe>("HUD/Bar"));
+  Ref<Probe> sameBar = bar;
+  Ref<SceneObject> foe(w.obj("Foe"));
+  Ref<Probe> never;
+  const std::size_t before = w.log().lines().size();
+  EXPECT_EQ(bar.get(), w.comp<Probe>("HUD/Bar"));
+  w.engine->destroy(bar.get());
+  w.engine->destroy(foe.get());
+  w.frames(1);
+  EXPECT_EQ(foe.tryGet(), nullptr);
+  EXPECT_FALSE(foe);
+  EXPECT_EQ(never.get(), nullptr);
+  EXPECT_EQ(w.log().lines().size(), before) << "tryGet, a bool test and an empty reference say nothing";
+  EXPECT_EQ(bar.get(), nullptr);
+  EXPECT_EQ(sameBar.get(), nullptr);
+  EXPECT_EQ(bar.operator->(), nullptr);
+  ASSERT_EQ(w.log().lines().size(), before + 1) << "once per target, whichever reference asks";
+  const std::string& line = w.log().lines().back().text;
+  EXPECT_NE(line.find("Probe"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"HUD/Bar#Probe\""), std::string::npos) << line;
+  EXPECT_EQ(foe.get(), nullptr);
+  EXPECT_NE(w.log().lines().back().text.find("\"Foe\""), std::string::npos) << w.log().lines().back().text;
+}
+
 TEST_F(CoreTest, SceneDataWithSeveralFaultsIsRefusedWithAllOfThemNamed) {
   LoadReport r;
   auto spec = w.parse(R"([

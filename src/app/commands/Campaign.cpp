@@ -53,7 +53,7 @@ struct TryWatch {
     if (CaptureSystem* zone = e.findFirst<CaptureSystem>()) {
       int dead = 0;
       for (const auto& ref : zone->getSpawnedEnemies()) {
-        SceneObject* o = ref.get();
+        SceneObject* o = ref.tryGet();
         auto* h = o ? o->component<HealthController>() : nullptr;
         if (!h || h->isDead()) ++dead;
       }

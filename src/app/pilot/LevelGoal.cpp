@@ -21,7 +21,7 @@ namespace {
 void storyGoal(Engine& e, AutopilotGoal& g) {
   if (e.findFirst<CaptureSystem>()) return;
   FollowSteahlt* task = e.findFirst<FollowSteahlt>();
-  SceneObject* guide = task ? task->FollowingObj.get() : nullptr;
+  SceneObject* guide = task ? task->FollowingObj.tryGet() : nullptr;
   if (!guide) return;
   g.walkToObject = guide->path();
   // Behind the guide, outside the distance that would make him turn round.
@@ -48,8 +48,8 @@ void weaponGoal(Engine& e, AutopilotGoal& g, bool endless) {
   MountedStartEnd* panels = e.findFirst<MountedStartEnd>();
   Horse* horse = e.findFirst<Horse>();
   if (endless || !panels || !horse) return;
-  SceneObject* onFoot = panels->ThirdUI.get();
-  SceneObject* riding = panels->HorseUI.get();
+  SceneObject* onFoot = panels->ThirdUI.tryGet();
+  SceneObject* riding = panels->HorseUI.tryGet();
   SceneObject* mount = onFoot ? onFoot->findChild("Mount") : nullptr;
   SceneObject* dismount = riding ? riding->findChild("Actions/Dismount") : nullptr;
   if (!mount || !dismount) return;
@@ -77,7 +77,7 @@ AutopilotGoal levelGoal(Engine& e) {
   }
   if (CanBari* referee = e.findFirst<CanBari>()) {
     for (const Ref<SceneObject>* menu : {&referee->LevelMenu, &referee->OverMenu})
-      if (SceneObject* m = menu->get())
+      if (SceneObject* m = menu->tryGet())
         if (SceneObject* b = m->findChild("Menu")) g.menuButtons.push_back(b->path());
   }
   // Drinks through the on-screen drink button, while the counter shows a draught left.

@@ -30,7 +30,7 @@ bool tapObject(GameSession& s, LevelWatch& watch, const SceneObject* o) {
 
 bool shopBeforeLevel(GameSession& s, LevelWatch& watch) {
   EnvanterSecim* shop = s.engine().findFirst<EnvanterSecim>();
-  MoneyManager* money = shop ? shop->theMM.get() : nullptr;
+  MoneyManager* money = shop ? shop->theMM.tryGet() : nullptr;
   if (!money) return false;
   const int gold = money->currentGold.get();
   for (const auto& item : EnvanterSecim::items()) {

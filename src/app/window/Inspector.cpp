@@ -83,7 +83,7 @@ bool Inspector::setField(Component& c, const std::string& field, const std::stri
 void Inspector::tree(SceneObject& o) {
   ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
   if (o.children().empty()) flags |= ImGuiTreeNodeFlags_Leaf;
-  if (selected_.get() == &o) flags |= ImGuiTreeNodeFlags_Selected;
+  if (selected_.tryGet() == &o) flags |= ImGuiTreeNodeFlags_Selected;
   if (!o.active()) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.55f, 0.55f, 0.55f, 1));
   bool open = ImGui::TreeNodeEx(static_cast<void*>(&o), flags, "%s", o.name().c_str());
   if (!o.active()) ImGui::PopStyleColor();
@@ -213,7 +213,7 @@ void Inspector::draw(bool* open) {
   ImGui::EndChild();
   ImGui::SameLine();
   ImGui::BeginChild("selected", ImVec2(0, h * 0.7f), true);
-  if (SceneObject* o = selected_.get()) details(*o);
+  if (SceneObject* o = selected_.tryGet()) details(*o);
   else ImGui::TextDisabled("select an object");
   if (!editError_.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.3f, 1), "%s", editError_.c_str());
   ImGui::EndChild();

@@ -21,7 +21,7 @@ class Inspector {
   // Draws the panel inside an ImGui frame; `open` goes false when it is closed.
   void draw(bool* open);
   void select(SceneObject* o);
-  SceneObject* selected() const { return selected_.get(); }
+  SceneObject* selected() const { return selected_.tryGet(); }
   // Writes a field from its JSON form, as scene data would set it. False with the
   // reason in `err` (read-only runtime state, a value of the wrong kind).
   bool setField(Component& c, const std::string& field, const std::string& json, std::string& err);

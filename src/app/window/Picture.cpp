@@ -19,7 +19,7 @@ PictureHooks gamePictureHooks() {
   h.areaProgress = [](const SceneObject& o) -> std::optional<float> {
     auto* cs = o.component<CaptureSystem>();
     if (!cs) return std::nullopt;
-    Slider* s = cs->captureSlider.get();
+    Slider* s = cs->captureSlider.tryGet();
     if (!s || !s->object().active()) return std::nullopt;
     return s->normalizedValue();
   };

@@ -77,13 +77,13 @@ bool Input::lift(int fingerId, TouchPhase phase) {
 
 template <class F>
 void Input::tellPressed(F&& call) {
-  SceneObject* o = pressed_.get();
+  SceneObject* o = pressed_.tryGet();
   if (!o || !o->active()) return;
   // A handler may add or destroy components: walk a checked copy of the list.
   std::vector<Ref<Component>> comps;
   for (auto& c : o->components()) comps.emplace_back(c.get());
   for (auto& r : comps) {
-    Component* c = r.get();
+    Component* c = r.tryGet();
     if (!c || !c->running()) continue;
     if (auto* h = dynamic_cast<PointerHandler*>(c)) call(*h);
   }
@@ -93,7 +93,7 @@ void Input::pressOn(SceneObject* object) {
   if (pointerHeld_) release();
   pointerHeld_ = true;
   pressed_ = (object && object->active() && !object->destroyPending()) ? object : nullptr;
-  tell(InputEvent::Kind::PointerDown, {}, -1, {}, 0, pressed_.get());
+  tell(InputEvent::Kind::PointerDown, {}, -1, {}, 0, pressed_.tryGet());
   tellPressed([](PointerHandler& h) { h.onPointerDown(); });
 }
 

@@ -81,7 +81,7 @@ class Input {
 
   bool pointerHeld() const { return pointerHeld_; }
   // The object the held press began on, or null (nothing under it, or since destroyed).
-  SceneObject* pressedObject() const { return pressed_.get(); }
+  SceneObject* pressedObject() const { return pressed_.tryGet(); }
   Vec2 pointerPosition() const { return pointerPos_; }
 
   // ---- drivers --------------------------------------------------------------------

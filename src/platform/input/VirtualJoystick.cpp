@@ -31,7 +31,7 @@ void VirtualJoystick::onCreate() {
 }
 
 void VirtualJoystick::showHandle(bool on) {
-  if (SceneObject* h = handle.get()) h->setActive(on);
+  if (SceneObject* h = handle.tryGet()) h->setActive(on);
 }
 
 void VirtualJoystick::letGo() {

@@ -59,7 +59,7 @@ ArrowProjectile* ArrowProjectile::launch(Engine& engine, const Shot& shot) {
 
 bool ArrowProjectile::ignored(const SceneObject* o) const {
   for (; o; o = o->parent())
-    if (o == &object() || (shooter && o == shooter.get()) || (mount && o == mount.get())) return true;
+    if (o == &object() || (shooter && o == shooter.tryGet()) || (mount && o == mount.tryGet())) return true;
   return false;
 }
 
@@ -76,7 +76,7 @@ void ArrowProjectile::onUpdate() {
   for (int tries = 0; tries < 4 && left > 0.0f; ++tries) {
     RayHit hit;
     if (!physics.raycast(from, dir, left, hit)) break;
-    SceneObject* target = hit.object.get();
+    SceneObject* target = hit.object.tryGet();
     if (target && ignored(target)) {
       float skip = hit.distance + 0.01f;
       from = from + dir * skip;
@@ -85,7 +85,7 @@ void ArrowProjectile::onUpdate() {
     }
     object().setPosition(hit.point);
     if (target)
-      if (auto* h = target->findAbove<HealthController>()) h->takeHit(damage, shooter.get());
+      if (auto* h = target->findAbove<HealthController>()) h->takeHit(damage, shooter.tryGet());
     done_ = true;
     engine().destroy(&object());
     return;

@@ -14,7 +14,7 @@ class BowControl : public Component {
   static void describe(Describer<BowControl>& d);
   void onCreate() override;
 
-  Animator* getAnimator() const { return animator.get(); }
+  Animator* getAnimator() const { return animator.tryGet(); }
 
   Ref<Animator> animator;
 };

@@ -35,9 +35,9 @@ void HitBox::strike(HealthController& h) {
   h.takeHit(damage, &object());
   ++hits_;
   if (h.isDead()) ++kills_;
-  std::erase_if(recent_, [&](const Recent& r) { return !r.who || r.who.get() == &h; });
+  std::erase_if(recent_, [&](const Recent& r) { return !r.who || r.who.tryGet() == &h; });
   recent_.push_back({&h, engine().clock().time()});
-  onHit.invoke(struck.get());
+  onHit.invoke(struck.tryGet());
 }
 
 void HitBox::onZoneEnter(Collider& other) {
@@ -50,7 +50,7 @@ void HitBox::onZoneStay(Collider& other) {
   if (!h) return;
   double now = engine().clock().time();
   for (const Recent& r : recent_)
-    if (r.who.get() == h && now - r.at < repeatEvery - 1e-6) return;
+    if (r.who.tryGet() == h && now - r.at < repeatEvery - 1e-6) return;
   strike(*h);
 }
 

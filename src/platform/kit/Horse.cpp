@@ -42,7 +42,7 @@ bool Horse::mount(PlayerCharacter& hero) {
 }
 
 void Horse::dismount() {
-  PlayerCharacter* hero = rider_.get();
+  PlayerCharacter* hero = rider_.tryGet();
   bool was = mounted_;
   rider_.reset();
   mounted_ = false;
@@ -73,7 +73,7 @@ void Horse::onUpdate() {
 
 // Silent, as this also runs while the scene is torn down: the rider just stands.
 void Horse::onDeactivate() {
-  if (PlayerCharacter* hero = rider_.get()) hero->setMount(nullptr);
+  if (PlayerCharacter* hero = rider_.tryGet()) hero->setMount(nullptr);
   rider_.reset();
   mounted_ = false;
   waters_.clear();
@@ -83,13 +83,13 @@ void Horse::onDeactivate() {
 void Horse::onZoneEnter(Collider& other) {
   if (!running() || !other.isTrigger || other.object().layer() != layerIndex("Water")) return;
   for (auto& w : waters_)
-    if (w.get() == &other) return;
+    if (w.tryGet() == &other) return;
   waters_.push_back(&other);
   setSwimming(true);
 }
 
 void Horse::onZoneLeave(Collider& other) {
-  std::erase_if(waters_, [&](const Ref<Collider>& w) { return !w || w.get() == &other; });
+  std::erase_if(waters_, [&](const Ref<Collider>& w) { return !w || w.tryGet() == &other; });
   if (waters_.empty()) setSwimming(false);
 }
 

@@ -32,7 +32,7 @@ class Horse : public Component {
   bool mount();
   bool mount(PlayerCharacter& rider);
   void dismount();
-  PlayerCharacter* rider() const { return rider_.get(); }
+  PlayerCharacter* rider() const { return rider_.tryGet(); }
   bool isSwimming() const { return swimming_; }
   // Puts the rider in the saddle (the hero calls this after moving the horse).
   void seat(PlayerCharacter& rider);

@@ -17,7 +17,7 @@ class HorseBow : public Component {
   static void describe(Describer<HorseBow>& d);
   void onCreate() override;
 
-  Animator* getAnimator() const { return animator.get(); }
+  Animator* getAnimator() const { return animator.tryGet(); }
   // An arrow along the horse's forward from above the rider's head height.
   void shoot(PlayerCharacter& rider, float damage);
 

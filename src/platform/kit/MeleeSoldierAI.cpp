@@ -34,7 +34,7 @@ void MeleeSoldierAI::onCreate() {
   if (!agent_) agent_ = object().addComponent<NavAgent>();
 }
 
-NavAgent* MeleeSoldierAI::agent() const { return agent_.get(); }
+NavAgent* MeleeSoldierAI::agent() const { return agent_.tryGet(); }
 
 void MeleeSoldierAI::onStart() {
   home_ = object().position();
@@ -76,7 +76,7 @@ bool MeleeSoldierAI::sees(const SceneObject& who) const {
 }
 
 void MeleeSoldierAI::walkTo(const Vec3& point, float speed, float stopAt) {
-  NavAgent* a = agent_.get();
+  NavAgent* a = agent_.tryGet();
   if (!a) return;
   a->speed = finiteOr(speed, 1.0f);
   a->stoppingDistance = stopAt;
@@ -87,7 +87,7 @@ void MeleeSoldierAI::walkTo(const Vec3& point, float speed, float stopAt) {
 }
 
 void MeleeSoldierAI::standStill() {
-  if (NavAgent* a = agent_.get())
+  if (NavAgent* a = agent_.tryGet())
     if (!a->isStopped()) a->stop();
 }
 
@@ -95,7 +95,7 @@ void MeleeSoldierAI::AITick() {
   if (isDead()) return;
   double now = engine().clock().time();
   // Drop a target that is gone, dead or too far.
-  if (SceneObject* t = currentTarget.get()) {
+  if (SceneObject* t = currentTarget.tryGet()) {
     auto* h = t->component<HealthController>();
     bool lost = !t->active() || (h && h->isDead()) ||
                 distance(t->position(), object().position()) > loseTargetDistance;
@@ -108,13 +108,13 @@ void MeleeSoldierAI::AITick() {
       player_ = engine().findWithTagFirst(targetTag);
       nextPlayerSearch_ = now + 1.0;
     }
-    if (SceneObject* p = player_.get()) {
+    if (SceneObject* p = player_.tryGet()) {
       auto* h = p->component<HealthController>();
       if (p->active() && !(h && h->isDead()) && sees(*p)) currentTarget = p;
     }
   }
 
-  if (SceneObject* t = currentTarget.get()) {
+  if (SceneObject* t = currentTarget.tryGet()) {
     Vec3 to = t->position() - object().position();
     to.y = 0;
     if (to.magnitude() > attackRange) {

@@ -36,7 +36,7 @@ class MeleeSoldierAI : public HealthController {
   void onStart() override;
 
   void setCurrentTarget(SceneObject* target) { currentTarget = target; }
-  SceneObject* getCurrentTarget() const { return currentTarget.get(); }
+  SceneObject* getCurrentTarget() const { return currentTarget.tryGet(); }
   // Sets the maximum and gives full health at it.
   void setMaxHealth(int value) override;
   void takeHit(float amount, SceneObject* attacker) override;

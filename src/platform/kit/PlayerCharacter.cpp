@@ -75,7 +75,7 @@ void PlayerCharacter::face(const Vec3& point) {
 
 void PlayerCharacter::onUpdate() {
   if (isDead()) return;
-  Horse* horse = horse_.get();
+  Horse* horse = horse_.tryGet();
   SceneObject& body = horse ? horse->object() : object();
   float dt = deltaTime();
   if (moveInput_.sqrMagnitude() > 1e-6f && dt > 0.0f) {

@@ -43,8 +43,8 @@ class PlayerCharacter : public HealthController {
   // Turns at once to face a point on the XZ plane.
   void face(const Vec3& point);
 
-  bool isMounted() const { return horse_.get() != nullptr; }
-  Horse* mountedHorse() const { return horse_.get(); }
+  bool isMounted() const { return horse_.tryGet() != nullptr; }
+  Horse* mountedHorse() const { return horse_.tryGet(); }
   bool isSwimming() const;
   ItemManager* items() const;
   // Damage of the weapon in area 0 (unarmedDamage when empty).

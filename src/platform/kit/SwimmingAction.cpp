@@ -27,13 +27,13 @@ void SwimmingAction::onZoneEnter(Collider& other) {
   // Contacts reach disabled components too; a switched-off action ignores them.
   if (!running() || !other.isTrigger || !isWater(other.object())) return;
   for (auto& w : waters_)
-    if (w.get() == &other) return;
+    if (w.tryGet() == &other) return;
   waters_.push_back(&other);
   setSwimming(true);
 }
 
 void SwimmingAction::onZoneLeave(Collider& other) {
-  std::erase_if(waters_, [&](const Ref<Collider>& w) { return !w || w.get() == &other; });
+  std::erase_if(waters_, [&](const Ref<Collider>& w) { return !w || w.tryGet() == &other; });
   if (waters_.empty()) setSwimming(false);
 }
 

@@ -38,13 +38,13 @@ NavWorld::~NavWorld() = default;
 
 void NavWorld::add(NavSurface& s) {
   for (auto& e : surfaces_)
-    if (e.surface.get() == &s) return;
+    if (e.surface.tryGet() == &s) return;
   surfaces_.push_back({Ref<NavSurface>(&s), s.object().position()});
   dirty_ = true;
 }
 
 void NavWorld::remove(NavSurface& s) {
-  std::erase_if(surfaces_, [&](const SurfaceEntry& e) { return e.surface.empty() || e.surface.get() == &s; });
+  std::erase_if(surfaces_, [&](const SurfaceEntry& e) { return e.surface.empty() || e.surface.tryGet() == &s; });
   dirty_ = true;
 }
 
@@ -53,7 +53,7 @@ NavMesh* NavWorld::mesh() {
   if (frame != checkedFrame_ || dirty_) {
     checkedFrame_ = frame;
     for (auto& e : surfaces_) {
-      NavSurface* s = e.surface.get();
+      NavSurface* s = e.surface.tryGet();
       if (!s) {
         dirty_ = true;
         continue;
@@ -152,7 +152,7 @@ void NavWorld::rebuild() {
 
   std::erase_if(surfaces_, [](const SurfaceEntry& e) { return e.surface.empty(); });
   NavBakedData data;
-  NavSurface* first = surfaces_.empty() ? nullptr : surfaces_.front().surface.get();
+  NavSurface* first = surfaces_.empty() ? nullptr : surfaces_.front().surface.tryGet();
   const bool loaded = first && !first->bakedMesh.empty() && loadBaked(*first, data);
   if (loaded) {
     // The ground rectangles still give the walking height.

@@ -169,7 +169,7 @@ struct FieldTraits<Ref<O>, std::enable_if_t<std::is_same_v<O, SceneObject>>> {
     if (out) *out = o;
     return true;
   }
-  static Json write(const Ref<O>& v) { return fielddetail::refName(static_cast<const SceneObject*>(v.get())); }
+  static Json write(const Ref<O>& v) { return fielddetail::refName(static_cast<const SceneObject*>(v.tryGet())); }
   static bool empty(const Ref<O>& v) { return v.empty(); }
 };
 
@@ -190,7 +190,7 @@ struct FieldTraits<Ref<C>, std::enable_if_t<std::conjunction_v<std::negation<std
     if (out) *out = Ref<C>(dynamic_cast<C*>(c));
     return true;
   }
-  static Json write(const Ref<C>& v) { return fielddetail::refName(static_cast<const Component*>(v.get())); }
+  static Json write(const Ref<C>& v) { return fielddetail::refName(static_cast<const Component*>(v.tryGet())); }
   static bool empty(const Ref<C>& v) { return v.empty(); }
 };
 

@@ -15,6 +15,7 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
                EngineOptions options)
     : types_(types), content_(std::move(content)), options_(options), random_(options.seed) {
   log_.setEcho(options.echoLog);
+  refReports_ = std::make_shared<RefReports>(RefReports{&log_});
   if (!store) {
     ownedStore_ = options.saveDir.empty() ? SaveStore::inMemory(log_) : SaveStore::openFolder(options.saveDir, log_);
     store = ownedStore_.get();
@@ -47,6 +48,7 @@ Engine::~Engine() {
   destroyRoots(/*keepSurvivors=*/false);
   objects_.clear();
   for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) modules_[*it].reset();
+  refReports_->log = nullptr;  // references kept beyond the engine report nothing
 }
 
 void Engine::install(std::size_t id, std::shared_ptr<void> module) {
@@ -96,6 +98,7 @@ void Engine::compactObjects() {
 Component* Engine::attach(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type) {
   c->object_ = &o;
   c->type_ = &type;
+  c->lifeToken()->reports = refReports_;
   Component* raw = c.get();
   o.components_.push_back(std::move(c));
   return raw;
@@ -142,7 +145,7 @@ void Engine::destroyNow(SceneObject* o) {
   // and skipped once they are gone or no longer ours.
   std::vector<Ref<SceneObject>> kids(o->children_.begin(), o->children_.end());
   for (auto& k : kids)
-    if (k && k->parent_ == o) destroyNow(k.get());
+    if (k && k->parent_ == o) destroyNow(k.tryGet());
   if (!keep) return;
   o->destroyPending_ = true;
   o->tearingDown_ = true;  // from here nothing re-enables or adds components to it
@@ -159,6 +162,8 @@ void Engine::destroyNow(SceneObject* o) {
   }
   o->children_.clear();
   o->parent_ = nullptr;
+  // Referred to from elsewhere (beyond `keep` and itself): a reference that needs it later says what it was.
+  if (o->lifeToken().use_count() > 2) o->lifeToken()->gone = o->path();
   objects_[o->slot_].reset();  // frees now; the list is compacted at the end of the frame
   --liveObjects_;
 }
@@ -183,6 +188,7 @@ void Engine::disable(Component& c) {
 void Engine::retire(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
+  if (c.lifeToken().use_count() > 1) c.lifeToken()->gone = c.object_->path() + "#" + c.type_->name;
   if (c.created_) c.onDestroy();
   scheduler_.cancelAll(&c);
   routines_.stopAll(&c);
@@ -197,14 +203,14 @@ void Engine::destroyRoots(bool keepSurvivors) {
       if (o && !o->parent_ && !(keepSurvivors && o->persistent_)) roots.emplace_back(o.get());
     if (roots.empty()) break;
     for (auto& r : roots)
-      if (r && !r->parent_) destroyNow(r.get());
+      if (r && !r->parent_) destroyNow(r.tryGet());
   }
   // Destroy requests made by those hooks, survivors included, are honoured now.
   while (!destroyQueue_.empty()) {
     auto queued = std::move(destroyQueue_);
     destroyQueue_.clear();
     for (auto& q : queued)
-      if (q) destroyNow(q.get());
+      if (q) destroyNow(q.tryGet());
   }
 }
 
@@ -230,11 +236,11 @@ void Engine::finishFrameDestruction() {
     auto comps = std::move(componentDestroyQueue_);
     componentDestroyQueue_.clear();
     for (auto& c : comps)
-      if (c) destroyComponentNow(c.get());
+      if (c) destroyComponentNow(c.tryGet());
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();
     for (auto& o : objs)
-      if (o) destroyNow(o.get());
+      if (o) destroyNow(o.tryGet());
   }
   compactObjects();
 }
@@ -335,7 +341,7 @@ void Engine::runStarts() {
     auto batch = std::move(pendingStart_);
     pendingStart_.clear();
     for (auto& r : batch) {
-      Component* c = r.get();
+      Component* c = r.tryGet();
       if (!c || c->started_ || !c->active_ || c->destroying_) continue;
       c->started_ = true;
       c->onStart();

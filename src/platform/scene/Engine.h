@@ -209,6 +209,7 @@ class Engine {
   std::unique_ptr<SaveStore> ownedStore_;
   SaveStore* store_ = nullptr;
   Tweens tweens_{clock_, log_};
+  std::shared_ptr<RefReports> refReports_;  // shared with every object's and component's life token
 
   TagIndex tags_;  // outlives the objects, which leave it as they go
   std::vector<std::unique_ptr<SceneObject>> objects_;

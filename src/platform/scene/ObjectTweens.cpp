@@ -50,9 +50,9 @@ TweenRef startOn(Tweens& tweens, const TweenKind& kind, const Ref<SceneObject>& 
     tweens.log().warning(std::string("tween: ") + what);
     return {};
   }
-  track.target = object.get();
+  track.target = object.tryGet();
   track.to = end;
-  return tweens.start(kind, *object.get(), track, duration);
+  return tweens.start(kind, *object.tryGet(), track, duration);
 }
 }  // namespace
 

@@ -21,8 +21,8 @@ TypeRegistry::TypeRegistry() {
 }
 template <>
 SceneObject* argAs<SceneObject*>(const Arg& a) {
-  if (auto* o = std::get_if<Ref<SceneObject>>(&a)) return o->get();
-  if (auto* c = std::get_if<Ref<Component>>(&a)) return c->get() ? &c->get()->object() : nullptr;
+  if (auto* o = std::get_if<Ref<SceneObject>>(&a)) return o->tryGet();
+  if (auto* c = std::get_if<Ref<Component>>(&a)) return c->tryGet() ? &c->tryGet()->object() : nullptr;
   return nullptr;
 }
 template <>
@@ -31,15 +31,15 @@ Ref<SceneObject> argAs<Ref<SceneObject>>(const Arg& a) {
 }
 template <>
 Component* argAs<Component*>(const Arg& a) {
-  if (auto* c = std::get_if<Ref<Component>>(&a)) return c->get();
+  if (auto* c = std::get_if<Ref<Component>>(&a)) return c->tryGet();
   return nullptr;
 }
 
 void PersistentCall::call(const Arg& dynamicArg) const {
   const Arg& a = hasArg ? arg : dynamicArg;
   if (op) {
-    if (Component* c = target.get()) op->call(*c, a);
-  } else if (SceneObject* o = objectTarget.get()) {
+    if (Component* c = target.tryGet()) op->call(*c, a);
+  } else if (SceneObject* o = objectTarget.tryGet()) {
     o->setActive(argAs<bool>(a));
   }
 }

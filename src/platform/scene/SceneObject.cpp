@@ -8,7 +8,9 @@
 
 namespace kalkan {
 
-SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
+  lifeToken()->reports = engine.refReports_;
+}
 SceneObject::~SceneObject() {
   TagIndex::forget(*this);
 }

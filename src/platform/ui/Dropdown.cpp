@@ -44,7 +44,7 @@ void Dropdown::clearOptions() {
 }
 
 void Dropdown::refreshShownValue() {
-  if (Text* t = captionText.get()) t->setText(selectedText());
+  if (Text* t = captionText.tryGet()) t->setText(selectedText());
 }
 
 void Dropdown::onCreate() {

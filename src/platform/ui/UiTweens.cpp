@@ -26,9 +26,9 @@ TweenRef startOn(Tweens& tweens, const TweenKind& kind, const Ref<W>& widget, fl
     return {};
   }
   TweenTrack t;
-  t.target = widget.get();
+  t.target = widget.tryGet();
   t.to.x = to;
-  return tweens.start(kind, *widget.get(), t, duration);
+  return tweens.start(kind, *widget.tryGet(), t, duration);
 }
 }  // namespace
 
