@@ -123,8 +123,7 @@ void SceneObject::setRotation(const Quat& q) {
 }
 
 Vec3 SceneObject::transformPoint(const Vec3& local) const {
-  const Vec3 p = ownTransform(local);
-  return parent_ ? parent_->worldMatrix().apply(p) : p;
+  return parent_ ? worldMatrix().apply(local) : ownTransform(local);
 }
 
 Vec3 SceneObject::ownInverse(const Vec3& p) const {
@@ -134,7 +133,7 @@ Vec3 SceneObject::ownInverse(const Vec3& p) const {
 }
 
 Vec3 SceneObject::inverseTransformPoint(const Vec3& world) const {
-  return ownInverse(parent_ ? parent_->inverseMatrix().apply(world) : world);
+  return parent_ ? inverseMatrix().apply(world) : ownInverse(world);
 }
 
 void SceneObject::lookAt(const Vec3& target, const Vec3& worldUp) {

@@ -174,34 +174,36 @@ class SceneObject : public Trackable {
     kAllStale = 31
   };
 
-  Engine* engine_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  int layer_ = 0;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = false;
-  bool destroyPending_ = false;
-  bool tearingDown_ = false;  // its components are hearing onDisable/onDestroy
-  bool persistent_ = false;  // survives scene loads
-  bool built_ = false;       // false while a load or copy is still filling it in
-  std::uint64_t creationIndex_ = 0;
-  std::size_t slot_ = 0;  // index in the engine's object list
+  // What a world-position read and a walk over siblings touch comes first, so that it
+  // shares a cache line or two with the object's start.
+  SceneObject* parent_ = nullptr;
   Vec3 localPos_;
-  Quat localRot_;
-  Vec3 localScale_ = Vec3::one();
   mutable Vec3 worldPos_;
-  mutable Quat worldRot_;
-  mutable Vec3 worldScale_ = Vec3::one();
-  mutable Affine world_{};
-  mutable Affine inverse_{};
   mutable std::uint8_t stale_ = kAllStale;
   // Every value of this object and of all below it is stale: a move need not walk the
   // subtree again.
   mutable bool subtreeStale_ = true;
+  bool destroyPending_ = false;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool tearingDown_ = false;  // its components are hearing onDisable/onDestroy
+  bool persistent_ = false;  // survives scene loads
+  bool built_ = false;       // false while a load or copy is still filling it in
+  Quat localRot_;
+  Vec3 localScale_ = Vec3::one();
+  mutable Quat worldRot_;
+  mutable Vec3 worldScale_ = Vec3::one();
+  mutable Affine world_{};
+  mutable Affine inverse_{};
+  Engine* engine_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  std::uint64_t creationIndex_ = 0;
+  std::size_t slot_ = 0;  // index in the engine's object list
   // Where the object sits in the engine's index of its tag (when that tag is indexed).
   TagGroup* tagGroup_ = nullptr;
   std::uint32_t tagSlot_ = 0;
-  SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
