@@ -363,7 +363,8 @@ class Churner : public Component {
 };
 
 // 100 objects scheduling 22 one-shot calls every physics step, about 400,000 pending at once;
-// 600 frames. Targets: under 0.4 ms a frame, slowest under 2 ms, under 40 MB peak memory.
+// 600 frames. Targets: under 0.25 ms a frame, slowest under 0.6 ms, under 40 MB peak memory,
+// the world's teardown with all of them pending under 5 ms.
 void BM_TimerChurn(benchmark::State& state) {
   constexpr int kFrames = 600, kObjects = 100;
   for (auto _ : state) {
@@ -387,6 +388,10 @@ void BM_TimerChurn(benchmark::State& state) {
     due *= kObjects;
     if (scheduled != steps * 22 * kObjects) state.SkipWithError("not every step scheduled its calls");
     else if (std::llabs(fired - due) > 22 * kObjects) state.SkipWithError("fired calls do not add up");
+    // The world goes with everything still pending: cleared in bulk, not call by call.
+    const auto t0 = Clock::now();
+    world.engine.reset();
+    state.counters["teardown_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;  // whole process: run it alone

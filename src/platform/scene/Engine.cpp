@@ -53,6 +53,11 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
 }
 
 Engine::~Engine() {
+  // Nothing timed runs again: routines, tweens (told they were killed) and scheduled
+  // calls go at once, in bulk, rather than owner by owner below.
+  routines_.clear();
+  tweens_.killAll();
+  scheduler_.clear();
   // Every component hears onDisable/onDestroy while the modules still exist.
   destroyRoots(/*keepSurvivors=*/false);
   objects_.clear();
@@ -119,8 +124,10 @@ void Engine::compactObjects() {
 Component* Engine::attach(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type) {
   c->object_ = &o;
   c->type_ = &type;
+  c->indexOrder_ = nextAttach_++;
   Component* raw = c.get();
   o.components_.push_back(std::move(c));
+  typeIndex_.add(*raw);
   return raw;
 }
 
@@ -226,6 +233,7 @@ void Engine::disable(Component& c) {
 void Engine::retire(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
+  typeIndex_.remove(c);
   if (c.created_) c.onDestroy();
   scheduler_.cancelAll(&c);
   routines_.stopAll(&c);
