@@ -65,7 +65,8 @@ class SceneObject : public Trackable {
   Vec3 localEulerAngles() const { return localRot_.eulerAngles(); }
   void setLocalEulerAngles(const Vec3& e) { setLocalRotation(Quat::euler(e)); }
 
-  Vec3 position() const { return parent_ ? worldPosition() : localPos_; }
+  // A read of an object that has not moved since it was last read is a load.
+  Vec3 position() const { return parent_ ? ((stale_ & kPositionStale) ? worldPosition() : worldPos_) : localPos_; }
   void setPosition(const Vec3& p);
   Quat rotation() const { return parent_ ? worldRotation() : localRot_; }
   void setRotation(const Quat& q);
