@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,156 @@ void BM_TournamentStress(benchmark::State& state) {
 }
 BENCHMARK(BM_TournamentStress)->Arg(100)->Arg(500)->Arg(2000)->Arg(5000)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// ---- Tournament stress, written the usual way ----
+
+// The same fight with the soldiers kept under World/Enemies (containers that never move),
+// every move through the world accessors, and each companion choosing its target by walking
+// the enemy list itself.
+struct NestedWorld {
+  SceneObject* enemies = nullptr;
+};
+
+SceneObject* spawnEnemy(Engine& e, Tally& t, SceneObject* enemies, float half) {
+  SceneObject* o = e.createObject("Enemy", enemies);
+  o->setPosition({t.random->range(-half, half), 0, t.random->range(-half, half)});
+  o->addComponent<StressSoldier>()->tally = &t;
+  ++t.spawned;
+  return o;
+}
+
+class ScanningCompanion : public Component {
+ public:
+  Tally* tally = nullptr;
+  NestedWorld* world = nullptr;
+  Ref<SceneObject> target;
+  std::int64_t* scanned = nullptr;
+
+  static void describe(Describer<ScanningCompanion>& d) {
+    d.op("Search", &ScanningCompanion::Search).op("Decide", &ScanningCompanion::Decide);
+  }
+  void onStart() override {
+    scheduleRepeating("Search", 1.0f, 3.0f);
+    scheduleRepeating("Decide", 1.0f, 0.1f);
+  }
+  void Search() {
+    ++tally->searches;
+    const Vec3 here = object().position();
+    SceneObject* best = nullptr;
+    float bestD = std::numeric_limits<float>::infinity();
+    for (SceneObject* s : world->enemies->children()) {
+      if (s->destroyPending()) continue;
+      const float d = sqrDistance(s->position(), here);
+      if (d < bestD) {
+        bestD = d;
+        best = s;
+      }
+    }
+    *scanned += static_cast<std::int64_t>(world->enemies->childCount());
+    target = Ref<SceneObject>(best);
+  }
+  void Decide() {
+    ++tally->ticks;
+    const Vec3 here = object().position();
+    if (SceneObject* t = target.get()) {
+      Vec3 to = t->position() - here;
+      to.y = 0;
+      const float d = to.magnitude();
+      auto* s = t->component<StressSoldier>();
+      if (s->health <= 0) {
+        target.reset();
+        return;
+      }
+      if (d <= 2.0f) {
+        s->health -= 1;
+        ++tally->hits;
+        if (s->health <= 0) {
+          ++tally->kills;
+          engine().destroy(t);
+          target.reset();
+          spawnEnemy(engine(), *tally, world->enemies, 50);
+        }
+        return;
+      }
+      if (d <= 150.0f) {
+        object().setPosition(here + to * (0.15f / d));
+        return;
+      }
+    }
+    Vec3 to = tally->hero->position() - here;
+    to.y = 0;
+    if (to.magnitude() > 0.15f) object().setPosition(here + to.normalized() * 0.15f);
+  }
+};
+
+// BM_TournamentStress's counts, tweens and hits, nested as above; 3,600 frames. Every
+// companion searches on the same frame. Targets: N = 5,000 under 0.17 ms a frame (slowest
+// under 3 ms); N = 20,000 under 1.5 ms (slowest under 12 ms).
+void BM_TournamentStressNested(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  constexpr int kFrames = 3600;
+  for (auto _ : state) {
+    bench::BenchWorld world([](TypeRegistry& r) {
+      r.add<StressSoldier>("StressSoldier");
+      r.add<ScanningCompanion>("ScanningCompanion");
+    });
+    Engine& e = *world.engine;
+    Tally t;
+    t.random = &e.random();
+    NestedWorld w;
+    SceneObject* root = e.createObject("World");
+    root->setPosition({10, 0, -5});
+    w.enemies = e.createObject("Enemies", root);
+    w.enemies->setPosition({0, 0, 0});  // so the enemies' world frame is the scene's
+    SceneObject* allies = e.createObject("Companions", root);
+    t.hero = e.createObject("Hero", root);
+    t.hero->setPosition({0, 0, 0});
+    for (int i = 0; i < n; ++i) spawnEnemy(e, t, w.enemies, 50);
+    const int companions = n / 10;
+    std::int64_t scanned = 0;
+    for (int i = 0; i < companions; ++i) {
+      SceneObject* o = e.createObject("Companion", allies);
+      o->setPosition({t.random->range(-10.0f, 10.0f), 0, t.random->range(-10.0f, 10.0f)});
+      auto* c = o->addComponent<ScanningCompanion>();
+      c->tally = &t;
+      c->world = &w;
+      c->scanned = &scanned;
+    }
+    FrameTimes times;
+    for (int f = 0; f < kFrames; ++f) times.time([&] { e.step(1.0f / 60.0f); });
+    times.report(state, kFrames);
+
+    // The run adds up, or it did less than it should.
+    std::int64_t wounds = 0, alive = 0;
+    bool nested = true;
+    for (SceneObject* s : w.enemies->children()) {
+      if (s->destroyPending()) continue;
+      ++alive;
+      wounds += static_cast<std::int64_t>(150 - s->component<StressSoldier>()->health);
+      // A soldier stands where its world position says, through both containers.
+      const Vec3 p = s->position(), q = root->localPosition() + w.enemies->localPosition() + s->localPosition();
+      nested = nested && sqrDistance(p, q) < 1e-6f;
+    }
+    const double seconds = kFrames / 60.0;
+    const auto ticksEach = static_cast<std::int64_t>(std::floor((seconds - 1.0) / 0.1 + 1e-6)) + 1;
+    const auto searchesEach = static_cast<std::int64_t>(std::floor((seconds - 1.0) / 3.0 + 1e-6)) + 1;
+    std::string wrong;
+    if (alive != n) wrong = "soldier count " + std::to_string(alive);
+    else if (!nested) wrong = "world positions do not follow the containers";
+    else if (t.spawned != n + t.kills) wrong = "spawns do not match kills";
+    else if (std::llabs(t.ticks - ticksEach * companions) > companions) wrong = "decision ticks " + std::to_string(t.ticks);
+    else if (std::llabs(t.searches - searchesEach * companions) > companions) wrong = "searches " + std::to_string(t.searches);
+    else if (scanned < t.searches * static_cast<std::int64_t>(n)) wrong = "searches skipped soldiers";
+    else if (t.kills == 0) wrong = "no companion reached a soldier";
+    else if (t.hits != t.kills * 150 + wounds) wrong = "hits do not add up";
+    else if (t.tweenRestarts < static_cast<std::int64_t>(n - t.kills) * 11) wrong = "pulse restarts " + std::to_string(t.tweenRestarts);
+    else if (t.walked <= 0 || t.walked > 1.5 * seconds * static_cast<double>(t.spawned) + 1) wrong = "walks";
+    if (!wrong.empty()) state.SkipWithError(("results do not add up: " + wrong).c_str());
+    state.counters["kills"] = static_cast<double>(t.kills);
+    state.counters["hits"] = static_cast<double>(t.hits);
+  }
+}
+BENCHMARK(BM_TournamentStressNested)->Arg(5000)->Arg(20000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // ---- Timer churn ----
 
 class Churner : public Component {
@@ -212,7 +363,8 @@ class Churner : public Component {
 };
 
 // 100 objects scheduling 22 one-shot calls every physics step, about 400,000 pending at once;
-// 600 frames. Targets: under 0.4 ms a frame, slowest under 2 ms, under 40 MB peak memory.
+// 600 frames. Targets: under 0.25 ms a frame, slowest under 0.6 ms, under 40 MB peak memory,
+// the world's teardown with all of them pending under 5 ms.
 void BM_TimerChurn(benchmark::State& state) {
   constexpr int kFrames = 600, kObjects = 100;
   for (auto _ : state) {
@@ -236,6 +388,10 @@ void BM_TimerChurn(benchmark::State& state) {
     due *= kObjects;
     if (scheduled != steps * 22 * kObjects) state.SkipWithError("not every step scheduled its calls");
     else if (std::llabs(fired - due) > 22 * kObjects) state.SkipWithError("fired calls do not add up");
+    // The world goes with everything still pending: cleared in bulk, not call by call.
+    const auto t0 = Clock::now();
+    world.engine.reset();
+    state.counters["teardown_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;  // whole process: run it alone

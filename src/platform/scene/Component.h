@@ -103,6 +103,7 @@ class Component : public Trackable {
   friend class Engine;
   friend class SceneBuilder;
   friend class SceneObject;
+  friend class TypeIndex;
   SceneObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
@@ -115,6 +116,7 @@ class Component : public Trackable {
   int updateHome_ = -1;  // the places it left, reusable until the lists are compacted
   int afterHome_ = -1;
   std::uint64_t homeEpoch_ = 0;
+  std::uint64_t indexOrder_ = 0;  // place in the engine's search lists; 0 once out of them
 };
 
 }  // namespace kalkan

@@ -44,6 +44,11 @@ Engine::Engine(const TypeRegistry& types, std::shared_ptr<const Content> content
 }
 
 Engine::~Engine() {
+  // Nothing timed runs again: routines, tweens (told they were killed) and scheduled
+  // calls go at once, in bulk, rather than owner by owner below.
+  routines_.clear();
+  tweens_.killAll();
+  scheduler_.clear();
   // Every component hears onDeactivate/onDestroy while the modules still exist.
   destroyRoots(/*keepSurvivors=*/false);
   objects_.clear();
@@ -99,8 +104,10 @@ Component* Engine::attach(SceneObject& o, std::unique_ptr<Component> c, const Ty
   c->object_ = &o;
   c->type_ = &type;
   c->lifeToken()->reports = refReports_;
+  c->indexOrder_ = nextAttach_++;
   Component* raw = c.get();
   o.components_.push_back(std::move(c));
+  typeIndex_.add(*raw);
   return raw;
 }
 
@@ -189,6 +196,7 @@ void Engine::retire(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
   if (c.lifeToken().use_count() > 1) c.lifeToken()->gone = c.object_->path() + "#" + c.type_->name;
+  typeIndex_.remove(c);
   if (c.created_) c.onDestroy();
   scheduler_.cancelAll(&c);
   routines_.stopAll(&c);

@@ -17,6 +17,7 @@
 #include "platform/reflect/Module.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/TagIndex.h"
+#include "platform/scene/TypeIndex.h"
 #include "platform/time/Clock.h"
 #include "platform/time/Routine.h"
 #include "platform/time/Scheduler.h"
@@ -122,20 +123,20 @@ class Engine {
   void destroy(Component* component);
   void keepAcrossLoads(SceneObject* object);
 
-  // Searches. "Active" means active in the hierarchy; order is creation order.
+  // Searches. "Active" means active in the hierarchy; order is creation order (of the
+  // objects, then of the components on each). They read a per-type list the engine keeps
+  // as components come and go, so they cost what they find.
   template <class T>
-  T* findFirst(bool includeInactive = false) const {
-    for (auto& o : objects_)
-      if (isLive(o.get()) && (includeInactive || o->active_))
-        if (auto* c = o->component<T>()) return c;
+  T* findFirst(bool includeInactive = false) {
+    for (const TypeIndex::Entry& e : searchList<T>().entries)
+      if (Component* c = e.component; c && found(c, includeInactive)) return static_cast<T*>(c);
     return nullptr;
   }
   template <class T>
-  std::vector<T*> findAll(bool includeInactive = false) const {
+  std::vector<T*> findAll(bool includeInactive = false) {
     std::vector<T*> out;
-    for (auto& o : objects_)
-      if (isLive(o.get()) && (includeInactive || o->active_))
-        for (auto* c : o->components<T>()) out.push_back(c);
+    for (const TypeIndex::Entry& e : searchList<T>().entries)
+      if (Component* c = e.component; c && found(c, includeInactive)) out.push_back(static_cast<T*>(c));
     return out;
   }
   // Live: built, and no destroy asked (objects seen by searches and lookups).
@@ -179,6 +180,14 @@ class Engine {
   void disable(Component& c);
   void retire(Component& c);
 
+  template <class T>
+  const TypeIndex::List& searchList() {
+    return typeIndex_.list(typeid(T), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
+                           objects_);
+  }
+  static bool found(const Component* c, bool includeInactive) {
+    return !c->destroying_ && isLive(c->object_) && (includeInactive || c->object_->active_);
+  }
   void runStarts();
   void destroyNow(SceneObject* o);
   // A destroy without delay was asked: the subtree's timed calls and steps stop now.
@@ -212,6 +221,8 @@ class Engine {
   std::shared_ptr<RefReports> refReports_;  // shared with every object's and component's life token
 
   TagIndex tags_;  // outlives the objects, which leave it as they go
+  TypeIndex typeIndex_;  // the same
+  std::uint64_t nextAttach_ = 1;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::size_t liveObjects_ = 0;
   bool copiesRefused_ = false;  // said once per stretch of refusals

@@ -44,9 +44,11 @@ class SceneObject : public Trackable {
   bool destroyPending() const { return destroyPending_; }
   std::uint64_t creationIndex() const { return creationIndex_; }
 
-  // Transform. Local values are relative to the parent; world values compose the chain,
-  // once per change: each object keeps its world position, rotation and scale until its
-  // own or an ancestor's local transform changes.
+  // Transform. Local values are relative to the parent. Each object keeps its world
+  // position, rotation, scale, and its world matrix and that matrix's inverse, until its
+  // own or an ancestor's local transform changes: a read of an object that has not moved
+  // is a load, and a recomputed world point is this object's own transform plus one
+  // multiply by the parent's cached matrix (not a walk up the chain).
   const Vec3& localPosition() const { return localPos_; }
   void setLocalPosition(const Vec3& p) {
     if (!p.isFinite()) return;
@@ -67,7 +69,8 @@ class SceneObject : public Trackable {
   Vec3 localEulerAngles() const { return localRot_.eulerAngles(); }
   void setLocalEulerAngles(const Vec3& e) { setLocalRotation(Quat::euler(e)); }
 
-  Vec3 position() const { return parent_ ? cachedPosition() : localPos_; }
+  // A read of an object that has not moved since it was last read is a load.
+  Vec3 position() const { return parent_ ? ((stale_ & kPositionStale) ? cachedPosition() : worldPos_) : localPos_; }
   void setPosition(const Vec3& p);
   Quat rotation() const { return parent_ ? cachedRotation() : localRot_; }
   void setRotation(const Quat& q);
@@ -146,31 +149,66 @@ class SceneObject : public Trackable {
   const Vec3& cachedPosition() const;
   const Quat& cachedRotation() const;
   const Vec3& cachedScale() const;
-  enum : std::uint8_t { kPositionStale = 1, kRotationStale = 2, kScaleStale = 4, kAllStale = 7 };
+  // The whole chain as one affine map, world from local, and its inverse.
+  struct Affine {
+    float m[3][3];
+    Vec3 t;
+    Vec3 apply(const Vec3& v) const {
+      return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + t.x, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + t.y,
+              m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + t.z};
+    }
+  };
+  const Affine& worldMatrix() const;
+  const Affine& inverseMatrix() const;
+  // This object's own step of the chain, in the exact arithmetic the chain has always used
+  // (so an object under a root reads the same bits as before the cache).
+  Vec3 ownTransform(const Vec3& v) const { return localRot_ * scale(localScale_, v) + localPos_; }
+  Vec3 ownInverse(const Vec3& p) const;
+  // A cached value was computed: this object, and every ancestor, no longer has a wholly
+  // stale subtree.
+  void refreshed(std::uint8_t bit) const {
+    stale_ &= static_cast<std::uint8_t>(~bit);
+    for (const SceneObject* o = this; o && o->subtreeStale_; o = o->parent_) o->subtreeStale_ = false;
+  }
+  enum : std::uint8_t {
+    kPositionStale = 1,
+    kRotationStale = 2,
+    kScaleStale = 4,
+    kMatrixStale = 8,
+    kInverseStale = 16,
+    kAllStale = 31
+  };
 
+  // What a world-position read and a walk over siblings touch comes first, so that it
+  // shares a cache line or two with the object's start.
+  SceneObject* parent_ = nullptr;
+  Vec3 localPos_;
+  mutable Vec3 worldPos_;
+  mutable std::uint8_t stale_ = kAllStale;
+  // Every value of this object and of all below it is stale: a move need not walk the
+  // subtree again.
+  mutable bool subtreeStale_ = true;
+  bool destroyPending_ = false;
+  bool ownActive_ = true;
+  bool active_ = false;
+  bool tearingDown_ = false;  // its components are hearing onDeactivate/onDestroy
+  bool persistent_ = false;  // survives scene loads
+  bool built_ = false;       // false while a load or copy is still filling it in
+  Quat localRot_;
+  Vec3 localScale_ = Vec3::one();
+  mutable Quat worldRot_;
+  mutable Vec3 worldScale_ = Vec3::one();
+  mutable Affine world_{};
+  mutable Affine inverse_{};
   Engine* engine_;
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
-  bool ownActive_ = true;
-  bool active_ = false;
-  bool destroyPending_ = false;
-  bool tearingDown_ = false;  // its components are hearing onDeactivate/onDestroy
-  bool persistent_ = false;  // survives scene loads
-  bool built_ = false;       // false while a load or copy is still filling it in
   std::uint64_t creationIndex_ = 0;
   std::size_t slot_ = 0;  // index in the engine's object list
-  Vec3 localPos_;
-  Quat localRot_;
-  Vec3 localScale_ = Vec3::one();
-  mutable Vec3 worldPos_;
-  mutable Quat worldRot_;
-  mutable Vec3 worldScale_ = Vec3::one();
-  mutable std::uint8_t stale_ = kAllStale;
   // Where the object sits in the engine's index of its tag (when that tag is indexed).
   TagGroup* tagGroup_ = nullptr;
   std::uint32_t tagSlot_ = 0;
-  SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -1,6 +1,7 @@
 #include "platform/time/Routine.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/time/Clock.h"
 
@@ -19,8 +20,24 @@ void RoutineRunner::destroy(Slot& s) {
   }
   s.h.destroy();
   s.h = {};
+  const auto idx = static_cast<std::uint32_t>(&s - slots_.data());
+  if (auto it = owned_.find(s.owner); it != owned_.end()) {
+    std::erase(it->second, idx);
+    if (it->second.empty()) owned_.erase(it);
+  }
   s.owner = nullptr;
+  free_.push_back(idx);
+  std::push_heap(free_.begin(), free_.end(), std::greater<>{});
   --live_;
+}
+
+void RoutineRunner::clear() {
+  for (auto& s : slots_)
+    if (s.h) s.h.destroy();
+  slots_.clear();
+  free_.clear();
+  owned_.clear();
+  live_ = 0;
 }
 
 void RoutineRunner::resume(std::size_t idx, double now, std::uint64_t frame) {
@@ -47,10 +64,15 @@ RoutineId RoutineRunner::start(const Trackable& owner, Routine r, double now, st
   Routine::Handle h = r.release();
   if (!h) return {};
   std::size_t idx = slots_.size();
-  for (std::size_t i = 0; i < slots_.size(); ++i)
-    if (!slots_[i].h) { idx = i; break; }
-  if (idx == slots_.size()) slots_.push_back({});
+  if (!free_.empty()) {
+    std::pop_heap(free_.begin(), free_.end(), std::greater<>{});
+    idx = free_.back();
+    free_.pop_back();
+  } else {
+    slots_.push_back({});
+  }
   slots_[idx] = Slot{h, &owner, now, frame, ++nextId_, false, false};
+  owned_[&owner].push_back(static_cast<std::uint32_t>(idx));
   ++live_;
   std::uint64_t id = nextId_;
   resume(idx, now, frame);  // up to the first wait, as the caller expects
@@ -63,8 +85,11 @@ void RoutineRunner::stop(RoutineId id) {
 }
 
 void RoutineRunner::stopAll(const Trackable* owner) {
-  for (auto& s : slots_)
-    if (s.h && s.owner == owner) destroy(s);
+  auto it = owned_.find(owner);
+  if (it == owned_.end()) return;
+  const std::vector<std::uint32_t> mine = it->second;  // destroy() edits the list
+  for (std::uint32_t i : mine)
+    if (slots_[i].h && slots_[i].owner == owner) destroy(slots_[i]);
 }
 
 bool RoutineRunner::isRunning(RoutineId id) const {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -98,6 +99,8 @@ class RoutineRunner {
   RoutineId start(const Trackable& owner, Routine r, double now, std::uint64_t frame);
   void stop(RoutineId id);
   void stopAll(const Trackable* owner);
+  // Ends every routine at once (a world going away); not from inside a routine.
+  void clear();
   void run(double now, std::uint64_t frame);
   std::size_t count() const { return live_; }
   bool isRunning(RoutineId id) const;
@@ -125,6 +128,10 @@ class RoutineRunner {
   void destroy(Slot& s);
 
   std::vector<Slot> slots_;
+  // Free slots, lowest first (a new routine takes the lowest, which keeps the order runs
+  // see), and each owner's slots, so stopping an owner's costs what it has.
+  std::vector<std::uint32_t> free_;
+  std::unordered_map<const Trackable*, std::vector<std::uint32_t>> owned_;
   std::uint64_t nextId_ = 0;
   std::size_t live_ = 0;
 };

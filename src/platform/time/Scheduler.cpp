@@ -116,6 +116,11 @@ void Scheduler::release(std::uint32_t slot) {
     if (it->second.head == slot) it->second.head = e.next;
     if (--it->second.count == 0) owners_.erase(it);
   }
+  freeEntry(slot);
+}
+
+void Scheduler::freeEntry(std::uint32_t slot) {
+  Entry& e = entry(slot);
   e.owner = nullptr;
   e.call = nullptr;
   e.data = nullptr;
@@ -124,6 +129,26 @@ void Scheduler::release(std::uint32_t slot) {
   e.next = freeEntry_;
   freeEntry_ = slot;
   --live_;
+}
+
+void Scheduler::clear() {
+  // Every entry is freed (its generation moves on), every block goes back to the free
+  // list and the ring, the far heap and the owners start empty: linear in what there is.
+  for (std::uint32_t i = 0; i < entries_.size(); ++i)
+    if (entry(i).owner) freeEntry(i);
+  for (Bucket& b : buckets_) {
+    for (std::uint32_t i = b.head; i != kNone;) {
+      const std::uint32_t next = block(i).next;
+      block(i).next = freeBlock_;
+      freeBlock_ = i;
+      i = next;
+    }
+    b = Bucket{};
+  }
+  far_.clear();
+  ready_.clear();
+  items_ = 0;
+  owners_.clear();
 }
 
 void Scheduler::cancel(const Trackable* owner, std::string_view name) {
@@ -141,9 +166,12 @@ void Scheduler::cancel(const Trackable* owner, std::string_view name) {
 void Scheduler::cancelAll(const Trackable* owner) {
   auto it = owners_.find(owner);
   if (it == owners_.end()) return;
-  for (std::uint32_t s = it->second.head; s != kNone;) {
+  // The whole list goes: free its entries without looking the owner up for each.
+  const std::uint32_t head = it->second.head;
+  owners_.erase(it);
+  for (std::uint32_t s = head; s != kNone;) {
     const std::uint32_t next = entry(s).next;
-    release(s);
+    freeEntry(s);
     s = next;
   }
   compactIfSparse();

@@ -55,6 +55,9 @@ class Scheduler {
                 float period = -1.0f);
   void cancel(const Trackable* owner, std::string_view name);
   void cancelAll(const Trackable* owner);
+  // Drops every pending call of every owner at once (a world going away); not from inside
+  // a call.
+  void clear();
   bool isScheduled(const Trackable* owner, std::string_view name) const;
   bool isScheduled(const Trackable* owner) const;
   // Fires every call due at or before now.
@@ -122,6 +125,8 @@ class Scheduler {
   // `limit` is null), keeping the rest (stale ones are dropped).
   void drain(Bucket& b, const double* limit, std::vector<Item>& into);
   void release(std::uint32_t slot);
+  // Frees the entry alone (its owner's list is the caller's business).
+  void freeEntry(std::uint32_t slot);
   void compactIfSparse();
   template <class F>
   void forEachItem(F&& f) const;
