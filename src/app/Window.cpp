@@ -405,8 +405,9 @@ int GameWindow::run() {
 
 int runWindowSession(const SessionOptions& options, const std::string& scene, const WindowOptions& window,
                      std::ostream& out, std::ostream& err) {
-  auto s = GameSession::open(options, out, err);
-  if (!s) return 2;
+  int status = kExitUsage;
+  auto s = GameSession::open(options, out, err, &status);
+  if (!s) return status;  // 3 for a save folder another process holds, as every command
   std::string name = scene.empty() ? s->content().firstScene() : scene;
   if (!s->content().hasScene(name)) {
     err << "kalkan: no scene named \"" << name << "\" in the content (scenes.json)\n";
