@@ -56,6 +56,7 @@ Engine::~Engine() {
   // Every component hears onDisable/onDestroy while the modules still exist.
   destroyRoots(/*keepSurvivors=*/false);
   objects_.clear();
+  worldChanged();
   for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) modules_[*it].reset();
 }
 
@@ -92,6 +93,7 @@ SceneObject* Engine::createObject(std::string name, SceneObject* parent) {
     parent->children_.push_back(raw);
   }
   raw->activeInHierarchy_ = raw->activeSelf_ && (!parent || parent->activeInHierarchy_);
+  worldChanged();
   return raw;
 }
 
@@ -99,6 +101,7 @@ void Engine::adopt(std::unique_ptr<SceneObject> o) {
   o->slot_ = objects_.size();
   objects_.push_back(std::move(o));
   ++liveObjects_;
+  worldChanged();
 }
 
 namespace {
@@ -121,6 +124,7 @@ Component* Engine::attach(SceneObject& o, std::unique_ptr<Component> c, const Ty
   c->type_ = &type;
   Component* raw = c.get();
   o.components_.push_back(std::move(c));
+  worldChanged();
   return raw;
 }
 
@@ -157,6 +161,7 @@ void Engine::destroy(SceneObject* o, float delay) {
     return;
   }
   o->destroyPending_ = true;
+  worldChanged();
   markRetiring(*o);
   destroyQueue_.emplace_back(o);
 }
@@ -188,7 +193,8 @@ void Engine::destroyNow(SceneObject* o) {
     if (k && k->parent_ == o) destroyNow(k.get());
   if (!keep) return;
   o->destroyPending_ = true;
-  o->tearingDown_ = true;  // from here nothing re-enables or adds components to it
+  o->tearingDown_ = true;
+  worldChanged();  // from here nothing re-enables or adds components to it
   // By index: a hook may still add to the list before the flag is seen.
   for (std::size_t i = 0; i < o->components_.size(); ++i) disable(*o->components_[i]);
   for (std::size_t i = 0; i < o->components_.size(); ++i) retire(*o->components_[i]);
@@ -204,6 +210,7 @@ void Engine::destroyNow(SceneObject* o) {
   o->parent_ = nullptr;
   objects_[o->slot_].reset();  // frees now; the list is compacted at the end of the frame
   --liveObjects_;
+  worldChanged();
 }
 
 void Engine::destroyComponentNow(Component* c) {
@@ -213,6 +220,7 @@ void Engine::destroyComponentNow(Component* c) {
   auto& list = c->object_->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
+  worldChanged();
 }
 
 void Engine::disable(Component& c) {
@@ -226,6 +234,7 @@ void Engine::disable(Component& c) {
 void Engine::retire(Component& c) {
   if (c.destroying_) return;
   c.destroying_ = true;
+  worldChanged();
   if (c.created_) c.onDestroy();
   scheduler_.cancelAll(&c);
   routines_.stopAll(&c);
@@ -265,6 +274,7 @@ void Engine::finishFrameDestruction() {
     delayedDestroy_.pop_back();
     if (o) {
       o->destroyPending_ = true;
+      worldChanged();
       destroyQueue_.push_back(o);
     }
   }
@@ -316,6 +326,7 @@ void Engine::refreshTree(SceneObject& root) {
     bool now = o.activeSelf_ && parentOn;
     if (now != o.activeInHierarchy_) {
       o.activeInHierarchy_ = now;
+      worldChanged();
       if (!now)
         for (auto& c : o.components_) routines_.stopAll(c.get());  // deactivation ends routines for good
       if (o.built_) changed.emplace_back(&o);

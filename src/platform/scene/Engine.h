@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -134,17 +137,33 @@ class Engine {
   // Searches. "Active" means active in the hierarchy; order is creation order.
   template <class T>
   T* findFirst(bool includeInactive = false) const {
+    // Components look for the one of a kind when they start: a burst of copies starting in
+    // one frame reads the world once, not once each (which grows with the square of them).
+    FirstFound& seen = firstFound_[{std::type_index(typeid(T)), includeInactive}];
+    if (seen.version == worldVersion_) return static_cast<T*>(seen.found);
+    T* found = nullptr;
     for (auto& o : objects_)
       if (isLive(o.get()) && (includeInactive || o->activeInHierarchy_))
-        if (auto* c = o->getComponent<T>()) return c;
-    return nullptr;
+        if ((found = o->getComponent<T>()) != nullptr) break;
+    seen = {worldVersion_, found};
+    return found;
   }
   template <class T>
   std::vector<T*> findAll(bool includeInactive = false) const {
+    // Read again only when the world changed: watchers asking every frame cost nothing while
+    // a full world stands still.
+    FoundAll& seen = foundAll_[{std::type_index(typeid(T)), includeInactive}];
     std::vector<T*> out;
+    if (seen.version == worldVersion_) {
+      out.reserve(seen.found.size());
+      for (void* c : seen.found) out.push_back(static_cast<T*>(c));
+      return out;
+    }
     for (auto& o : objects_)
       if (isLive(o.get()) && (includeInactive || o->activeInHierarchy_))
         for (auto* c : o->getComponents<T>()) out.push_back(c);
+    seen.version = worldVersion_;
+    seen.found.assign(out.begin(), out.end());
     return out;
   }
   // Live: built, and no destroy asked (objects seen by searches and lookups).
@@ -223,6 +242,20 @@ class Engine {
   TagIndex tags_;  // outlives the objects, which leave it as they go
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::size_t liveObjects_ = 0;
+  // Moves on whenever what findFirst could see changes: objects made, built, activated or
+  // deactivated, destroyed; components added or retired.
+  std::uint64_t worldVersion_ = 1;
+  void worldChanged() { ++worldVersion_; }
+  struct FirstFound {
+    std::uint64_t version = 0;
+    void* found = nullptr;
+  };
+  mutable std::map<std::pair<std::type_index, bool>, FirstFound> firstFound_;
+  struct FoundAll {
+    std::uint64_t version = 0;
+    std::vector<void*> found;
+  };
+  mutable std::map<std::pair<std::type_index, bool>, FoundAll> foundAll_;
   bool copiesRefused_ = false;  // said once per stretch of refusals
   std::uint64_t nextCreation_ = 0;
   std::vector<Ref<Component>> pendingStart_;

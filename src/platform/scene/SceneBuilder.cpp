@@ -108,6 +108,7 @@ SceneObject* SceneBuilder::build(Engine& engine, const std::vector<const ObjectS
     obj->built_ = true;
     obj->activeInHierarchy_ = obj->activeSelf_ && (!obj->parent_ || obj->parent_->activeInHierarchy_);
   }
+  engine.worldChanged();
   // Lifecycle in file order: every onCreate/onEnable now, starts at the next start phase.
   for (auto& [obj, spec] : order) {
     Ref<SceneObject> keep(obj);

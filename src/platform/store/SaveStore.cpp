@@ -547,6 +547,18 @@ bool SaveStore::lockFolder(const fs::path& dir, double waitSeconds) {
 // A new database is laid out under a temporary name and renamed into place, so the save's
 // name never holds a file without its layout, wherever the process is stopped.
 bool SaveStore::createFresh(const fs::path& dbPath) {
+  // A log left by a database that is gone would be replayed into the new one.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const fs::path side = dbPath.string() + suffix;
+    if (!isThere(side)) continue;
+    const fs::path aside = freshName(dbPath, ".orphan-").string() + suffix;
+    if (std::rename(side.c_str(), aside.c_str()) != 0) {
+      log_.error("Cannot move " + side.string() + " (left without its database) aside: " + std::strerror(errno) + ";" +
+                 kNotKept);
+      return false;
+    }
+    log_.warning("Moved " + side.string() + ", left without its database, to " + aside.string() + ".");
+  }
   const std::string tmp = dbPath.string() + ".new";
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((tmp + suffix).c_str());  // a start stopped half-way
   Database fresh;
@@ -761,9 +773,10 @@ bool SaveStore::save() {
     batchedSave_ = true;
     return true;
   }
+  // Files changed under the game fail every save, pending writes or not.
+  if (db_ && !filesStillOurs()) return false;
   if (prefs_.dirty_ == 0 && protected_.dirty_ == 0) return true;
   if (db_) {
-    if (!filesStillOurs()) return false;
     sqlite3* db = db_->db;
     int rc = SQLITE_OK;
     std::string why;

@@ -11,7 +11,8 @@ RoutineRunner::~RoutineRunner() {
     if (s.h) s.h.destroy();
 }
 
-void RoutineRunner::destroy(Slot& s) {
+void RoutineRunner::destroy(std::size_t idx) {
+  Slot& s = slots_[idx];
   if (!s.h) return;
   if (s.running) {  // the routine itself (or something it called) stopped it
     s.doomed = true;
@@ -19,8 +20,13 @@ void RoutineRunner::destroy(Slot& s) {
   }
   s.h.destroy();
   s.h = {};
+  if (auto it = byOwner_.find(s.owner); it != byOwner_.end()) {
+    std::erase(it->second, idx);
+    if (it->second.empty()) byOwner_.erase(it);
+  }
   s.owner = nullptr;
   --live_;
+  firstFree_ = std::min(firstFree_, idx);
 }
 
 void RoutineRunner::resume(std::size_t idx, double now, std::uint64_t frame) {
@@ -35,7 +41,7 @@ void RoutineRunner::resume(std::size_t idx, double now, std::uint64_t frame) {
   s.running = false;
   if (s.doomed || h.done()) {
     s.doomed = false;
-    destroy(s);
+    destroy(idx);
     return;
   }
   auto& p = h.promise();
@@ -46,11 +52,13 @@ void RoutineRunner::resume(std::size_t idx, double now, std::uint64_t frame) {
 RoutineId RoutineRunner::start(const Trackable& owner, Routine r, double now, std::uint64_t frame) {
   Routine::Handle h = r.release();
   if (!h) return {};
-  std::size_t idx = slots_.size();
-  for (std::size_t i = 0; i < slots_.size(); ++i)
-    if (!slots_[i].h) { idx = i; break; }
+  std::size_t idx = firstFree_;
+  while (idx < slots_.size() && slots_[idx].h) ++idx;
   if (idx == slots_.size()) slots_.push_back({});
+  firstFree_ = idx + 1;
   slots_[idx] = Slot{h, &owner, now, frame, ++nextId_, false, false};
+  auto& mine = byOwner_[&owner];
+  mine.insert(std::upper_bound(mine.begin(), mine.end(), idx), idx);
   ++live_;
   std::uint64_t id = nextId_;
   resume(idx, now, frame);  // up to the first wait, as the caller expects
@@ -58,13 +66,16 @@ RoutineId RoutineRunner::start(const Trackable& owner, Routine r, double now, st
 }
 
 void RoutineRunner::stop(RoutineId id) {
-  for (auto& s : slots_)
-    if (s.h && s.id == id.value) destroy(s);
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].h && slots_[i].id == id.value) destroy(i);
 }
 
 void RoutineRunner::stopAll(const Trackable* owner) {
-  for (auto& s : slots_)
-    if (s.h && s.owner == owner) destroy(s);
+  auto it = byOwner_.find(owner);
+  if (it == byOwner_.end()) return;
+  const std::vector<std::size_t> mine = it->second;  // destroy() edits the list
+  for (std::size_t i : mine)
+    if (slots_[i].h && slots_[i].owner == owner) destroy(i);
 }
 
 bool RoutineRunner::isRunning(RoutineId id) const {

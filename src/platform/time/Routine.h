@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 #include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -122,11 +123,15 @@ class RoutineRunner {
   };
   // Resumes one slot and books its next wait.
   void resume(std::size_t idx, double now, std::uint64_t frame);
-  void destroy(Slot& s);
+  void destroy(std::size_t idx);
 
   std::vector<Slot> slots_;
   std::uint64_t nextId_ = 0;
   std::size_t live_ = 0;
+  // Every slot below this one is taken: a start looks for the first free slot from here.
+  std::size_t firstFree_ = 0;
+  // Each owner's slots, in slot order: stopping one owner's routines reads only its own.
+  std::unordered_map<const Trackable*, std::vector<std::size_t>> byOwner_;
 };
 
 }  // namespace kalkan
