@@ -454,6 +454,78 @@ TEST(ContentValidateHardening, ChecksTheFolderAskedForAndEverySceneNameDataCanLo
       << r.output;
 }
 
+TEST(ContentBake, BakesTheFolderAskedForByEitherSpelling) {
+  test::TempFolder d;
+  write(d / "scenes.json", R"({"scenes": ["Field"]})");
+  write(d / "scenes/Field.json", R"({"objects": [{"name": "Floor", "components": [
+      {"type": "NavSurface", "areas": [{"size": [20, 20]}], "bakedMesh": "Field.navmesh"}]}]})");
+  const fs::path own = fs::path(KALKAN_SOURCE_DIR) / "content/scenes/Level1.navmesh";
+  const auto ownBefore = fs::last_write_time(own);
+  for (const std::string& args : {"--content " + quoted(d.path()) + " content bake", "content bake " + quoted(d.path())}) {
+    SCOPED_TRACE(args);
+    fs::remove(d / "scenes/Field.navmesh");
+    auto r = kalkan(args);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("baked " + (d / "scenes/Field.navmesh").string()), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(d / "scenes/Field.navmesh"));
+    EXPECT_EQ(r.output.find("Level1.navmesh"), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(fs::last_write_time(own), ownBefore) << "the game's own content was baked";
+  EXPECT_EQ(kalkan("--content " + quoted(d.path()) + " content validate").status, 0);
+  auto r = kalkan("--content " + quoted(d.path()) + " content bake " + quoted(fs::path(KALKAN_SOURCE_DIR) / "content"));
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("two content folders"), std::string::npos) << r.output;
+}
+
+// A soldier carrying a spawner of its own template, every frame: the copies stop at the
+// bound within the frame it is reached, the run ends (the test's time limit is the hang
+// detector), and one line says copies were refused.
+TEST(EngineBound, ASelfCopyingTemplateStopsAtTheBoundInTheFrameItIsReached) {
+  test::TempFolder d;
+  write(d / "scenes.json", R"({"scenes": ["Breed"]})");
+  const std::string spawner = R"("type": "CaptureSystem", "spawnTime": 0, "spawnerActive": true, "enemyType": ["@Soldier"], )";
+  write(d / "scenes/Breed.json", R"({"objects": [{"name": "Spawn"}, {"name": "Zone", "components": [{)" + spawner +
+                                     R"("captureSlider": "Zone/Bar#Slider", "spawnPoints": ["Spawn"]}],
+      "children": [{"name": "Bar", "components": [{"type": "Slider"}]}]}]})");
+  write(d / "templates/Soldier.json", R"({"object": {"name": "Soldier", "components": [{)" + spawner +
+                                          R"("captureSlider": "Soldier/Bar#Slider", "spawnPoints": ["Soldier"]}],
+      "children": [{"name": "Bar", "components": [{"type": "Slider"}]}]}})");
+  {
+    TypeRegistry types;
+    registerAllTypes(types);
+    LoadReport report;
+    auto content = Content::open(d.path(), types, report);
+    ASSERT_TRUE(report.ok()) << report.str();
+    EngineOptions eo;
+    eo.echoLog = false;
+    eo.maxObjects = 5000;
+    Engine e(types, content, nullptr, eo);
+    ASSERT_TRUE(e.scenes().loadScene("Breed"));
+    std::size_t before = 0;
+    int framesAtBound = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+      e.step();
+      std::size_t live = 0;
+      for (const auto& o : e.objects()) live += Engine::isLive(o.get());
+      EXPECT_LE(live, eo.maxObjects) << "frame " << frame;
+      if (e.log().contains("live objects reached")) {
+        // From the frame the bound is reached on, not one copy more.
+        if (framesAtBound++ > 0) {
+          EXPECT_EQ(live, before) << "frame " << frame;
+        }
+      }
+      before = live;
+    }
+    EXPECT_GT(framesAtBound, 10);
+    EXPECT_EQ(e.log().count("live objects reached"), 1u);
+  }
+  // The command at its default bound, as the issue ran it.
+  test::TempFolder save;
+  auto r = kalkan("--content " + quoted(d.path()) + " play --scene Breed --for 1 --save-dir " + quoted(save.path()));
+  EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
+  EXPECT_NE(r.output.find("spawn: 200000 live objects reached"), std::string::npos) << r.output.substr(0, 2000);
+}
+
 TEST(EngineBound, ATemplateThatCopiesItselfStopsAtTheLiveObjectBound) {
   TypeRegistry types;
   registerAllTypes(types);
