@@ -358,6 +358,7 @@ void GameWindow::draw() {
       ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.3f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
       ImGui::SetNextWindowSize(ImVec2(std::min(size.x * 0.8f, 560.0f), 0), ImGuiCond_Always);
       ImGui::Begin("Saved progress", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+      ImGui::SetWindowFontScale(1.5f);  // read at a glance, not studied
       ImGui::TextWrapped("%s", saveMessage_.c_str());
       if (ImGui::Button("Close")) closeSaveMessage();
       ImGui::End();
