@@ -274,7 +274,7 @@ TEST(Commands, AFolderRemovedUnderARunningGameIsNotReportedAsSaved) {
   }
   // The command as a player runs it, the folder removed from under it part-way.
   fs::remove_all(dir);
-  const std::string cmd = std::string(KALKAN_BINARY) + " play --scene Level1 --autopilot --for 300 --save-dir " + quoted(dir) +
+  const std::string cmd = std::string(KALKAN_BINARY) + " play --scene Level1 --for 3000 --save-dir " + quoted(dir) +
                           " >" + quoted(holder / "out.txt") + " 2>&1";
   FILE* game = ::popen(cmd.c_str(), "r");
   ASSERT_TRUE(game);
