@@ -278,9 +278,14 @@ TEST(Commands, AFolderRemovedUnderARunningGameIsNotReportedAsSaved) {
                           " >" + quoted(holder / "out.txt") + " 2>&1";
   FILE* game = ::popen(cmd.c_str(), "r");
   ASSERT_TRUE(game);
-  for (int i = 0; i < 500 && !fs::exists(dir / SaveStore::kDatabaseFile); ++i)
+  // Once the save is open (its log is there) and the game is under way.
+  for (int i = 0; i < 500 && !fs::exists(dir / "progress.db-wal"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  fs::remove_all(dir);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int i = 0; i < 50 && fs::exists(dir); ++i) {
+    std::error_code ec;  // the game may make a file while the folder goes
+    fs::remove_all(dir, ec);
+  }
   const int st = ::pclose(game);
   std::ifstream in(holder / "out.txt");
   const std::string output{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
