@@ -24,6 +24,14 @@ class Ticker : public Component {
   void Tock() { ++ticks; }
 };
 
+// Looks, when it starts, for a kind of component the world does not have (no Ticker in the
+// benchmark below): the worst case of a start's search.
+class Seeker : public Component {
+ public:
+  void onStart() override { found = engine().findFirst<Ticker>() != nullptr; }
+  bool found = false;
+};
+
 class Spinner : public Component {
  public:
   float angle = 0;
@@ -35,6 +43,7 @@ struct World : bench::BenchWorld {
       : BenchWorld([](TypeRegistry& r) {
           r.add<Ticker>("Ticker");
           r.add<Spinner>("Spinner");
+          r.add<Seeker>("Seeker");
         }) {}
 };
 
@@ -126,5 +135,33 @@ void BM_SpawnSoldierTemplate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SpawnSoldierTemplate)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// A thousand copies starting in one frame among a hundred thousand objects, each looking for
+// one of a kind when it starts: the frame of a template that copies itself every frame.
+void BM_ThousandStartsLookingAmongHundredThousand(benchmark::State& state) {
+  World w;
+  for (int i = 0; i < 100000; ++i) w.engine->createObject("Filler");
+  LoadReport r;
+  auto objs = parseObjects(Json::array({Json::parse(R"({"name": "Copy", "components": [{"type": "Seeker"}]})")}),
+                           "templates/Copy.json", *w.content, r);
+  w.content->addTemplate("Copy", std::make_shared<const ObjectSpec>(std::move(objs.front())));
+  LoadReport r2;
+  Template t = w.content->loadTemplate("Copy", r2);
+  std::vector<SceneObject*> made;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (auto* o : made) w.engine->destroy(o);
+    w.engine->step();
+    made.clear();
+    for (int i = 0; i < 1000; ++i) made.push_back(w.engine->spawn(t, {0, 0, 0}, Quat{}));
+    state.ResumeTiming();
+    w.engine->step();  // their starts
+  }
+}
+BENCHMARK(BM_ThousandStartsLookingAmongHundredThousand)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -157,8 +157,8 @@ int main(int argc, char** argv) {
     if (*set) return saveSet(o.saveDir, key, value, asFloat, asProtected, std::cout, std::cerr, log, waitSeconds);
     return saveReset(o.saveDir, yes, std::cout, std::cerr, log, waitSeconds);
   }
-  if (*bake) return runBake(validateDir.empty() ? defaultContentDir() : std::filesystem::path(validateDir), std::cout, std::cerr);
   if (*content) {
+    // Both content tools work on the folder asked for, by either spelling.
     if (!validateDir.empty() && !contentDir.empty() && std::filesystem::path(validateDir) != o.contentDir) {
       std::cerr << "kalkan: two content folders given (--content and DIR); give one\n";
       return kExitUsage;
@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = !validateDir.empty() ? std::filesystem::path(validateDir)
                                       : !contentDir.empty() ? o.contentDir
                                                             : defaultContentDir();
+    if (*bake) return runBake(dir, std::cout, std::cerr);
     return runValidate(dir, std::cout, std::cerr);
   }
   if (*run) {

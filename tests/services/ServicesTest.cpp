@@ -101,6 +101,21 @@ TEST_F(ServicesTest, AnalyticsFileThatCannotOpenIsReportedOnceAndEventsStayInMem
   EXPECT_EQ(sv().analytics().count("E"), 6u);
 }
 
+TEST_F(ServicesTest, AnalyticsFileIsNeverOpenedThroughASymbolicLink) {
+  TempFolder dir;
+  const auto target = dir / "elsewhere.txt";
+  { std::ofstream(target) << "not ours\n"; }
+  std::filesystem::create_symlink(target, dir / "analytics.jsonl");
+  EXPECT_FALSE(sv().analytics().setFile(dir / "analytics.jsonl"));
+  sv().analytics().engine().logEvent("Level2Completed");
+  EXPECT_EQ(w.log().count("will not follow the symbolic link"), 1u);
+  std::ifstream in(target);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all, "not ours\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "analytics.jsonl"));
+  EXPECT_TRUE(sv().analytics().contains("Level2Completed"));
+}
+
 TEST_F(ServicesTest, AdsRecordRequestsInOrder) {
   HeadlessAds& ads = sv().ads();
   Ads& asGameSeesIt = ads;

@@ -95,5 +95,34 @@ TEST(StoreCrash, KilledMidSaveLeavesOneCompleteSave) {
   EXPECT_GT(roundsSeen, 0) << "the child never got a save in; the kills came too early";
 }
 
+// A first start killed while it makes the save never leaves a file that the next start
+// takes for damage: the new database reaches its name whole or not at all.
+TEST(StoreCrash, KilledWhileMakingTheSaveLeavesNothingDamaged) {
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayUs(0, 4'000);
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    test::TempFolder folder;
+    std::vector<std::int32_t> reports;
+    ASSERT_NO_FATAL_FAILURE(test::runAndKill(
+        [&](int fd) {
+          Log log;
+          log.setEcho(false);
+          auto store = SaveStore::openFolder(folder.path(), log);
+          std::int32_t one = 1;
+          if (::write(fd, &one, sizeof one) != sizeof one) ::_exit(1);
+          for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        },
+        false, std::chrono::microseconds(delayUs(rng)), reports));
+    Log log;
+    log.setEcho(false);
+    auto store = SaveStore::openFolder(folder.path(), log);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(log.lines().size(), 0u) << log.lines()[0].text;
+  }
+}
+
 }  // namespace
 }  // namespace kalkan

@@ -56,14 +56,26 @@ std::string_view dropPlus(std::string_view s) {
 }  // namespace
 
 int saveShow(const std::filesystem::path& dir, std::ostream& out, Log& log, double waitSeconds) {
-  std::error_code ec;
-  if (!std::filesystem::exists(dir / SaveStore::kDatabaseFile, ec)) {
+  // Only reads: nothing in the folder is written, moved or created, whatever is found there.
+  const SaveStore::Reading found = SaveStore::readFolder(dir, waitSeconds);
+  if (!found.found) {
     out << "No saved progress in " << printable(dir.string()) << "\n";
     return kOk;
   }
-  auto store = openForTool(dir, log, waitSeconds, out);
-  if (!store->persistent()) return kStoreFailed;
-  const auto entries = store->entries();
+  if (found.held) {
+    out << "error: the saved progress in " << printable(dir.string()) << " is in use by "
+        << (found.holder ? "process " + std::to_string(found.holder) : std::string("another process"))
+        << "; pass --wait SECONDS to wait for it\n";
+    return kStoreFailed;
+  }
+  if (!found.error.empty()) {
+    out << "error: cannot read the saved progress in " << printable(dir.string()) << ": " << printable(found.error)
+        << "\n";
+    return kStoreFailed;
+  }
+  log.info("Read the saved progress in " + dir.string() + " " + found.lock + ".");
+  for (const auto& note : found.notes) log.warning(note);
+  const auto& entries = found.entries;
   if (entries.empty()) {
     out << "No saved progress in " << printable(dir.string()) << "\n";
     return kOk;

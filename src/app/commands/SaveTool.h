@@ -13,7 +13,8 @@ class Log;
 
 // Prints every saved key, sorted, one per line: key, store, type, value. A protected value
 // that fails its check is shown as invalid, never as its stored number.
-// A key the game keeps in the other store is marked with the store the game reads.
+// A key the game keeps in the other store is marked with the store the game reads. Writes,
+// moves and creates nothing in `dir`; how it read (the lock) goes to the log.
 int saveShow(const std::filesystem::path& dir, std::ostream& out, Log& log, double waitSeconds = 0);
 
 // Writes one value and saves. `value` must be a 32-bit integer, or a finite float when

@@ -252,8 +252,9 @@ void GameWindow::key(int sym, bool down, bool repeat) {
 
 void GameWindow::handle(const SDL_Event& e) {
   if (ImGui::GetCurrentContext()) ImGui_ImplSDL2_ProcessEvent(&e);
-  bool imguiMouse = (inspectorOpen_ || helpOpen_) && ImGui::GetIO().WantCaptureMouse;
-  bool imguiKeys = (inspectorOpen_ || helpOpen_) && ImGui::GetIO().WantTextInput;
+  const bool overlay = inspectorOpen_ || helpOpen_ || !saveMessage_.empty();
+  bool imguiMouse = overlay && ImGui::GetIO().WantCaptureMouse;
+  bool imguiKeys = overlay && ImGui::GetIO().WantTextInput;
   Input& in = engine_.module<Input>();
   const float H = static_cast<float>(engine_.module<Screen>().height());
   switch (e.type) {
@@ -325,7 +326,7 @@ void GameWindow::draw() {
   SDL_UpdateTexture(texture_, nullptr, picture_.data(), picture_.width() * 4);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  if (inspectorOpen_ || helpOpen_) {
+  if (inspectorOpen_ || helpOpen_ || !saveMessage_.empty()) {
     imguiRendererNewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -336,6 +337,16 @@ void GameWindow::draw() {
       ImGui::End();
     }
     if (inspectorOpen_) inspector_->draw(&inspectorOpen_);
+    if (!saveMessage_.empty()) {
+      const ImVec2 size = ImGui::GetIO().DisplaySize;
+      ImGui::SetNextWindowPos(ImVec2(size.x * 0.5f, size.y * 0.3f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+      ImGui::SetNextWindowSize(ImVec2(std::min(size.x * 0.8f, 560.0f), 0), ImGuiCond_Always);
+      ImGui::Begin("Saved progress", nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+      ImGui::SetWindowFontScale(1.5f);  // read at a glance, not studied
+      ImGui::TextWrapped("%s", saveMessage_.c_str());
+      if (ImGui::Button("Close")) closeSaveMessage();
+      ImGui::End();
+    }
     ImGui::Render();
     imguiRender(ImGui::GetDrawData(), renderer_);
   }
@@ -346,9 +357,40 @@ void GameWindow::draw() {
   SDL_RenderPresent(renderer_);
 }
 
+void GameWindow::closeSaveMessage() {
+  saveMessage_.clear();
+  if (quitOnMessageClose_) closed_ = true;
+}
+
+// Save trouble reaches the player on screen, not only the timeline: once per problem, and the
+// closing save is tried while the window is still there to say that it failed.
+void GameWindow::watchSave() {
+  SaveStore& store = session_.store();
+  if (closed_ && !finalSaveTried_ && options_.seconds <= 0) {
+    finalSaveTried_ = true;
+    if (!store.save()) {
+      saveMessage_ = "The last save failed (" + printable(store.saveProblem()) +
+                     "): the progress since the last good save is not on disk.";
+      shownProblem_ = store.saveProblem();
+      note("save trouble shown: " + saveMessage_);
+      closed_ = false;
+      paused_ = true;
+      quitOnMessageClose_ = true;
+      return;
+    }
+  }
+  const std::string& problem = store.saveProblem();
+  if (problem.empty() || problem == shownProblem_) return;
+  shownProblem_ = problem;
+  saveMessage_ = "Saving progress failed (" + printable(problem) +
+                 "). The game goes on, but the progress since the last good save is not on disk.";
+  note("save trouble shown: " + saveMessage_);
+}
+
 bool GameWindow::frame() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
+  watchSave();
   if (closed_) return false;
   const float stepLen = engine_.options().frameStep;
   if (options_.realTime) {
@@ -389,8 +431,9 @@ int GameWindow::run() {
 
 int runWindowSession(const SessionOptions& options, const std::string& scene, const WindowOptions& window,
                      std::ostream& out, std::ostream& err) {
-  auto s = GameSession::open(options, out, err);
-  if (!s) return 2;
+  int status = kExitUsage;
+  auto s = GameSession::open(options, out, err, &status);
+  if (!s) return status;  // 3 for a save folder another process holds, as every command
   std::string name = scene.empty() ? s->content().firstScene() : scene;
   if (!s->content().hasScene(name)) {
     err << "kalkan: no scene named \"" << name << "\" in the content (scenes.json)\n";

@@ -67,6 +67,10 @@ class GameWindow {
   bool inspectorOpen() const { return inspector_ != nullptr && inspectorOpen_; }
   // The line the window last wrote to the timeline (a refused tap, a key's effect).
   const std::string& lastNote() const { return lastNote_; }
+  // The save trouble shown on screen for the player to read and close; empty when none is.
+  const std::string& saveMessage() const { return saveMessage_; }
+  // As the player's press of the message's Close button.
+  void closeSaveMessage();
 
   // The keys and what they do, as F1 shows them.
   static const char* helpText();
@@ -97,6 +101,11 @@ class GameWindow {
   Pixels presented_;
   bool readBack_ = false;
   bool closed_ = false;
+  std::string saveMessage_;
+  std::string shownProblem_;      // the save problem the player has been told of
+  bool finalSaveTried_ = false;   // at the window's close, before it goes
+  bool quitOnMessageClose_ = false;
+  void watchSave();
   bool paused_ = false;
   bool stepOnce_ = false;
   double owed_ = 0;

@@ -9,8 +9,9 @@ namespace kalkan {
 
 enum class LogLevel { Info, Warning, Error };
 
-// Names and texts from files, made safe to print to a terminal: control characters become
-// \xNN escapes, so a scene name cannot move the cursor or clear the screen.
+// Names and texts from files, made safe to print to a terminal: control characters (C1 ones
+// too) and bytes that are not UTF-8 become \xNN escapes, so a scene name cannot move the
+// cursor or clear the screen.
 std::string printable(std::string_view text);
 
 // The engine's debug log. Lines go to stderr (unless quiet) and into an in-memory

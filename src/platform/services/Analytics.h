@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +37,7 @@ struct AnalyticsEvent {
 class Analytics {
  public:
   Analytics(const Clock& clock, Log& log);
+  ~Analytics();
   Analytics(const Analytics&) = delete;
   Analytics& operator=(const Analytics&) = delete;
 
@@ -53,7 +53,8 @@ class Analytics {
 
   // Appends every later event to `path` ({"sink","event","t","frame"[,"params"]} per
   // line). An empty path stops writing. A file that cannot be opened or written is
-  // reported once and the events stay in memory only; false when it could not open.
+  // reported once and the events stay in memory only; false when it could not open. The file
+  // is never opened through a symbolic link, and must be a regular file.
   bool setFile(const std::filesystem::path& path);
   const std::filesystem::path& file() const { return path_; }
 
@@ -79,7 +80,7 @@ class Analytics {
   Sink mobile_{*this, "mobile"};
   std::vector<AnalyticsEvent> events_;
   std::filesystem::path path_;
-  std::ofstream out_;
+  int fd_ = -1;
   bool fileFailed_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,11 +141,12 @@ std::optional<fs::path> moveAside(const fs::path& file) {
   return std::nullopt;
 }
 
-bool readKey(const fs::path& path, std::array<unsigned char, 32>& key, bool fixMode = true) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+bool readKey(const fs::path& path, std::array<unsigned char, 32>& key, bool fixMode = true, struct stat* id = nullptr) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(key.size());
+  if (id != nullptr) *id = st;
   if (ok) {
     std::size_t got = 0;
     while (got < key.size()) {
@@ -185,21 +187,112 @@ bool writeKey(const fs::path& path, const std::array<unsigned char, 32>& key) {
   return true;
 }
 
-// False only for a file that cannot be a database: too short for a page, or a wrong header.
-bool hasDatabaseHeader(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;  // missing, or unreadable: SQLite says which
+// Why the file cannot be a save this game can read and write, judged from its first bytes;
+// empty when it may be one, or when it is missing or unreadable (SQLite then says which).
+std::string headerProblem(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return {};
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  if (ok && st.st_size > 0) {
+  std::string why;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     static constexpr char kMagic[16] = "SQLite format 3";
-    char head[sizeof kMagic] = {};
-    ok = st.st_size >= 512 && ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head) &&
-         std::memcmp(head, kMagic, sizeof kMagic) == 0;
+    unsigned char head[20] = {};
+    if (st.st_size == 0) {
+      // SQLite would take it for a new database; ours are never empty (see createFresh).
+      why = "the file is empty";
+    } else if (st.st_size < 512 || ::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+               std::memcmp(head, kMagic, sizeof kMagic) != 0) {
+      why = "file is not a database";
+    } else if (head[18] < 1 || head[18] > 2 || head[19] < 1 || head[19] > 2) {
+      // The format versions needed to write and to read it: SQLite opens a file it may not
+      // write read-only without a word, and every save would then fail.
+      why = "its header's format versions (write " + std::to_string(head[18]) + ", read " + std::to_string(head[19]) +
+            ") are not ones this game writes";
+    }
   }
   ::close(fd);
+  return why;
+}
+
+// Takes `op` (LOCK_EX or LOCK_SH) on `fd`, retrying for up to `waitSeconds`; 0, or the errno
+// of the refusal (EWOULDBLOCK when someone else still holds it).
+int lockWithWait(int fd, int op, double waitSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(std::clamp(waitSeconds, 0.0, 86400.0));
+  for (;;) {
+    if (::flock(fd, op | LOCK_NB) == 0) return 0;
+    const int why = errno;
+    if (why == EINTR) continue;
+    if (why == EWOULDBLOCK && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    return why;
+  }
+}
+
+// The process id the owner of the folder left in its note, or 0.
+long pidInNote(const fs::path& dir) {
+  int fd = ::open((dir / SaveStore::kLockFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return 0;
+  char buf[32] = {};
+  struct stat st {};
+  const ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, buf, sizeof buf - 1, 0) : -1;
+  ::close(fd);
+  long pid = 0;
+  if (n > 0) std::from_chars(buf, buf + n, pid);
+  return pid > 0 ? pid : 0;
+}
+
+// Copies the regular file `from` (never through a link) to the new file `to`.
+bool copyFile(const fs::path& from, const fs::path& to, std::string& why) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  if (in < 0 || ::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "cannot read " + from.string() + ": " + (in < 0 ? std::strerror(errno) : "not a regular file");
+    if (in >= 0) ::close(in);
+    return false;
+  }
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  bool ok = out >= 0;
+  char buf[65536];
+  while (ok) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = "cannot read " + from.string() + ": " + std::strerror(errno);
+      ok = false;
+    }
+    if (n <= 0) break;
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ok = false;
+      else done += w;
+    }
+    if (!ok && why.empty()) why = "cannot copy " + from.string() + " to " + to.string() + ": " + std::strerror(errno);
+  }
+  if (out < 0) why = "cannot make " + to.string() + ": " + std::strerror(errno);
+  ::close(in);
+  if (out >= 0) ::close(out);
   return ok;
 }
+
+// A private folder under the system's temporary one, removed with everything in it.
+struct ScratchFolder {
+  fs::path path;
+  ScratchFolder() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "kalkan-read-XXXXXX").string();
+    if (!ec && ::mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
 
 class Statement {
  public:
@@ -307,7 +400,7 @@ struct SaveStore::Database {
     close();
     // SQLite drops the log of a database shorter than a page, so such a file is judged here,
     // before SQLite sees it.
-    if (!hasDatabaseHeader(path)) return damaged("file is not a database");
+    if (std::string why = headerProblem(path); !why.empty()) return damaged(why);
     // Never through a symbolic link: the save is the file in the folder, nothing it points at.
     int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
@@ -324,6 +417,10 @@ struct SaveStore::Database {
       if ((rc = exec(pragma)) != SQLITE_OK) return fail(rc);
     // Checked before anything is written: a file that is not ours is moved aside byte for byte.
     if (Open o = checkLayout(); o != Open::Ok) return o;
+    // A save that opens but cannot be written would fail every save of the run: found now, by
+    // taking the write lock and giving it back.
+    if ((rc = exec("BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc);
+    exec("ROLLBACK");
 
     // Write-ahead log with synchronous=FULL: a commit appends its pages to the log and flushes
     // it once (the log's first flush also flushes the folder), so a finished save survives a
@@ -378,16 +475,19 @@ SaveStore::SaveStore(Log& log) : log_(log), prefs_(*this), protected_(*this) {}
 SaveStore::~SaveStore() {
   if (!closed_) {
     save();
-    if (db_) db_->checkpoint();
+    if (db_ && !filesChanged_) db_->checkpoint();
   }
   detach();
   sodium_memzero(secret_.data(), secret_.size());
 }
 
 void SaveStore::detach() {
+  // SQLite's last close removes the log and shared memory by name: never those of whatever
+  // now stands at our paths.
+  if (db_ && (filesChanged_ || !filesStillOurs())) db_->closeUntouched();
   db_.reset();
-  if (lockFd_ >= 0) ::close(lockFd_);  // releases the folder
-  lockFd_ = -1;
+  if (dirFd_ >= 0) ::close(dirFd_);  // releases the folder
+  dirFd_ = -1;
 }
 
 std::unique_ptr<SaveStore> SaveStore::inMemory(Log& log) {
@@ -408,47 +508,99 @@ std::unique_ptr<SaveStore> SaveStore::openFolder(const fs::path& dir, Log& log, 
 }
 
 bool SaveStore::lockFolder(const fs::path& dir, double waitSeconds) {
-  const fs::path path = dir / kLockFile;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    log_.error("Cannot use the save folder " + dir.string() + ": cannot open " + path.filename().string() + ": " +
-               std::strerror(errno) + ";" + kNotKept);
+  // The folder itself is what is locked: renaming or deleting a file inside cannot free it.
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    log_.error("Cannot use the save folder " + dir.string() + ": " + std::strerror(errno) + ";" + kNotKept);
+    if (fd >= 0) ::close(fd);
     return false;
   }
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::duration<double>(std::clamp(waitSeconds, 0.0, 86400.0));
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-    const int why = errno;
-    if (why == EINTR) continue;
-    if (why == EWOULDBLOCK && Clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      continue;
-    }
+  if (const int why = lockWithWait(fd, LOCK_EX, waitSeconds); why != 0) {
+    ::close(fd);
     if (why != EWOULDBLOCK) {
-      ::close(fd);
       log_.error("Cannot lock the save folder " + dir.string() + ": " + std::strerror(why) + ";" + kNotKept);
       return false;
     }
-    char buf[32] = {};
-    const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
-    long pid = 0;
-    if (n > 0) std::from_chars(buf, buf + n, pid);
-    ::close(fd);
-    lockHolder_ = pid > 0 ? pid : 0;
+    lockHolder_ = pidInNote(dir);
     trouble_ = Trouble::Locked;
     log_.error("The saved progress in " + dir.string() + " is in use by " +
                (lockHolder_ ? "process " + std::to_string(lockHolder_) : std::string("another process")) +
                (waitSeconds > 0 ? " (still, after waiting)" : "") + ";" + kNotKept);
     return false;
   }
-  // Whoever is refused learns who holds the folder.
-  const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
-  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
-    // The lock holds all the same; only the note for others is missing.
+  dirFd_ = fd;
+  dirId_ = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  // Whoever is refused learns who holds the folder. Only a note: the lock holds without it.
+  const fs::path note = dir / kLockFile;
+  int nfd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (nfd >= 0) {
+    const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
+    if (::fstat(nfd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(nfd, 0) == 0 &&
+        ::pwrite(nfd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size())) {
+    }
+    ::close(nfd);
   }
-  lockFd_ = fd;
   return true;
+}
+
+// A new database is laid out under a temporary name and renamed into place, so the save's
+// name never holds a file without its layout, wherever the process is stopped.
+bool SaveStore::createFresh(const fs::path& dbPath) {
+  // A log left by a database that is gone would be replayed into the new one.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const fs::path side = dbPath.string() + suffix;
+    if (!isThere(side)) continue;
+    const fs::path aside = freshName(dbPath, ".orphan-").string() + suffix;
+    if (std::rename(side.c_str(), aside.c_str()) != 0) {
+      log_.error("Cannot move " + side.string() + " (left without its database) aside: " + std::strerror(errno) + ";" +
+                 kNotKept);
+      return false;
+    }
+    log_.warning("Moved " + side.string() + ", left without its database, to " + aside.string() + ".");
+  }
+  const std::string tmp = dbPath.string() + ".new";
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((tmp + suffix).c_str());  // a start stopped half-way
+  Database fresh;
+  if (fresh.open(tmp) != Database::Open::Ok) {
+    log_.error("Cannot make the saved progress " + dbPath.string() + ": " + fresh.problem + ";" + kNotKept);
+    return false;
+  }
+  fresh.checkpoint();
+  fresh.close();
+  if (std::rename(tmp.c_str(), dbPath.c_str()) != 0) {
+    log_.error("Cannot make the saved progress " + dbPath.string() + ": " + std::strerror(errno) + ";" + kNotKept);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  syncFolder(dbPath.parent_path());
+  return true;
+}
+
+// Whether the folder, the database and the key at their paths are still the files the store
+// opened. The first time one is not, says which and stops every later write.
+bool SaveStore::filesStillOurs() {
+  if (filesChanged_) return false;
+  if (!db_ || dirFd_ < 0) return true;
+  const auto same = [](const struct stat& st, const FileId& id) {
+    return static_cast<unsigned long long>(st.st_dev) == id.dev && static_cast<unsigned long long>(st.st_ino) == id.ino;
+  };
+  struct stat st {};
+  std::string what;
+  if (::fstat(dirFd_, &st) != 0 || st.st_nlink == 0 || ::stat(dir_.c_str(), &st) != 0 || !same(st, dirId_))
+    what = "save folder " + dir_.string();
+  else if (::lstat(dbPath_.c_str(), &st) != 0 || !same(st, dbId_))
+    what = "saved progress " + dbPath_.string();
+  else if (::lstat(keyPath_.c_str(), &st) != 0 || !same(st, keyId_))
+    what = "save key " + keyPath_.string();
+  if (what.empty()) return true;
+  filesChanged_ = true;
+  saveFailing_ = true;
+  saveProblem_ = "the " + what + " was removed or replaced while the game ran";
+  log_.error("The " + what +
+             " was removed or replaced while the game ran; nothing more is written there, and the progress since "
+             "the last good save is not on disk.");
+  return false;
 }
 
 // Connects the (still empty) store to the save in `dir`. When that fails the store stays in
@@ -469,8 +621,10 @@ bool SaveStore::attach(const fs::path& dir, double waitSeconds) {
 
   const fs::path dbPath = dir / kDatabaseFile;
   const fs::path keyPath = dir / kKeyFile;
+  keyPath_ = keyPath;
   bool keyWasMissing = false;
-  if (!readKey(keyPath, secret_)) {
+  struct stat keySt {};
+  if (!readKey(keyPath, secret_, true, &keySt)) {
     if (isThere(keyPath)) {
       const auto moved = moveAside(keyPath);
       if (!moved) {
@@ -483,11 +637,12 @@ bool SaveStore::attach(const fs::path& dir, double waitSeconds) {
       keyWasMissing = true;
     }
     randombytes_buf(secret_.data(), secret_.size());
-    if (!writeKey(keyPath, secret_)) {
+    if (!writeKey(keyPath, secret_) || ::lstat(keyPath.c_str(), &keySt) != 0) {
       log_.error("Cannot write the save key " + keyPath.string() + ": " + std::strerror(errno) + ";" + kNotKept);
       return false;
     }
   }
+  keyId_ = {static_cast<unsigned long long>(keySt.st_dev), static_cast<unsigned long long>(keySt.st_ino)};
 
   if (fs::is_symlink(dbPath, ec)) {
     // What it points at is not ours to read or write; the link itself is kept aside.
@@ -499,6 +654,7 @@ bool SaveStore::attach(const fs::path& dir, double waitSeconds) {
     log_.error("The saved progress " + dbPath.string() + " is a symbolic link, which is never followed; moved it to " +
                moved->string() + " and started with empty progress.");
   }
+  if (!isThere(dbPath) && !createFresh(dbPath)) return false;
   auto db = std::make_unique<Database>();
   Database::Open result = db->open(dbPath);
   if (result == Database::Open::Ok) {
@@ -527,12 +683,19 @@ bool SaveStore::attach(const fs::path& dir, double waitSeconds) {
     }
     log_.error("The saved progress " + dbPath.string() + " could not be read (" + why + "); moved it to " +
                moved->string() + " and started with empty progress.");
+    if (!createFresh(dbPath)) return false;
     result = db->open(dbPath);
   }
   if (result != Database::Open::Ok) {
     log_.error("Cannot open the saved progress " + dbPath.string() + ": " + db->problem + ";" + kNotKept);
     return false;
   }
+  struct stat dbSt {};
+  if (::lstat(dbPath.c_str(), &dbSt) != 0) {
+    log_.error("Cannot open the saved progress " + dbPath.string() + ": " + std::strerror(errno) + ";" + kNotKept);
+    return false;
+  }
+  dbId_ = {static_cast<unsigned long long>(dbSt.st_dev), static_cast<unsigned long long>(dbSt.st_ino)};
   db_ = std::move(db);
   dbPath_ = dbPath;
   return true;
@@ -610,6 +773,8 @@ bool SaveStore::save() {
     batchedSave_ = true;
     return true;
   }
+  // Files changed under the game fail every save, pending writes or not.
+  if (db_ && !filesStillOurs()) return false;
   if (prefs_.dirty_ == 0 && protected_.dirty_ == 0) return true;
   if (db_) {
     sqlite3* db = db_->db;
@@ -655,6 +820,8 @@ bool SaveStore::save() {
       saveFailing_ = true;
       return false;
     }
+    // The commit went to the files the store holds; they must still be the save's.
+    if (!filesStillOurs()) return false;
     if (saveFailing_) log_.info("Saving progress works again.");
     saveFailing_ = false;
     saveProblem_.clear();
@@ -674,7 +841,8 @@ bool SaveStore::save() {
 
 bool SaveStore::close() {
   if (closed_) return saveProblem_.empty();
-  const bool ok = save();
+  // Whether or not anything was pending, what is reported is what is at the save's paths.
+  const bool ok = save() && filesStillOurs();
   if (ok && db_) db_->checkpoint();
   closed_ = true;
   if (!ok) log_.error("The last save failed (" + saveProblem_ + "): the progress since the last good save is not on disk.");
@@ -689,6 +857,7 @@ void SaveStore::abandon() {
 
 bool SaveStore::reset() {
   if (db_) {
+    if (!filesStillOurs()) return false;
     // Clearing writes over every value, the unverifiable ones included.
     if (!keepUnverifiedAside()) {
       log_.error("Clearing the saved progress failed: " + saveProblem_);
@@ -732,22 +901,78 @@ void SaveStore::plantUnverified(std::string_view key, int value) {
 }
 
 std::vector<SaveStore::Entry> SaveStore::readCommitted(const fs::path& dir, std::string& error) {
-  error.clear();
-  std::vector<Entry> out;
+  Reading r;
+  readInto(dir, r);
+  error = r.error;
+  return std::move(r.entries);
+}
+
+SaveStore::Reading SaveStore::readFolder(const fs::path& dir, double waitSeconds) {
+  Reading r;
+  if (!isThere(dir / kDatabaseFile)) return r;
+  r.found = true;
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    r.error = "cannot open the folder: " + std::string(std::strerror(errno));
+    return r;
+  }
+  const int why = lockWithWait(fd, LOCK_SH, waitSeconds);
+  if (why == EWOULDBLOCK) {
+    ::close(fd);
+    r.held = true;
+    r.holder = pidInNote(dir);
+    return r;
+  }
+  struct statvfs fsInfo {};
+  const bool readOnly = ::fstatvfs(fd, &fsInfo) == 0 && (fsInfo.f_flag & ST_RDONLY) != 0;
+  r.lock = why == 0 ? "under a shared lock on the folder" : "without a lock (" + std::string(std::strerror(why)) + ")";
+  if (readOnly) r.lock += ", on a read-only file system";
+  readInto(dir, r);
+  ::close(fd);
+  return r;
+}
+
+// Reads a copy: SQLite opening the folder's database, even read-only, would make its log and
+// shared memory there, and could not read it at all on a read-only file system.
+void SaveStore::readInto(const fs::path& dir, Reading& r) {
   const fs::path dbPath = dir / kDatabaseFile;
-  if (!isThere(dbPath)) return out;
+  if (!isThere(dbPath)) return;
+  r.found = true;
+  std::error_code ec;
+  if (fs::is_symlink(dbPath, ec)) {
+    r.error = dbPath.string() + " is a symbolic link, which is never followed";
+    return;
+  }
+  ScratchFolder scratch;
+  if (scratch.path.empty()) {
+    r.error = "cannot make a private temporary folder to read it in: " + std::string(std::strerror(errno));
+    return;
+  }
+  const fs::path copy = scratch.path / kDatabaseFile;
+  std::string why;
+  if (!copyFile(dbPath, copy, why)) {
+    r.error = why;
+    return;
+  }
+  // The log holds committed saves not yet copied into the database.
+  const fs::path wal = dbPath.string() + "-wal";
+  if (isThere(wal) && !copyFile(wal, copy.string() + "-wal", why)) {
+    r.error = why;
+    return;
+  }
   std::array<unsigned char, 32> secret{};
-  const bool haveKey = sodiumReady() && readKey(dir / kKeyFile, secret, /*fixMode=*/false);
+  const fs::path keyPath = dir / kKeyFile;
+  const bool haveKey = sodiumReady() && readKey(keyPath, secret, /*fixMode=*/false);
   Database db;
-  if (db.open(dbPath, SQLITE_OPEN_READONLY) != Database::Open::Ok) {
-    error = db.problem;
-    return out;
+  if (db.open(copy) != Database::Open::Ok) {
+    r.error = "it cannot be read (" + db.problem + ")";
+    return;
   }
   Statement plain(db.db, "SELECT key, type, value FROM plain");
   Statement prot(db.db, "SELECT key, value, mac FROM protected");
   if (!plain || !prot) {
-    error = sqlite3_errmsg(db.db);
-    return out;
+    r.error = sqlite3_errmsg(db.db);
+    return;
   }
   int rc;
   while ((rc = sqlite3_step(plain.get())) == SQLITE_ROW) {
@@ -759,8 +984,9 @@ std::vector<SaveStore::Entry> SaveStore::readCommitted(const fs::path& dir, std:
     if (e.type == PrefType::Float) e.floatValue = std::bit_cast<float>(bits);
     else e.intValue = static_cast<int>(bits);
     e.rawValue = static_cast<int>(bits);
-    out.push_back(std::move(e));
+    r.entries.push_back(std::move(e));
   }
+  bool anyProtected = false;
   if (rc == SQLITE_DONE) {
     while ((rc = sqlite3_step(prot.get())) == SQLITE_ROW) {
       Entry e;
@@ -771,13 +997,18 @@ std::vector<SaveStore::Entry> SaveStore::readCommitted(const fs::path& dir, std:
       e.valid = haveKey && macMatches(secret, e.key, e.rawValue, sqlite3_column_blob(prot.get(), 2),
                                       sqlite3_column_bytes(prot.get(), 2));
       e.intValue = e.valid ? e.rawValue : 0;
-      out.push_back(std::move(e));
+      r.entries.push_back(std::move(e));
+      anyProtected = true;
     }
   }
   sodium_memzero(secret.data(), secret.size());
-  if (rc != SQLITE_DONE) error = sqlite3_errmsg(db.db);
-  std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-  return out;
+  if (rc != SQLITE_DONE) r.error = sqlite3_errmsg(db.db);
+  if (anyProtected && !haveKey)
+    r.notes.push_back(fs::is_symlink(keyPath, ec) ? "the save key " + keyPath.string() +
+                                                        " is a symbolic link, which is never followed: protected values cannot be checked"
+                      : isThere(keyPath) ? "the save key " + keyPath.string() + " cannot be read: protected values cannot be checked"
+                                         : "there is no save key " + keyPath.string() + ": protected values cannot be checked");
+  std::stable_sort(r.entries.begin(), r.entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
 }
 
 std::vector<SaveStore::Entry> SaveStore::entries() const {

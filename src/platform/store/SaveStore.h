@@ -21,9 +21,15 @@ enum class PrefStore : std::uint8_t { Plain, Protected };
 // the save is unreadable, on memory alone when the folder is unusable or held by another
 // process).
 //
-// One process at a time owns a save folder: the store holds an advisory lock on
-// "progress.lock" from open to close, and writes its process id there for whoever is refused.
-// The database, the key and the lock are never opened through a symbolic link.
+// One process at a time owns a save folder: the store holds an advisory lock on the folder
+// itself from open to close (a lock no rename or removal of a file inside can take away), and
+// writes its process id to "progress.lock" for whoever is refused. The database, the key and
+// that note are never opened through a symbolic link.
+//
+// Nothing is reported as saved that is not at the save's paths: at every save and at close
+// the store checks that the folder, the database and the key are still the files it opened
+// (device and inode). When one was removed or replaced, the store writes nothing more (into
+// what replaced it least of all), says which file changed, and every later save fails.
 //
 // Nothing that could not be verified is ever written over: before the first save that would
 // replace a protected value that failed its check, the whole database is copied aside to
@@ -97,6 +103,22 @@ class SaveStore {
   // with the folder's key file; `rawValue` then holds what is stored either way.
   static std::vector<Entry> readCommitted(const std::filesystem::path& dir, std::string& error);
 
+  // What a command that only reads finds in a save folder. Nothing in the folder is written,
+  // moved or created: the database and its log are copied to a private temporary folder and
+  // read there.
+  struct Reading {
+    bool found = false;           // there is a database file
+    std::vector<Entry> entries;   // as readCommitted gives them
+    std::string error;            // why the database could not be read; entries are empty then
+    bool held = false;            // another process owns the folder (after waiting)
+    long holder = 0;              // its process id, when it said
+    std::string lock;             // how the folder was read: under a shared lock, or why without one
+    std::vector<std::string> notes;  // what else the reader should know (the key, say)
+  };
+  // Reads under a shared lock on the folder (waiting up to `waitSeconds` for an owner to let
+  // go); where the file system cannot lock at all, reads without one and says so.
+  static Reading readFolder(const std::filesystem::path& dir, double waitSeconds = 0);
+
   // Scenarios: a protected value stored as though its check had failed, on disk too.
   void plantUnverified(std::string_view key, int value);
 
@@ -115,6 +137,9 @@ class SaveStore {
   const std::filesystem::path& folder() const { return dir_; }
   // Why the last save failed; empty after a good one.
   const std::string& saveProblem() const { return saveProblem_; }
+  // True once the folder, the database or the key was found removed or replaced: nothing is
+  // written from then on.
+  bool filesChanged() const { return filesChanged_; }
 
  private:
   struct Database;
@@ -124,7 +149,10 @@ class SaveStore {
   bool lockFolder(const std::filesystem::path& dir, double waitSeconds);
   int load(Database& db, std::vector<std::string>& failed);
   bool keepUnverifiedAside();
+  bool createFresh(const std::filesystem::path& dbPath);
+  bool filesStillOurs();
   void detach();
+  static void readInto(const std::filesystem::path& dir, Reading& r);
 
   Log& log_;
   Prefs prefs_;
@@ -133,7 +161,13 @@ class SaveStore {
   std::unique_ptr<Database> db_;
   std::filesystem::path dbPath_;
   std::filesystem::path dir_;
-  int lockFd_ = -1;
+  std::filesystem::path keyPath_;
+  int dirFd_ = -1;  // the folder, open and locked
+  struct FileId {
+    unsigned long long dev = 0, ino = 0;
+  };
+  FileId dirId_, dbId_, keyId_;
+  bool filesChanged_ = false;
   long lockHolder_ = 0;
   Trouble trouble_ = Trouble::None;
   bool saveFailing_ = false;

@@ -28,10 +28,10 @@ struct Ran {
   std::string output;  // stdout and stderr together
 };
 
-// The real command, as a player or a script runs it.
-Ran kalkan(const std::string& args) {
+// A shell command line, its status and everything it printed.
+Ran shell(const std::string& line) {
   Ran r;
-  const std::string cmd = std::string(KALKAN_BINARY) + " " + args + " 2>&1";
+  const std::string cmd = line + " 2>&1";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
   char buf[4096];
@@ -41,6 +41,9 @@ Ran kalkan(const std::string& args) {
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
 }
+
+// The real command, as a player or a script runs it.
+Ran kalkan(const std::string& args) { return shell(std::string(KALKAN_BINARY) + " " + args); }
 
 std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -205,13 +208,23 @@ TEST(Commands, OneProcessAtATimeOwnsASave) {
   auto game = SaveStore::openFolder(dir.path(), log);
   ASSERT_TRUE(game->persistent());
   const std::string scenarioFile = quoted(fs::path(KALKAN_SOURCE_DIR) / "tests/scenarios/level1_autopilot.json");
-  for (const std::string& cmd : {std::string("save set Level2 1"), std::string("play --scene Menu --for 1"), "run " + scenarioFile}) {
+  for (const std::string& cmd : {std::string("save set Level2 1"), std::string("save show"), std::string("play --scene Menu --for 1"),
+                                 "run " + scenarioFile, std::string("--window"), std::string("play --scene Menu --window")}) {
     SCOPED_TRACE(cmd);
     auto r = kalkan(cmd + " --save-dir " + quoted(dir.path()));
     EXPECT_EQ(r.status, 3) << r.output;
     EXPECT_NE(r.output.find("in use by process " + std::to_string(::getpid())), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("--wait"), std::string::npos) << r.output;
   }
+  // The owner keeps the folder whatever becomes of the note naming it.
+  ASSERT_TRUE(fs::remove(dir / SaveStore::kLockFile));
+  for (const std::string& cmd : {std::string("save set Level2 1"), std::string("play --scene Menu --for 1")}) {
+    SCOPED_TRACE(cmd + ", the lock note deleted");
+    auto r = kalkan(cmd + " --save-dir " + quoted(dir.path()));
+    EXPECT_EQ(r.status, 3) << r.output;
+    EXPECT_NE(r.output.find("in use by another process"), std::string::npos) << r.output;
+  }
+  EXPECT_FALSE(fs::exists(dir / SaveStore::kLockFile));
   // With --wait the tool gets it once the holder lets go.
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -237,6 +250,129 @@ TEST(Commands, AFailedClosingSaveSaysSoAndExitsNonZero) {
   test::mendWrites(dir / SaveStore::kDatabaseFile);
   EXPECT_NE(out.str().find("the progress since the last good save is not on disk"), std::string::npos) << out.str();
   EXPECT_EQ(out.str().find("save at"), std::string::npos) << out.str();
+}
+
+TEST(Commands, AFolderRemovedUnderARunningGameIsNotReportedAsSaved) {
+  test::TempFolder holder;
+  const fs::path dir = holder / "save";
+  {
+    SessionOptions o;
+    o.saveDir = dir;
+    std::ostringstream out, err;
+    auto s = GameSession::open(o, out, err);
+    ASSERT_TRUE(s);
+    s->engine().prefs().setInt("Level2", 1);
+    ASSERT_TRUE(s->store().save());
+    fs::remove(dir / SaveStore::kKeyFile);
+    EXPECT_EQ(s->finish(kExitOk), kExitSaveLost);
+    EXPECT_NE(out.str().find("The save key " + (dir / SaveStore::kKeyFile).string() + " was removed or replaced"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("the progress since the last good save is not on disk"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("save at"), std::string::npos) << out.str();
+    EXPECT_FALSE(fs::exists(dir / SaveStore::kKeyFile)) << "a key was written after the fact";
+  }
+  // The command as a player runs it, the folder removed from under it part-way.
+  fs::remove_all(dir);
+  const std::string cmd = std::string(KALKAN_BINARY) + " play --scene Level1 --for 3000 --save-dir " + quoted(dir) +
+                          " >" + quoted(holder / "out.txt") + " 2>&1";
+  FILE* game = ::popen(cmd.c_str(), "r");
+  ASSERT_TRUE(game);
+  // Once the save is open (its log is there) and the game is under way.
+  for (int i = 0; i < 500 && !fs::exists(dir / "progress.db-wal"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int i = 0; i < 50 && fs::exists(dir); ++i) {
+    std::error_code ec;  // the game may make a file while the folder goes
+    fs::remove_all(dir, ec);
+  }
+  const int st = ::pclose(game);
+  std::ifstream in(holder / "out.txt");
+  const std::string output{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 3) << output;
+  EXPECT_NE(output.find("The save folder " + dir.string() + " was removed or replaced while the game ran"), std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("save at"), std::string::npos) << output;
+  EXPECT_FALSE(fs::exists(dir)) << "the game made the folder again";
+}
+
+TEST(Commands, ADatabaseThatIsEmptyOrCannotBeWrittenIsKeptAsideBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    void (*damage)(const fs::path& db);
+    const char* why;
+  };
+  const Case cases[] = {
+      {"emptied to 0 bytes", [](const fs::path& db) { fs::resize_file(db, 0); }, "the file is empty"},
+      {"write version 3 in the header",
+       [](const fs::path& db) {
+         std::fstream f(db, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(18);
+         f.put('\x03');
+       },
+       "format versions (write 3, read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempFolder dir;
+    ASSERT_EQ(kalkan("save set Level2 1 --save-dir " + quoted(dir.path())).status, 0);
+    c.damage(dir / SaveStore::kDatabaseFile);
+    const std::string damaged = test::readBytes(dir / SaveStore::kDatabaseFile);
+    auto r = kalkan("play --scene Menu --for 1 --save-dir " + quoted(dir.path()));
+    EXPECT_EQ(r.status, 0) << r.output;
+    const auto first = r.output.substr(0, r.output.find('\n'));
+    EXPECT_NE(first.find(c.why), std::string::npos) << r.output;
+    EXPECT_NE(first.find("moved it to"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("save at"), std::string::npos) << r.output;
+    int kept = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("progress.db.damaged-", 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm")) {
+        ++kept;
+        EXPECT_EQ(test::readBytes(e.path()), damaged);
+      }
+    }
+    EXPECT_EQ(kept, 1);
+    // The new save takes writes again.
+    EXPECT_EQ(kalkan("save set Level3 1 --save-dir " + quoted(dir.path())).status, 0);
+    EXPECT_NE(kalkan("save show --save-dir " + quoted(dir.path())).output.find("Level3"), std::string::npos);
+  }
+}
+
+// A read-only file system, as a mount namespace of our own gives one (root or not: chmod
+// would not stop root).
+TEST(SaveToolHardening, ShowOnAReadOnlyFolderWithALinkForAKeyChangesNothingAndSaysHowItRead) {
+  test::TempFolder holder;
+  const fs::path dir = holder / "save";
+  ASSERT_EQ(kalkan("save set CurrentMoney 20 --protected --save-dir " + quoted(dir)).status, 0);
+  ASSERT_EQ(kalkan("save set Level2 1 --save-dir " + quoted(dir)).status, 0);
+  fs::rename(dir / SaveStore::kKeyFile, holder / "elsewhere.key");
+  fs::create_symlink(holder / "elsewhere.key", dir / SaveStore::kKeyFile);
+  auto listing = [&dir] {
+    std::string all;
+    for (const auto& e : fs::directory_iterator(dir))
+      all += e.path().filename().string() + (e.is_symlink() ? " link " : " " + test::readBytes(e.path())) + "\n";
+    return all;
+  };
+  const std::string before = listing();
+  auto r = kalkan("save show --save-dir " + quoted(dir));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("is a symbolic link, which is never followed"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Level2"), std::string::npos) << r.output;
+  EXPECT_EQ(listing(), before);
+  EXPECT_TRUE(fs::is_symlink(dir / SaveStore::kKeyFile));
+
+  if (std::system("unshare -m true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no mount namespace to be had here";
+  const std::string inside = "mount --make-rprivate / && mount --bind " + quoted(dir) + " " + quoted(dir) +
+                             " && mount -o remount,bind,ro " + quoted(dir) + " && touch " + quoted(dir / "probe") +
+                             " 2>/dev/null; " + KALKAN_BINARY + " save show --save-dir " + quoted(dir);
+  r = shell("unshare -m sh -c \"" + inside + "\"");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Level2"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("on a read-only file system"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("cannot open"), std::string::npos) << r.output;
+  EXPECT_EQ(listing(), before);
 }
 
 TEST(SaveToolHardening, KeysTheGameKeepsElsewhereAreRefusedAndShownWithTheStoreItReads) {
@@ -321,6 +457,78 @@ TEST(ContentValidateHardening, ChecksTheFolderAskedForAndEverySceneNameDataCanLo
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("content ok in " + (fs::path(KALKAN_SOURCE_DIR) / "content").string()), std::string::npos)
       << r.output;
+}
+
+TEST(ContentBake, BakesTheFolderAskedForByEitherSpelling) {
+  test::TempFolder d;
+  write(d / "scenes.json", R"({"scenes": ["Field"]})");
+  write(d / "scenes/Field.json", R"({"objects": [{"name": "Floor", "components": [
+      {"type": "NavSurface", "areas": [{"size": [20, 20]}], "bakedMesh": "Field.navmesh"}]}]})");
+  const fs::path own = fs::path(KALKAN_SOURCE_DIR) / "content/scenes/Level1.navmesh";
+  const auto ownBefore = fs::last_write_time(own);
+  for (const std::string& args : {"--content " + quoted(d.path()) + " content bake", "content bake " + quoted(d.path())}) {
+    SCOPED_TRACE(args);
+    fs::remove(d / "scenes/Field.navmesh");
+    auto r = kalkan(args);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("baked " + (d / "scenes/Field.navmesh").string()), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(d / "scenes/Field.navmesh"));
+    EXPECT_EQ(r.output.find("Level1.navmesh"), std::string::npos) << r.output;
+  }
+  EXPECT_EQ(fs::last_write_time(own), ownBefore) << "the game's own content was baked";
+  EXPECT_EQ(kalkan("--content " + quoted(d.path()) + " content validate").status, 0);
+  auto r = kalkan("--content " + quoted(d.path()) + " content bake " + quoted(fs::path(KALKAN_SOURCE_DIR) / "content"));
+  EXPECT_EQ(r.status, 2) << r.output;
+  EXPECT_NE(r.output.find("two content folders"), std::string::npos) << r.output;
+}
+
+// A soldier carrying a spawner of its own template, every frame: the copies stop at the
+// bound within the frame it is reached, the run ends (the test's time limit is the hang
+// detector), and one line says copies were refused.
+TEST(EngineBound, ASelfCopyingTemplateStopsAtTheBoundInTheFrameItIsReached) {
+  test::TempFolder d;
+  write(d / "scenes.json", R"({"scenes": ["Breed"]})");
+  const std::string spawner = R"("type": "CaptureSystem", "spawnTime": 0, "spawnerActive": true, "enemyType": ["@Soldier"], )";
+  write(d / "scenes/Breed.json", R"({"objects": [{"name": "Spawn"}, {"name": "Zone", "components": [{)" + spawner +
+                                     R"("captureSlider": "Zone/Bar#Slider", "spawnPoints": ["Spawn"]}],
+      "children": [{"name": "Bar", "components": [{"type": "Slider"}]}]}]})");
+  write(d / "templates/Soldier.json", R"({"object": {"name": "Soldier", "components": [{)" + spawner +
+                                          R"("captureSlider": "Soldier/Bar#Slider", "spawnPoints": ["Soldier"]}],
+      "children": [{"name": "Bar", "components": [{"type": "Slider"}]}]}})");
+  {
+    TypeRegistry types;
+    registerAllTypes(types);
+    LoadReport report;
+    auto content = Content::open(d.path(), types, report);
+    ASSERT_TRUE(report.ok()) << report.str();
+    EngineOptions eo;
+    eo.echoLog = false;
+    eo.maxObjects = 5000;
+    Engine e(types, content, nullptr, eo);
+    ASSERT_TRUE(e.module<SceneLoader>().loadScene("Breed"));
+    std::size_t before = 0;
+    int framesAtBound = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+      e.step();
+      std::size_t live = 0;
+      for (const auto& o : e.objects()) live += Engine::isLive(o.get());
+      EXPECT_LE(live, eo.maxObjects) << "frame " << frame;
+      if (e.log().contains("live objects reached")) {
+        // From the frame the bound is reached on, not one copy more.
+        if (framesAtBound++ > 0) {
+          EXPECT_EQ(live, before) << "frame " << frame;
+        }
+      }
+      before = live;
+    }
+    EXPECT_GT(framesAtBound, 10);
+    EXPECT_EQ(e.log().count("live objects reached"), 1u);
+  }
+  // The command at its default bound, as the issue ran it.
+  test::TempFolder save;
+  auto r = kalkan("--content " + quoted(d.path()) + " play --scene Breed --for 1 --save-dir " + quoted(save.path()));
+  EXPECT_EQ(r.status, 0) << r.output.substr(0, 2000);
+  EXPECT_NE(r.output.find("spawn: 200000 live objects reached"), std::string::npos) << r.output.substr(0, 2000);
 }
 
 TEST(EngineBound, ATemplateThatCopiesItselfStopsAtTheLiveObjectBound) {

@@ -120,5 +120,36 @@ TEST_F(SaveTools, UnusableFolderFails) {
   EXPECT_EQ(saveReset(notAFolder, true, out, err, log), 3);
 }
 
+TEST_F(SaveTools, ShowEscapesKeysThatAreNotPrintableText) {
+  ASSERT_EQ(set("Bad\xff\xfe", "1"), 0);
+  ASSERT_EQ(set("C1\xc2\x9b" "31mRed", "2"), 0);
+  ASSERT_EQ(set("Kılıç", "3"), 0);
+  const std::string shown = show();
+  EXPECT_NE(shown.find("Bad\\xff\\xfe"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("C1\\xc2\\x9b31mRed"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Kılıç"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("\xff"), std::string::npos);
+  EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos);
+}
+
+TEST_F(SaveTools, ShowSaysHowItReadAndWhatItCouldNotCheck) {
+  ASSERT_EQ(set("CurrentMoney", "20", false, true), 0);
+  log.clear();
+  show();
+  EXPECT_TRUE(log.contains("Read the saved progress in " + folder.path().string() + " under a shared lock on the folder"));
+  fs::remove(folder / SaveStore::kKeyFile);
+  log.clear();
+  EXPECT_NE(show().find("invalid"), std::string::npos);
+  EXPECT_TRUE(log.contains("there is no save key"));
+  EXPECT_FALSE(fs::exists(folder / SaveStore::kKeyFile)) << "show made a key";
+  // A damaged database is reported, not moved aside.
+  test::writeBytes(folder / SaveStore::kDatabaseFile, "");
+  std::ostringstream shown;
+  EXPECT_EQ(saveShow(folder.path(), shown, log), 3);
+  EXPECT_NE(shown.str().find("the file is empty"), std::string::npos) << shown.str();
+  EXPECT_TRUE(fs::exists(folder / SaveStore::kDatabaseFile));
+  EXPECT_EQ(fs::file_size(folder / SaveStore::kDatabaseFile), 0u);
+}
+
 }  // namespace
 }  // namespace kalkan

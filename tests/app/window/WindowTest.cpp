@@ -10,6 +10,8 @@
 #include "platform/load/SceneLoader.h"
 #include "platform/ui/Layout.h"
 #include "platform/scene/Screen.h"
+#include "platform/store/SaveStore.h"
+#include "store/TempFolder.h"
 #include "support/SdlEvents.h"
 #include "support/TestWindow.h"
 
@@ -115,6 +117,52 @@ TEST_F(WindowTest, TheWindowShowsTheHeadlessPictureOfTheSameFrame) {
   for (int y = 0; y < pic.height(); ++y)
     for (int x = 0; x < pic.width(); ++x) differ += (shown.at(x, y) | 0xff000000u) != (pic.at(x, y) | 0xff000000u);
   EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowSave, SaveTroubleIsShownOnScreenUntilThePlayerClosesItAndTheLastSaveIsTriedBeforeTheWindowGoes) {
+  if (!test::hasDisplay()) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+  test::TempDir dir;
+  SessionOptions o;
+  o.quiet = true;
+  o.saveDir = dir.path;
+  std::ostringstream out, err;
+  auto session = GameSession::open(o, out, err);
+  ASSERT_TRUE(session) << err.str();
+  ASSERT_TRUE(session->engine().module<SceneLoader>().loadScene("Menu"));
+  std::string why;
+  auto window = test::openTestWindow(*session, {}, why);
+  ASSERT_TRUE(window) << why;
+  ASSERT_TRUE(window->frame());
+  session->engine().prefs().setInt("Level2", 1);
+  ASSERT_TRUE(session->store().save());
+  EXPECT_EQ(window->saveMessage(), "");
+  // As a full disk would: the next save fails.
+  test::breakWrites(dir.path / SaveStore::kDatabaseFile);
+  struct Mend {
+    std::filesystem::path db;
+    ~Mend() { test::mendWrites(db); }
+  } mend{dir.path / SaveStore::kDatabaseFile};
+  session->engine().prefs().setInt("Level3", 1);
+  EXPECT_FALSE(session->store().save());
+  ASSERT_TRUE(window->frame());
+  EXPECT_NE(window->saveMessage().find("Saving progress failed"), std::string::npos) << window->saveMessage();
+  EXPECT_NE(window->saveMessage().find("not on disk"), std::string::npos);
+  window->closeSaveMessage();
+  ASSERT_TRUE(window->frame());
+  EXPECT_EQ(window->saveMessage(), "") << "the same trouble came back after it was closed";
+  // Closing the window: the last save fails too, and the window stays to say so.
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  test::pushEvent(q);
+  EXPECT_TRUE(window->frame());
+  EXPECT_NE(window->saveMessage().find("The last save failed"), std::string::npos) << window->saveMessage();
+  window->closeSaveMessage();
+  EXPECT_FALSE(window->frame());
+  window.reset();
 }
 
 }  // namespace
