@@ -108,7 +108,6 @@ SceneObject* SceneBuilder::build(Engine& engine, const std::vector<const ObjectS
     obj->built_ = true;
     obj->active_ = obj->ownActive_ && (!obj->parent_ || obj->parent_->active_);
   }
-  engine.worldChanged();
   // Lifecycle in file order: every onCreate/onActivate now, starts at the next start phase.
   for (auto& [obj, spec] : order) {
     Ref<SceneObject> keep(obj);
