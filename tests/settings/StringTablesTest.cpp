@@ -116,7 +116,7 @@ TEST(StringTables, AnUnknownTermShowsItselfAndIsReportedOnce) {
   EXPECT_EQ(l.currentLanguage(), SystemLanguage::English);
 }
 
-// The command line's device language: Arabic plays in Arabic, German in English.
+// The command line's device language: Arabic plays in Arabic, German in English, Urdu in Urdu.
 TEST(DefaultSession, TheDeviceLanguagePicksTheMissionTextsAndMarkers) {
   struct Case {
     const char* code;
@@ -125,7 +125,7 @@ TEST(DefaultSession, TheDeviceLanguagePicksTheMissionTextsAndMarkers) {
   };
   for (const Case c : {Case{"ar", "language Arabic; marker AR", "mission 1: استولى جنود العدو"},
                        Case{"de", "language English; marker EN", "mission 1: Enemy soldiers have taken the hill"},
-                       Case{"ur", "language English; marker EN", "mission 1: Enemy soldiers"},
+                       Case{"ur", "language Unknown; marker UR", "mission 1: دشمن کے سپاہیوں"},
                        Case{"unknown", "language Unknown; marker UR", "mission 1: دشمن کے سپاہیوں"}}) {
     SessionOptions o;
     o.language = c.code;
