@@ -522,6 +522,17 @@ def layout_walls(layout, z):
     return out
 
 
+def clear_of_walls(layout, z, x, tz, margin=1.5):
+    """The first x west of `x` whose point stands clear of the layout's walls by `margin`
+    (more than the surface's border round a wall), so a villager sent there reaches it."""
+    def blocked(x):
+        return any(abs(x - dx) < size[0] / 2 + margin and abs(tz - (z + dz)) < size[2] / 2 + margin
+                   for _, dx, dz, size in LAYOUTS.get(layout, []))
+    while blocked(x):
+        x -= 1
+    return x
+
+
 def capture_level(row):
     """A capture level from its row: the hero (on foot, or with a horse to ride to the
     zone), the HUD with its bars, counters, weapon controls and closing menus, the
@@ -598,7 +609,8 @@ def level_extras(row, z):
         out += eagle([-18, 0, z], [18, 0, z + 10], None)
     for k in range(int(row["villagers"] or 0)):
         x = -12 - 3 * k
-        out.append(villager(f"Villager{k + 1}", [x, 0, 4 + 2 * k], {"type": "Halk", "Hedef": [x, 0, z]},
+        out.append(villager(f"Villager{k + 1}", [x, 0, 4 + 2 * k],
+                            {"type": "Halk", "Hedef": [clear_of_walls(row["layout"], z, x, z), 0, z]},
                             f"Villager{k % 3 + 1}"))
     scripted = parts(row["scripted"])
     if scripted.get("torches"):
