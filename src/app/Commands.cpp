@@ -18,6 +18,7 @@
 #include "flow/LoadScene.h"
 #include "flow/Progress.h"
 #include "flow/LoadingScreen.h"
+#include "settings/Dil.h"
 #include "platform/kit/ItemList.h"
 #include "platform/nav/NavObstacle.h"
 #include "platform/nav/NavSurface.h"
@@ -145,6 +146,7 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     err << "kalkan: no scene named \"" << printable(scene) << "\" in the content (scenes.json)\n";
     return kExitUsage;
   }
+  Dil::applyLanguageRule(s->engine());  // no menu before it to choose the language
   if (!s->engine().scenes().loadScene(scene)) return kExitUsage;
   if (!s->startRecording({{"scene", scene}}, "recording of kalkan play --scene " + scene))
     return s->finish(kExitUsage);

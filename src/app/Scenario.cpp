@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "settings/Dil.h"
 #include "platform/scene/SceneManager.h"
 #include "app/Autopilot.h"
 #include "app/Fingerprint.h"
@@ -991,8 +992,12 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
   Engine& e = session->engine();
   if (p.device.contains("screen")) e.screen().setSize(p.device["screen"][0].get<int>(), p.device["screen"][1].get<int>());
   applySave(*session, p.save);
-  if (p.inlineScene) e.scenes().loadSpec(p.inlineScene);
-  else e.scenes().loadScene(p.scene);
+  if (p.inlineScene) {
+    e.scenes().loadSpec(p.inlineScene);
+  } else {
+    Dil::applyLanguageRule(e);  // no menu before it to choose the language
+    e.scenes().loadScene(p.scene);
+  }
 
   session->note("scenario " + p.name);
   Json sceneKeys = Json::object();

@@ -16,6 +16,7 @@
 #include "app/LevelWatch.h"
 #include "app/Picture.h"
 #include "app/Recorder.h"
+#include "settings/Dil.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Services.h"
@@ -412,6 +413,7 @@ int runWindowSession(const SessionOptions& options, const std::string& scene, co
     err << "kalkan: no scene named \"" << name << "\" in the content (scenes.json)\n";
     return 2;
   }
+  if (!scene.empty()) Dil::applyLanguageRule(s->engine());  // no menu before it to choose the language
   if (!s->engine().scenes().loadScene(name)) return 2;
   if (!s->startRecording({{"scene", name}}, scene.empty() ? "recording of kalkan --window"
                                                           : "recording of kalkan play --scene " + scene + " --window"))
