@@ -146,7 +146,7 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     err << "kalkan: no scene named \"" << printable(scene) << "\" in the content (scenes.json)\n";
     return kExitUsage;
   }
-  Dil::applyLanguageRule(s->engine());  // no menu before it to choose the language
+  if (scene != s->content().firstScene()) Dil::applyLanguageRule(s->engine());  // no menu before it to choose the language
   if (!s->engine().scenes().loadScene(scene)) return kExitUsage;
   if (!s->startRecording({{"scene", scene}}, "recording of kalkan play --scene " + scene))
     return s->finish(kExitUsage);

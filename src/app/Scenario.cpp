@@ -995,7 +995,7 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
   if (p.inlineScene) {
     e.scenes().loadSpec(p.inlineScene);
   } else {
-    Dil::applyLanguageRule(e);  // no menu before it to choose the language
+    if (p.scene != session->content().firstScene()) Dil::applyLanguageRule(e);  // no menu before it to choose the language
     e.scenes().loadScene(p.scene);
   }
 

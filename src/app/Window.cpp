@@ -413,7 +413,7 @@ int runWindowSession(const SessionOptions& options, const std::string& scene, co
     err << "kalkan: no scene named \"" << name << "\" in the content (scenes.json)\n";
     return 2;
   }
-  if (!scene.empty()) Dil::applyLanguageRule(s->engine());  // no menu before it to choose the language
+  if (name != s->content().firstScene()) Dil::applyLanguageRule(s->engine());  // no menu before it to choose the language
   if (!s->engine().scenes().loadScene(name)) return 2;
   if (!s->startRecording({{"scene", name}}, scene.empty() ? "recording of kalkan --window"
                                                           : "recording of kalkan play --scene " + scene + " --window"))
