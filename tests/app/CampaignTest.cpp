@@ -100,7 +100,11 @@ TEST(Campaign, PlaysTheRangeOnAnEmptySaveTheSameWayForTheSameSeed) {
   EXPECT_NE(first.out.find("Level4 unlocked"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("level    result"), std::string::npos) << first.out;
   const std::string csv = slurp(c.reportDir / "campaign.csv");
-  EXPECT_EQ(csv.rfind("level,result,tries,gameSeconds,kills,deaths,gold,equipment\nLevel1,completed,1,", 0), 0u) << csv;
+  EXPECT_EQ(csv.rfind("level,result,tries,gameSeconds,kills,deaths,gold,equipment,equipmentKeys\nLevel1,completed,1,", 0),
+            0u) << csv;
+  // The items by the names the shop shows, in the run's language, and by key in a column of their own.
+  EXPECT_NE(csv.find(",\"Sword 1, Shield 1, Bow 1, Armour 1\",Kilic1 Kalkan1 Yay1 Armor1\n"), std::string::npos) << csv;
+  EXPECT_NE(first.out.find("  Sword 1, Shield 1, Bow 1, Armour 1\n"), std::string::npos) << first.out;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
   EXPECT_NE(slurp(c.reportDir / "campaign.svg").find("<polyline"), std::string::npos);
 

@@ -236,10 +236,10 @@ TEST(DefaultSession, WithSixtyGoldBuysAndEquipsSwordTwoAndCarriesItIntoTheLevel)
   ASSERT_EQ(runDefaultSession(o, out, err), 0) << err.str();
   std::string t = out.str();
   ASSERT_NO_FATAL_FAILURE(expectInOrder(t, {
-      "gold 60, highest unlocked Level1", "autopilot shops: Kilic2 for 50 of 60 gold",
-      "tap Canvas/Shop/Items/Kilic2", "tap Canvas/Shop/Pair1/SatinAl", "shop: bought Kilic2 for 50 gold",
-      "gold 60 -> 10", "tap Canvas/Shop/Pair1/Secim", "shop: equipped Kilic2", "scene Level1",
-      "carried into Level1: in hand Steel Sword (24); shield Wooden Shield (29)", "autopilot mount",
+      "gold 60, highest unlocked Level1", "autopilot shops: Sword 2 for 50 of 60 gold",
+      "tap Canvas/Shop/Items/Kilic2", "tap Canvas/Shop/Pair1/SatinAl", "shop: bought Sword 2 for 50 gold",
+      "gold 60 -> 10", "tap Canvas/Shop/Pair1/Secim", "shop: equipped Sword 2", "scene Level1",
+      "carried into Level1: in hand Sword 2 (24); shield Shield 1 (29)", "autopilot mount",
       "autopilot dismount", "autopilot switch to the bow", "level menu opens", "gold 10 -> 11"}));
   Log log;
   log.setEcho(false);

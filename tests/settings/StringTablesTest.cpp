@@ -180,11 +180,14 @@ TEST(DefaultSession, TheDeviceLanguagePicksTheMissionTextsAndMarkers) {
     const char* code;
     const char* language;
     const char* firstMission;
+    const char* sword;  // the item's shown name in the timeline
   };
-  for (const Case c : {Case{"ar", "language Arabic; marker AR", "mission 1: استولى جنود العدو"},
-                       Case{"de", "language English; marker EN", "mission 1: Enemy soldiers have taken the hill"},
-                       Case{"ur", "language Unknown; marker UR", "mission 1: دشمن کے سپاہیوں"},
-                       Case{"unknown", "language Unknown; marker UR", "mission 1: دشمن کے سپاہیوں"}}) {
+  for (const Case c : {Case{"ar", "language Arabic; marker AR", "mission 1: استولى جنود العدو", "in hand سيف 1 (23)"},
+                       Case{"de", "language English; marker EN", "mission 1: Enemy soldiers have taken the hill",
+                            "in hand Sword 1 (23)"},
+                       Case{"ur", "language Unknown; marker UR", "mission 1: دشمن کے سپاہیوں", "in hand تلوار 1 (23)"},
+                       Case{"unknown", "language Unknown; marker UR", "mission 1: دشمن کے سپاہیوں",
+                            "in hand تلوار 1 (23)"}}) {
     SessionOptions o;
     o.language = c.code;
     o.quiet = true;
@@ -193,6 +196,7 @@ TEST(DefaultSession, TheDeviceLanguagePicksTheMissionTextsAndMarkers) {
     EXPECT_NE(out.str().find(c.language), std::string::npos) << c.code << "\n" << out.str();
     EXPECT_NE(out.str().find(c.firstMission), std::string::npos) << c.code << "\n" << out.str();
     EXPECT_NE(out.str().find("mission 10: "), std::string::npos) << c.code;
+    EXPECT_NE(out.str().find(c.sword), std::string::npos) << c.code << "\n" << out.str();
   }
   SessionOptions o;
   o.language = "xx";
