@@ -1,5 +1,7 @@
 #include "app/SaveTool.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -33,11 +35,23 @@ const char* kindName(SavedKind k) {
 // Opens the folder for a tool, saying why not on `err` (the store's own line is in the log).
 std::unique_ptr<SaveStore> openForTool(const std::filesystem::path& dir, Log& log, double waitSeconds,
                                        std::ostream& err) {
+  // A held folder is said once, here; any other trouble in the store's own words as well.
+  const bool echo = log.echo();
+  log.setEcho(false);
+  const std::size_t before = log.lines().size();
   auto store = SaveStore::openFolder(dir, log, waitSeconds);
-  if (store->trouble() == SaveStore::Trouble::Locked)
+  log.setEcho(echo);
+  const bool locked = store->trouble() == SaveStore::Trouble::Locked;
+  if (echo && !locked)
+    for (std::size_t i = before; i < log.lines().size(); ++i) {
+      const Log::Line& l = log.lines()[i];
+      const char* prefix = l.level == LogLevel::Error ? "error: " : l.level == LogLevel::Warning ? "warning: " : "";
+      std::fprintf(stderr, "%s%s\n", prefix, printable(l.text).c_str());
+    }
+  if (locked)
     err << "error: the saved progress in " << printable(dir.string()) << " is in use by "
         << (store->lockHolder() ? "process " + std::to_string(store->lockHolder()) : std::string("another process"))
-        << "; pass --wait SECONDS to wait for it\n";
+        << "; stopping with status " << kStoreFailed << " (pass --wait SECONDS to wait for it)\n";
   else if (!store->persistent())
     err << "error: cannot open the saved progress in " << printable(dir.string()) << "\n";
   return store;

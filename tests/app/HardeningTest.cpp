@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/Commands.h"
 #include "app/SaveTool.h"
 #include "app/Scenario.h"
@@ -205,12 +207,17 @@ TEST(Commands, OneProcessAtATimeOwnsASave) {
   auto game = SaveStore::openFolder(dir.path(), log);
   ASSERT_TRUE(game->persistent());
   const std::string scenarioFile = quoted(fs::path(KALKAN_SOURCE_DIR) / "tests/scenarios/level1_autopilot.json");
-  for (const std::string& cmd : {std::string("save set Level2 1"), std::string("play --scene Menu --for 1"), "run " + scenarioFile}) {
+  // One line says who holds it and how the run ends; nothing suggests the run goes on.
+  for (const std::string& cmd : {std::string("save set Level2 1"), std::string("save show"),
+                                 std::string("play --scene Menu --for 1"), "run " + scenarioFile}) {
     SCOPED_TRACE(cmd);
     auto r = kalkan(cmd + " --save-dir " + quoted(dir.path()));
     EXPECT_EQ(r.status, 3) << r.output;
-    EXPECT_NE(r.output.find("in use by process " + std::to_string(::getpid())), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("in use by process " + std::to_string(::getpid()) + "; stopping with status 3"),
+              std::string::npos) << r.output;
     EXPECT_NE(r.output.find("--wait"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("will not be kept"), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
   }
   // With --wait the tool gets it once the holder lets go.
   std::thread release([&] {
