@@ -126,12 +126,20 @@ int runCampaign(const SessionOptions& options, const CampaignOptions& c, std::os
   std::vector<CampaignRow> rows;
   int total = 0;
   for (int n = c.from; n <= c.to; ++n) total += completed(e, n) ? 0 : 1;
+  if (total == 0) {
+    out << "nothing left to play: " << levelKey(c.from) << (c.from == c.to ? " is" : " to " + levelKey(c.to) + " are")
+        << " completed in this save\n";
+    return s->finish(kExitOk, false);
+  }
   status = kExitOk;
   for (int n = c.from; n <= c.to && status == kExitOk; ++n) {
     if (completed(e, n)) continue;
     if (!unlocked(e, n)) {
-      err << "kalkan: campaign: " << levelKey(n) << " is locked in this save; complete " << levelKey(n - 1)
-          << " first (or start with --from " << n - 1 << ")\n";
+      // The first level the save can play: open and not yet completed.
+      int playable = 1;
+      while (playable < LoadScene::kLevels && (completed(e, playable) || !unlocked(e, playable))) ++playable;
+      err << "kalkan: campaign: " << levelKey(n) << " is locked in this save; the first level it can play is "
+          << levelKey(playable) << " (start with --from " << playable << ")\n";
       status = kExitFailed;
       break;
     }

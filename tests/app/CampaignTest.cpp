@@ -115,6 +115,7 @@ TEST(Campaign, PlaysTheRangeOnAnEmptySaveTheSameWayForTheSameSeed) {
   const Outcome done = campaign(a.path / "save", c, 5);
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(done.out.find("Level1:"), std::string::npos) << done.out;
+  EXPECT_EQ(done.out, "nothing left to play: Level1 to Level3 are completed in this save\n");
 }
 
 TEST(Campaign, StopsWhenALevelFailsThreeTimesInARow) {
@@ -145,7 +146,8 @@ TEST(Campaign, RefusesALockedStartAndABackwardRange) {
   c.to = 6;
   Outcome r = campaign(d.path / "save", c);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Level5 is locked in this save"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Level5 is locked in this save; the first level it can play is Level1 (start with --from 1)"),
+            std::string::npos) << r.err;
   c.from = 6;
   c.to = 5;
   r = campaign(d.path / "save", c);
