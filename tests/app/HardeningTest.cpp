@@ -267,7 +267,7 @@ TEST(SaveToolHardening, KeysTheGameKeepsElsewhereAreRefusedAndShownWithTheStoreI
   EXPECT_FALSE(fs::exists(dir / SaveStore::kDatabaseFile));
   ASSERT_EQ(saveSet(dir.path(), "CurrentMoney", "20", false, true, out, err, log), 0);
   const std::string longKey(200, 'K');
-  ASSERT_EQ(saveSet(dir.path(), longKey, "1", false, false, out, err, log), 0);
+  ASSERT_EQ(saveSet(dir.path(), longKey, "1", false, false, out, err, log, 0, /*anyKey=*/true), 0);
   ASSERT_EQ(test::sqliteCli(dir / SaveStore::kDatabaseFile, "INSERT INTO plain VALUES('CurrentMoney', 0, 999)"), 0);
   std::ostringstream shown;
   ASSERT_EQ(saveShow(dir.path(), shown, log), 0);
