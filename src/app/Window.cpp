@@ -262,7 +262,15 @@ void GameWindow::key(int sym, bool down, bool repeat) {
 
 void GameWindow::handle(const SDL_Event& e) {
   if (ImGui::GetCurrentContext()) ImGui_ImplSDL2_ProcessEvent(&e);
+  // A press on the inspector or the key list is theirs alone: it never reaches the game,
+  // nor its recording. ImGui learns where the pointer is only at its next frame, so the
+  // panels' own rectangles decide a press that comes before it.
   bool imguiMouse = (inspectorOpen_ || helpOpen_) && ImGui::GetIO().WantCaptureMouse;
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+    if (inspectorOpen_ && inspector_ && inspector_->covers(x, y)) imguiMouse = true;
+    if (helpOpen_ && x >= help_[0] && x < help_[2] && y >= help_[1] && y < help_[3]) imguiMouse = true;
+  }
   bool imguiKeys = (inspectorOpen_ || helpOpen_) && ImGui::GetIO().WantTextInput;
   Input& in = engine_.input();
   const float H = static_cast<float>(engine_.screen().height());
@@ -349,6 +357,8 @@ void GameWindow::draw() {
     if (helpOpen_) {
       ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_FirstUseEver);
       ImGui::Begin("Keys (F1)", &helpOpen_, ImGuiWindowFlags_AlwaysAutoResize);
+      const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+      help_[0] = at.x, help_[1] = at.y, help_[2] = at.x + size.x, help_[3] = at.y + size.y;
       ImGui::TextUnformatted(helpText());
       ImGui::End();
     }
