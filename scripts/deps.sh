@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when any is missing.
+# Installs the Debian packages the build needs, when any is missing. The package manager's
+# output goes to a log file (KALKAN_DEPS_LOG, else build/deps.log); one line says where it is,
+# and its end is shown when the install fails.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 pkgs=(g++ cmake ninja-build pkg-config nlohmann-json3-dev libsqlite3-dev sqlite3 libsodium-dev libcli11-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev
       # the scene picture, its fonts and PNG files; the window and its inspector; its tests' display
@@ -17,8 +20,14 @@ for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-echo "installing: ${missing[*]}" >&2
+log="${KALKAN_DEPS_LOG:-$root/build/deps.log}"
+mkdir -p "$(dirname "$log")"
+echo "kalkan: installing ${#missing[@]} missing package(s) (${missing[*]}); the package manager's output is in $log" >&2
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+if ! { "${sudo_cmd[@]}" apt-get update -qq &&
+       DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"; } >"$log" 2>&1; then
+  echo "kalkan: installing the packages failed; the end of $log:" >&2
+  tail -n 20 "$log" >&2
+  exit 1
+fi

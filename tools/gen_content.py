@@ -170,7 +170,8 @@ SHOP_ITEMS = [
 
 def shop_item(name, op, caption, price, lock):
     term = "Shop/" + name
-    tx.TERMS[term] = tx.shop_caption(caption, price)
+    tx.TERMS[term] = tx.shop_caption(name, price)
+    tx.TERMS["Item/" + name] = tx.item_name(name)
     children = [label("Text", caption, term=term)]
     if lock:
         children.append(ui("Lock", [{"type": "Image", "sprite": "Kilit"}]))
@@ -522,6 +523,17 @@ def layout_walls(layout, z):
     return out
 
 
+def clear_of_walls(layout, z, x, tz, margin=1.5):
+    """The first x west of `x` whose point stands clear of the layout's walls by `margin`
+    (more than the surface's border round a wall), so a villager sent there reaches it."""
+    def blocked(x):
+        return any(abs(x - dx) < size[0] / 2 + margin and abs(tz - (z + dz)) < size[2] / 2 + margin
+                   for _, dx, dz, size in LAYOUTS.get(layout, []))
+    while blocked(x):
+        x -= 1
+    return x
+
+
 def capture_level(row):
     """A capture level from its row: the hero (on foot, or with a horse to ride to the
     zone), the HUD with its bars, counters, weapon controls and closing menus, the
@@ -598,7 +610,8 @@ def level_extras(row, z):
         out += eagle([-18, 0, z], [18, 0, z + 10], None)
     for k in range(int(row["villagers"] or 0)):
         x = -12 - 3 * k
-        out.append(villager(f"Villager{k + 1}", [x, 0, 4 + 2 * k], {"type": "Halk", "Hedef": [x, 0, z]},
+        out.append(villager(f"Villager{k + 1}", [x, 0, 4 + 2 * k],
+                            {"type": "Halk", "Hedef": [clear_of_walls(row["layout"], z, x, z), 0, z]},
                             f"Villager{k % 3 + 1}"))
     scripted = parts(row["scripted"])
     if scripted.get("torches"):
@@ -1188,34 +1201,68 @@ def road_level(row):
 # ---- item texts (shop) and armour (hero models) -------------------------------------
 
 LANGS = ["Tr", "Eng", "Rus", "Esp", "Arb", "Urdu"]
-# Per kind: the name in each language (a number follows) and a description.
-ITEM_WORDS = {
-    "Kilic": (["Kılıç", "Sword", "Меч", "Espada", "سيف", "تلوار"],
-              ["Keskin, dengeli bir kılıç.", "A keen, well-balanced sword.", "Острый, хорошо сбалансированный меч.",
-               "Una espada afilada y bien equilibrada.", "سيف حاد ومتوازن.", "ایک تیز اور متوازن تلوار۔"]),
-    "Kalkan": (["Kalkan", "Shield", "Щит", "Escudo", "درع", "ڈھال"],
-               ["Darbeleri karşılayan sağlam bir kalkan.", "A sturdy shield that takes the blows.",
-                "Прочный щит, держащий удары.", "Un escudo robusto que aguanta los golpes.",
-                "درع متين يصد الضربات.", "ایک مضبوط ڈھال جو وار روکتی ہے۔"]),
-    "Yay": (["Yay", "Bow", "Лук", "Arco", "قوس", "کمان"],
-            ["Uzaktan vuran bir yay.", "A bow that strikes from afar.", "Лук, бьющий издалека.",
-             "Un arco que golpea desde lejos.", "قوس يصيب من بعيد.", "دور سے وار کرنے والی کمان۔"]),
-    "Armor": (["Zırh", "Armour", "Доспех", "Armadura", "درع واقٍ", "زرہ"],
-              ["Savaşçıyı koruyan bir zırh.", "Armour that guards its wearer.", "Доспех, защищающий воина.",
-               "Una armadura que protege a quien la lleva.", "درع يحمي من يرتديه.", "زرہ جو پہننے والے کی حفاظت کرتی ہے۔"]),
+# Per kind (or item): the description in each language, in the order of LANGS; the names
+# are translations.py's (tx.item_name).
+ITEM_INFOS = {
+    "Kilic": [
+        "Keskin, dengeli bir kılıç.",
+        "A keen, well-balanced sword.",
+        "Острый, хорошо сбалансированный меч.",
+        "Una espada afilada y bien equilibrada.",
+        "سيف حاد ومتوازن.",
+        "ایک تیز اور متوازن تلوار۔",
+    ],
+    "Kalkan": [
+        "Darbeleri karşılayan sağlam bir kalkan.",
+        "A sturdy shield that takes the blows.",
+        "Прочный щит, держащий удары.",
+        "Un escudo robusto que aguanta los golpes.",
+        "ترس متين يصد الضربات.",
+        "ایک مضبوط ڈھال جو وار روکتی ہے۔",
+    ],
+    "Yay": [
+        "Uzaktan vuran bir yay.",
+        "A bow that strikes from afar.",
+        "Лук, бьющий издалека.",
+        "Un arco que golpea desde lejos.",
+        "قوس يصيب من بعيد.",
+        "دور سے وار کرنے والی کمان۔",
+    ],
+    "Armor": [
+        "Savaşçıyı koruyan bir zırh.",
+        "Armour that guards its wearer.",
+        "Доспех, защищающий воина.",
+        "Una armadura que protege a quien la lleva.",
+        "درع يحمي من يرتديه.",
+        "زرہ جو پہننے والے کی حفاظت کرتی ہے۔",
+    ],
+    "Bozkurt": [
+        "Yanında savaşan sadık bir kurt.",
+        "A loyal wolf that fights at your side.",
+        "Верный волк, сражающийся рядом с вами.",
+        "Un lobo leal que lucha a tu lado.",
+        "ذئب وفي يقاتل إلى جانبك.",
+        "ایک وفادار بھیڑیا جو آپ کے ساتھ لڑتا ہے۔",
+    ],
+    "Sifa": [
+        "Canını tamamen doldurur.",
+        "Fills your health to the full.",
+        "Полностью восстанавливает здоровье.",
+        "Restaura toda tu salud.",
+        "يملأ صحتك بالكامل.",
+        "آپ کی صحت پوری بحال کرتا ہے۔",
+    ],
+    "Ok": [
+        "Yayın için elli ok.",
+        "Fifty arrows for your bow.",
+        "Пятьдесят стрел для лука.",
+        "Cincuenta flechas para tu arco.",
+        "خمسون سهمًا لقوسك.",
+        "آپ کی کمان کے لیے پچاس تیر۔",
+    ],
 }
-ITEM_SINGLES = {
-    "Bozkurt": (["Bozkurt", "Grey Wolf", "Серый волк", "Lobo gris", "الذئب الرمادي", "سرمئی بھیڑیا"],
-                ["Yanında savaşan sadık bir kurt.", "A loyal wolf that fights at your side.",
-                 "Верный волк, сражающийся рядом с вами.", "Un lobo leal que lucha a tu lado.",
-                 "ذئب وفي يقاتل إلى جانبك.", "ایک وفادار بھیڑیا جو آپ کے ساتھ لڑتا ہے۔"]),
-    "Sifa": (["Şifa iksiri", "Healing draught", "Лечебное зелье", "Poción curativa", "جرعة شفاء", "شفا کا مشروب"],
-             ["Canını tamamen doldurur.", "Fills your health to the full.", "Полностью восстанавливает здоровье.",
-              "Restaura toda tu salud.", "يملأ صحتك بالكامل.", "آپ کی صحت پوری بحال کرتا ہے۔"]),
-    "Ok": (["50 ok", "50 arrows", "50 стрел", "50 flechas", "50 سهمًا", "50 تیر"],
-           ["Yayın için elli ok.", "Fifty arrows for your bow.", "Пятьдесят стрел для лука.",
-            "Cincuenta flechas para tu arco.", "خمسون سهمًا لقوسك.", "آپ کی کمان کے لیے پچاس تیر۔"]),
-}
+# The string tables' codes in the order of LANGS.
+LANG_CODES = ["tr", "en", "ru", "es", "ar", "ur"]
 
 
 def item_numbers(name):
@@ -1227,13 +1274,10 @@ def item_numbers(name):
 
 
 def item_texts(name):
-    kind = name.rstrip("0123456789")
-    if kind in ITEM_WORDS:
-        names, infos = ITEM_WORDS[kind]
-        names = [f"{w} {name[len(kind):]}" for w in names]
-    else:
-        names, infos = ITEM_SINGLES[name]
-    return names, infos
+    """The item's six names and descriptions, in the order of LANGS."""
+    names = tx.item_name(name)
+    infos = ITEM_INFOS.get(name) or ITEM_INFOS[name.rstrip("0123456789")]
+    return [names[code] for code in LANG_CODES], infos
 
 
 def add_item_info(shop, heroes_path="Stage/Stand"):
@@ -1245,9 +1289,9 @@ def add_item_info(shop, heroes_path="Stage/Stand"):
         name = item["name"]
         names, infos = item_texts(name)
         damage, defence = item_numbers(name)
-        # A name label of its own: the caption beside it (with the price) is the string tables'.
-        item["children"].append(label("Name", ""))
-        comp = {"type": "WeaponsInfoGet", "ItemNameText": f"{SHOP}/Items/{name}/Name#Text",
+        # The card names the item once, in its caption (the string tables'); the panel's
+        # heading is the name label the item fills, with the same name.
+        comp = {"type": "WeaponsInfoGet", "ItemNameText": f"{info}/Heading#Text",
                 "ItemNameHeaderText": f"{info}/Heading#Text", "InfoText": f"{info}/Description#Text",
                 "DamageText": f"{info}/Damage#Text", "DefenceText": f"{info}/Defence#Text",
                 "DamageValue": damage, "DefenceValue": defence}
@@ -1390,9 +1434,8 @@ def menu_layout():
     for name, _ in HEROES:
         t[f"Canvas/StageUi/{name}Text"] = ((0.18, 0.58), (0.82, 1))
     for item in SHOP_ITEMS:
-        # The item's name over its caption (with the price), clear of the lock in the corner.
-        t[f"Canvas/Shop/Items/{item[0]}/Name"] = ((0.04, 0.5), (0.82, 0.98))
-        t[f"Canvas/Shop/Items/{item[0]}/Text"] = ((0.04, 0.02), (0.96, 0.5))
+        # The item's caption (its name, and the price), clear of the lock in the corner.
+        t[f"Canvas/Shop/Items/{item[0]}/Text"] = ((0.04, 0.02), (0.82, 0.98))
         if item[4]:
             t[f"Canvas/Shop/Items/{item[0]}/Lock"] = ((0.84, 0.55), (0.98, 0.95))
     for n in (1, 2, 3):

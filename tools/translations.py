@@ -156,32 +156,38 @@ LEVEL1_MISSIONS = [
      "ur": "فتح! گاؤں کا راستہ پھر سے محفوظ ہے۔"},
 ]
 
-# The shop's captions: the item's word with its number, and its price.
-SHOP_WORDS = {
-    "Sword": {"tr": "Kılıç", "en": "Sword", "ar": "سيف", "ru": "Меч", "es": "Espada", "ur": "تلوار"},
-    "Armour": {"tr": "Zırh", "en": "Armour", "ar": "درع", "ru": "Броня", "es": "Armadura", "ur": "زرہ"},
-    "Shield": {"tr": "Kalkan", "en": "Shield", "ar": "ترس", "ru": "Щит", "es": "Escudo", "ur": "ڈھال"},
-    "Bow": {"tr": "Yay", "en": "Bow", "ar": "قوس", "ru": "Лук", "es": "Arco", "ur": "کمان"},
-    "Wolf": {"tr": "Bozkurt", "en": "Wolf", "ar": "ذئب", "ru": "Волк", "es": "Lobo", "ur": "بھیڑیا"},
-    "Healing draught": {"tr": "Şifa iksiri", "en": "Healing draught", "ar": "جرعة علاج",
-                        "ru": "Целебное зелье", "es": "Poción curativa", "ur": "شفا کا مشروب"},
-    "50 arrows": {"tr": "50 ok", "en": "50 arrows", "ar": "50 سهمًا", "ru": "50 стрел",
-                  "es": "50 flechas", "ur": "50 تیر"},
+# Each item's one shown name per language, for the shop's card and information panel, the
+# timeline and the campaign's table ("Item/Kilic2"): the kind's word and the item's number,
+# or a name of its own.
+ITEM_KIND_WORDS = {
+    "Kilic": {"tr": "Kılıç", "en": "Sword", "ar": "سيف", "ru": "Меч", "es": "Espada", "ur": "تلوار"},
+    "Kalkan": {"tr": "Kalkan", "en": "Shield", "ar": "ترس", "ru": "Щит", "es": "Escudo", "ur": "ڈھال"},
+    "Yay": {"tr": "Yay", "en": "Bow", "ar": "قوس", "ru": "Лук", "es": "Arco", "ur": "کمان"},
+    "Armor": {"tr": "Zırh", "en": "Armour", "ar": "درع", "ru": "Доспех", "es": "Armadura", "ur": "زرہ"},
+}
+ITEM_OWN_NAMES = {
+    "Bozkurt": {"tr": "Bozkurt", "en": "Grey Wolf", "ar": "الذئب الرمادي", "ru": "Серый волк", "es": "Lobo gris",
+                "ur": "سرمئی بھیڑیا"},
+    "Sifa": {"tr": "Şifa iksiri", "en": "Healing draught", "ar": "جرعة شفاء", "ru": "Лечебное зелье",
+             "es": "Poción curativa", "ur": "شفا کا مشروب"},
+    "Ok": {"tr": "50 ok", "en": "50 arrows", "ar": "50 سهمًا", "ru": "50 стрел", "es": "50 flechas", "ur": "50 تیر"},
 }
 PRICE = {"tr": "{item}: {price} altın", "en": "{item}: {price} gold", "ar": "{item}: {price} من الذهب",
          "ru": "{item}: {price} золота", "es": "{item}: {price} de oro", "ur": "{item}: {price} سونا"}
 
 
-def shop_caption(caption, price):
-    """The six captions of a shop item ("Sword 2", 50): the word, its number, the price."""
-    word, _, number = caption.rpartition(" ")
-    if not word or not number.isdigit() or caption.startswith("50 "):
-        word, number = caption, ""
-    out = {}
-    for code, _ in LANGUAGES:
-        item = SHOP_WORDS[word][code] + (" " + number if number else "")
-        out[code] = PRICE[code].format(item=item, price=price) if price else item
-    return out
+def item_name(key):
+    """The six shown names of a shop item by its key ("Kilic2")."""
+    if key in ITEM_OWN_NAMES:
+        return dict(ITEM_OWN_NAMES[key])
+    kind = key.rstrip("0123456789")
+    return {code: f"{word} {key[len(kind):]}" for code, word in ITEM_KIND_WORDS[kind].items()}
+
+
+def shop_caption(key, price):
+    """The six captions of a shop item's card: its shown name, and its price when it is sold."""
+    return {code: PRICE[code].format(item=name, price=price) if price else name
+            for code, name in item_name(key).items()}
 
 
 TERMS.update({

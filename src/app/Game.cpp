@@ -81,8 +81,10 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   s->store_ = o.saveDir.empty() ? SaveStore::inMemory(s->storeLog_)
                                 : SaveStore::openFolder(o.saveDir, s->storeLog_, o.waitSeconds);
   if (s->store_->trouble() == SaveStore::Trouble::Locked) {
-    for (const auto& l : s->storeLog_.lines()) err << "kalkan: " << printable(l.text) << "\n";
-    err << "kalkan: only one game or save tool at a time; pass --wait SECONDS to wait for it\n";
+    // Nothing runs: the one line says who holds the save and how the run ends.
+    err << "kalkan: the saved progress in " << printable(o.saveDir.string()) << " is in use by "
+        << (s->store_->lockHolder() ? "process " + std::to_string(s->store_->lockHolder()) : std::string("another process"))
+        << "; stopping with status " << kExitSaveLost << " (pass --wait SECONDS to wait for it)\n";
     st = kExitSaveLost;
     return nullptr;
   }

@@ -129,12 +129,13 @@ int main(int argc, char** argv) {
   auto* set = save->add_subcommand("set", "Write one key and save");
   auto* reset = save->add_subcommand("reset", "Clear the saved progress");
   std::string key, value;
-  bool asFloat = false, asProtected = false, yes = false;
+  bool asFloat = false, asProtected = false, yes = false, anyKey = false;
   for (auto* a : {show, set, reset}) saveOptions(a);
   set->add_option("key", key, "Key name")->required();
   set->add_option("value", value, "Value")->required();
   set->add_flag("--float", asFloat, "Store a float in the preference store");
   set->add_flag("--protected", asProtected, "Store an integer in the protected store");
+  set->add_flag("--any-key", anyKey, "Write a key the game never reads");
   reset->add_flag("--yes", yes, "Really clear everything");
 
   try {
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
     Log log;
     log.setEcho(true);
     if (*show) return saveShow(o.saveDir, std::cout, log, waitSeconds);
-    if (*set) return saveSet(o.saveDir, key, value, asFloat, asProtected, std::cout, std::cerr, log, waitSeconds);
+    if (*set) return saveSet(o.saveDir, key, value, asFloat, asProtected, std::cout, std::cerr, log, waitSeconds, anyKey);
     return saveReset(o.saveDir, yes, std::cout, std::cerr, log, waitSeconds);
   }
   if (*content) {

@@ -46,6 +46,7 @@ void PathMovement::describe(Describer<PathMovement>& d) {
       .field("pathTransforms", &PathMovement::pathTransforms)
       .field("updateDestination", &PathMovement::updateDestination)
       .state("currentPointIndex", &PathMovement::currentPointIndex)
+      .state("aimedAt", &PathMovement::aimedAt)
       .op("MoveObject", &PathMovement::MoveObject)
       .op("MovingStart", &PathMovement::MovingStart)
       .op("ArriveControl", &PathMovement::ArriveControl)
@@ -88,7 +89,10 @@ void PathMovement::MovingStart() {
   if (SceneObject* mover = moveObject.tryGet())
     if (auto* anim = mover->component<Animator>()) anim->setTrigger(leg->run ? "Run" : "Walk");
   if (NavAgent* a = agent()) {
-    if (SceneObject* point = leg->pathTransform.get()) a->setDestination(point->position());
+    if (SceneObject* point = leg->pathTransform.get()) {
+      a->setDestination(point->position());
+      aimedAt = point->position();
+    }
     a->speed = leg->moveSpeed;
   }
   scheduleRepeating(&PathMovement::ArriveControl, kFirstCheck, kCheckPeriod);
@@ -98,10 +102,20 @@ void PathMovement::ArriveControl() {
   const PathTransform* leg = current();
   NavAgent* a = agent();
   if (!leg || !a) return;
-  if (updateDestination)
-    if (SceneObject* point = leg->pathTransform.get()) a->setDestination(point->position());
   if (a->pathPending() || !a->onSurface()) return;
-  if (!a->withinStoppingDistance()) return;
+  if (!a->withinStoppingDistance()) {
+    // The arrival test runs on the path found by the last search. A waypoint that has not
+    // moved since starts no new search, so that path stands; one that moved starts one,
+    // found before the next check. Re-aiming ahead of the test left a search pending at
+    // every check, and the walker never arrived.
+    if (updateDestination)
+      if (SceneObject* point = leg->pathTransform.get())
+        if ((point->position() - aimedAt).sqrMagnitude() >= kSamePointSq) {
+          a->setDestination(point->position());
+          aimedAt = point->position();
+        }
+    return;
+  }
   cancelScheduled();
   Ref<PathMovement> self(this);
   leg->reachEvent.invoke();

@@ -61,6 +61,8 @@ class PathMovement : public Component {
   const PathTransform* current() const;
 
   int currentPointIndex = 0;
+  Vec3 aimedAt;  // the waypoint's position at the last search
+  static constexpr float kSamePointSq = 1e-10f;
 };
 
 }  // namespace kalkan

@@ -39,6 +39,27 @@ std::optional<SavedKind> savedKindOf(std::string_view key) {
   return std::nullopt;
 }
 
+const std::vector<std::string>& savedKeys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> k;
+    for (int n = 0; n <= 99; ++n) k.push_back(levelKey(n));
+    for (int n = 1; n <= 8; ++n) k.push_back("Kilic" + std::to_string(n));
+    for (int n = 1; n <= 8; ++n) k.push_back("Kilic" + std::to_string(n) + "Acik");
+    for (int n = 1; n <= 7; ++n) k.push_back("Kalkan" + std::to_string(n));
+    for (int n = 1; n <= 7; ++n) k.push_back("Kalkan" + std::to_string(n) + "Acik");
+    for (int n = 1; n <= 3; ++n) k.push_back("Yay" + std::to_string(n));
+    for (int n = 1; n <= 3; ++n) k.push_back("Armor" + std::to_string(n));
+    for (const char* key : {"Yay2Acik", "Yay3Acik", "Armor2Acik", "Armor3Acik", "BozkurtAcik", "Bozkurt", "Velkor",
+                            "Harvek", "Korsel", "CurrentMoney", "CurrentArrow", "CurrentHeal", "DahaOnceAcildi",
+                            "SensitivityOpened", "10GoldEarned", "Turkce", "English", "Arapca", "Rusca", "Spanish",
+                            "Urduca", "DinamikJoystikAcik", "Volume", "CameraSensitivity", "QualityLevel", "PlayCount",
+                            "Rate"})
+      k.emplace_back(key);
+    return k;
+  }();
+  return keys;
+}
+
 void writeSelection(Prefs& prefs, std::initializer_list<std::string_view> group, std::string_view chosen) {
   for (auto key : group) prefs.setInt(key, key == chosen ? 1 : 0);
 }

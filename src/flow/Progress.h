@@ -2,6 +2,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/store/Prefs.h"
@@ -25,6 +26,8 @@ enum class SavedKind { PlainInt, PlainFloat, Protected };
 // The kind of a key the game reads; nothing for a key it does not know (platform packages'
 // keys, typos).
 std::optional<SavedKind> savedKindOf(std::string_view key);
+// Every key the game reads, in the order of the saved-progress catalogue.
+const std::vector<std::string>& savedKeys();
 
 // Writes a selection group whole: the chosen key 1, every other key of the group 0.
 void writeSelection(Prefs& prefs, std::initializer_list<std::string_view> group, std::string_view chosen);

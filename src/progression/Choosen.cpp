@@ -65,6 +65,8 @@ void Choosen::show(Hero h) {
   Harvek = h == kHarvek;
   Korsel = h == kKorsel;
   if (h != kKorsel) {
+    // The lock belongs to the third hero: left up, it would cover the select button.
+    setActive(KorselKilit, false);
     setActive(SecimButton, true);
     return;
   }

@@ -182,11 +182,11 @@ void EnvanterSecim::select(Item i) {
   const ItemInfo& it = info(i);
   const bool consumable = it.kind == K::Draught || it.kind == K::Arrows;
   const bool have = owned(i);
-  // Only the selected item's pair may show a button: a stale one would act on this item.
-  for (int pair = 1; pair <= 3; ++pair)
-    if (pair != it.pair) showPair(pair, false, false);
+  // The other pairs keep what they show: buy and equip act on the item under selection, and
+  // both refuse what it cannot take (owned equipment, an item not owned).
   if (consumable) showPair(1, false, true);
   else showPair(it.pair, have, !have);
+  if (i == kArmr2 && !have) engine().prefs().save();
 }
 
 bool EnvanterSecim::countersPresent(bool needDraughts, bool needArrows) {

@@ -61,6 +61,14 @@ int Silah::bowId(const Prefs& prefs) {
   return 20;
 }
 
+const char* Silah::keyOfId(int id) {
+  for (const KeyId& k : kSwords)
+    if (k.id == id) return k.key;
+  for (const KeyId& k : kShields)
+    if (k.id == id) return k.key;
+  return id == 20 ? "Yay1" : id == 0 ? "Yay2" : id == 1 ? "Yay3" : nullptr;
+}
+
 void Silah::describe(Describer<Silah>& d) {
   d.field("Player", &Silah::Player)
       .field("immediate", &Silah::immediate)

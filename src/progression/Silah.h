@@ -33,6 +33,8 @@ class Silah : public Component {
   static int swordId(Prefs& prefs);
   static int shieldId(Prefs& prefs);
   static int bowId(const Prefs& prefs);
+  // The selection key of a kit item id the keys hand over ("Kilic2" for 24), else null.
+  static const char* keyOfId(int id);
 
   void onCreate() override;
   void onStart() override;

@@ -34,6 +34,22 @@ void WeaponsInfoGet::describe(Describer<WeaponsInfoGet>& d) {
 void WeaponsInfoGet::onActivate() {
   ChangeItemText();
   ChangeInfoText();
+  enabledHeading_ = ItemNameHeaderText ? ItemNameHeaderText->text() : "";
+  enabledInfo_ = InfoText ? InfoText->text() : "";
+}
+
+void WeaponsInfoGet::onStart() {
+  // On a first run the language is chosen when the menu starts, after the items were
+  // enabled: what this item put in the panel then, still showing, is put again in the
+  // language chosen, so the panel never shows a language the rest of the menu does not.
+  Text* heading = ItemNameHeaderText.get();
+  Text* info = InfoText.get();
+  const bool headingOurs = heading && heading->text() == enabledHeading_;
+  const bool infoOurs = info && info->text() == enabledInfo_;
+  nameLabel();
+  if (headingOurs)
+    if (Text* name = ItemNameText.get()) heading->setText(name->text());
+  if (infoOurs) ChangeInfoText();
 }
 
 void WeaponsInfoGet::nameLabel() {

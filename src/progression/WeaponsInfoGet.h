@@ -16,7 +16,7 @@ class WeaponsInfoGet : public Component {
  public:
   static void describe(Describer<WeaponsInfoGet>& d);
   void onActivate() override;
-  void onStart() override { nameLabel(); }
+  void onStart() override;
 
   // The item's button: damage, defence, description, name and heading.
   void ChangeTextDisplay();
@@ -35,6 +35,8 @@ class WeaponsInfoGet : public Component {
 
  private:
   void nameLabel();
+  // What this item put in the shared heading and description when it was enabled.
+  std::string enabledHeading_, enabledInfo_;
 };
 
 }  // namespace kalkan

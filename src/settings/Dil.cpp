@@ -83,20 +83,30 @@ void Dil::onStart() {
     prefs.setInt("DinamikJoystikAcik", 0);
   }
 
-  if (!anyFlagSet(prefs)) {
-    const SystemLanguage device = engine().module<Services>().system().language();
-    // Five separate tests, as each may have written the flags the next one reads.
-    for (const Language& l : languages())
-      if (l.value != SystemLanguage::Unknown && device == l.value) (this->*l.operation)();
-    if (device == SystemLanguage::Unknown) Urduca();
-    else if (!anyFlagSet(prefs)) ingilizce();
-  }
+  if (!anyFlagSet(prefs)) choose(firstRunLanguage(engine().module<Services>().system().language()));
 
   for (const Language& l : languages())
     if (isFlagSet(prefs, l.flag)) {
       Localization::of(engine()).setCurrentLanguage(l.value);
       showMarker(l);
     }
+}
+
+const Dil::Language& Dil::firstRunLanguage(SystemLanguage device) {
+  // Turkish, English, Arabic, Russian and Spanish devices get their own; Unknown is where
+  // Urdu is carried; the rest English.
+  for (const Language& l : languages())
+    if (device == l.value) return l;
+  return languages()[1];
+}
+
+void Dil::applyLanguageRule(Engine& engine) {
+  Prefs& prefs = engine.prefs();
+  if (!anyFlagSet(prefs))
+    writeSelection(prefs, {kFlags[0], kFlags[1], kFlags[2], kFlags[3], kFlags[4], kFlags[5]},
+                   firstRunLanguage(engine.module<Services>().system().language()).flag);
+  for (const Language& l : languages())
+    if (isFlagSet(prefs, l.flag)) Localization::of(engine).setCurrentLanguage(l.value);
 }
 
 void Dil::choose(const Language& l) {

@@ -38,6 +38,11 @@ class Dil : public Component {
   // Stores the fixed mode and flips the toggle.
   void DinamikJoystikKapali();
 
+  // The language rule of a first run, for a scene started without the menu (a level played
+  // directly): while no language flag is 1 the device's language is written as the menu
+  // would; the stored language then goes to the localization package.
+  static void applyLanguageRule(Engine& engine);
+
   // Settings.
   Picture kilittextureTr;
   Picture kilittextureEng;
@@ -48,6 +53,7 @@ class Dil : public Component {
   struct Language;
   // In the order the stored language is applied.
   static const Language (&languages())[6];
+  static const Language& firstRunLanguage(SystemLanguage device);
   void choose(const Language& l);
   void showMarker(const Language& l);
   void step(int direction);

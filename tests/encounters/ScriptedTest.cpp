@@ -141,6 +141,41 @@ TEST(PathMovement, AShortLegCompletesAtTheFirstCheckAndStopMovementStaysStopped)
   EXPECT_EQ(pm.getCurrentPointIndex(), 2);
 }
 
+// Re-aiming on every check used to leave the path pending at each check, so the walker
+// never arrived. A still waypoint starts no new search; a moving one still lets the walker
+// arrive, fire its reachEvent and go on.
+TEST(PathMovement, ReAimingAtAStillOrMovingWaypointStillArrivesAndGoesOn) {
+  for (const float drift : {0.0f, 0.4f}) {  // the waypoint's speed along z, m/s
+    SCOPED_TRACE(drift);
+    Scripted w;
+    w.loadScene("[" + KitWorld::floor() + R"(,
+        {"name": "Mark", "position": [8, 0, 0]}, {"name": "End", "position": [8, 0, 6]},
+        {"name": "Guide", "components": [)" + kWalkerAnimator + R"(]},
+        {"name": "Path", "components": [{"type": "PathMovement", "moveObject": "Guide", "updateDestination": true,
+            "pathTransforms": [{"pathTransform": "Mark", "reachEvent": [{"call": "Counts/A.SetActive", "arg": false}]},
+                               {"pathTransform": "End"}]}]},
+        )" + Scripted::counters() + "]");
+    PathMovement& pm = *w.comp<PathMovement>("Path");
+    SceneObject* mark = w.obj("Mark");
+    int searches = 0;
+    bool wasPending = false;
+    pm.MoveObject();
+    const double began = w.now();
+    w.runUntil([&] {
+      if (drift > 0) mark->setPosition({8, 0, drift * static_cast<float>(w.now() - began)});
+      NavAgent* a = w.comp<NavAgent>("Guide");
+      if (a->pathPending() && !wasPending) ++searches;
+      wasPending = a->pathPending();
+      return pm.getCurrentPointIndex() == 2;
+    }, 40.0f);
+    EXPECT_FALSE(w.obj("Counts/A")->ownActive());
+    EXPECT_EQ(pm.getCurrentPointIndex(), 2);
+    if (drift == 0) {
+      EXPECT_EQ(searches, 2) << "one search per leg";
+    }
+  }
+}
+
 TEST(FollowSteahlt, FiresEveryTickWhileTooFarOrTooCloseFromThreeSeconds) {
   struct Case {
     float apart;

@@ -141,7 +141,7 @@ TEST(Shop, TheAlwaysOwnedItemsOfferTheirEquipButton) {
   struct Case {
     const char* item;
     const char* buttons;
-  } cases[] = {{"Kilic1", "E--"}, {"Yay1", "E--"}, {"Armor1", "E--"}, {"Kalkan1", "-E-"}};
+  } cases[] = {{"Kilic1", "E--"}, {"Yay1", "E--"}, {"Armor1", "E--"}, {"Kalkan1", "EE-"}};  // pair 1 keeps showing
   for (const auto& c : cases) {
     ASSERT_TRUE(s.tap(std::string("Items/") + c.item));
     EXPECT_EQ(s.buttons(), c.buttons) << c.item;
@@ -182,17 +182,18 @@ TEST(Shop, EquippingWritesTheWholeGroupHidesTheEquipButtonAndSaves) {
   }
 }
 
-// A select operation used to update only its own pair, so a buy button left showing by an
-// earlier tap charged again for an owned item, and a stale equip button equipped an item
-// not owned.
+// A select leaves the other pairs' buttons showing, so a buy button left by an earlier tap
+// acts on the item under selection: an owned one is never charged for again, and a stale
+// equip button never equips an item not owned.
 TEST(Shop, StaleButtonsNeverBuyTwiceOrEquipWhatIsNotOwned) {
   Shop s(100, {{"Kilic6Acik", 1}});
   ASSERT_TRUE(s.tap("Items/Kalkan6"));  // not owned, pair 3: buy shows
   EXPECT_EQ(s.buttons(), "--B");
-  ASSERT_TRUE(s.tap("Items/Kilic1"));  // owned, pair 1: pair 3 hides
-  EXPECT_EQ(s.buttons(), "E--");
-  EXPECT_FALSE(s.tap("Pair3/SatinAl"));
+  ASSERT_TRUE(s.tap("Items/Kilic1"));  // owned, pair 1: pair 3 stays as it was
+  EXPECT_EQ(s.buttons(), "E-B");
+  ASSERT_TRUE(s.tap("Pair3/SatinAl"));
   EXPECT_EQ(s.gold(), 100);
+  EXPECT_FALSE(s.w.prefs().hasKey("Kalkan6Acik"));
 
   // Called directly with an owned item selected, the buy is refused and still saves.
   s.w.prefs().setInt("Marker", 1);

@@ -77,13 +77,13 @@ TEST(StageContent, TheMenusSettingsHoldInTheLevelAndAfterARestart) {
     w.comp<Slider>("Canvas/Settings/Sensitivity")->setValue(2.0f);
     tap(w, "Canvas/SettingsButton");
     tap(w, "Canvas/Settings/Languages/Spanish");
-    EXPECT_EQ(w.comp<Text>("Canvas/Shop/Items/Kilic2/Name")->text(), "Sword 2");  // the device's language until the change
+    EXPECT_EQ(w.comp<Text>("Canvas/Shop/Info/Heading")->text(), "50 arrows");  // the device's language until the change
     w.loadContentScene("Level2");
     check(w);
   }
   ProgressionWorld again(dir.path());
   again.loadContentScene("Menu");
-  EXPECT_EQ(again.comp<Text>("Canvas/Shop/Items/Kilic2/Name")->text(), "Espada 2");
+  EXPECT_EQ(again.comp<Text>("Canvas/Shop/Info/Heading")->text(), "50 flechas");
   EXPECT_EQ(again.comp<Dropdown>("Canvas/Settings/Quality")->value(), 1);
   again.loadContentScene("Level2");
   check(again);

@@ -121,6 +121,28 @@ TEST(TextPainter, JoinsArabicAndKeepsEveryRun) {
   EXPECT_GT(t.line("Seviye \u015e\u0130\u011f \u0423\u0440\u043e\u0432\u0435\u043d\u044c", 32).width, 0);
 }
 
+// Arrow labels keep their direction whatever was drawn before them: after Arabic, "<" and
+// ">" are drawn as they are drawn alone, not mirrored.
+TEST(TextPainter, ArrowsKeepTheirDirectionAfterRightToLeftText) {
+  auto draw = [](TextPainter& t, const std::string& text) {
+    Pixels p(60, 40);
+    p.clear({0, 0, 0, 1});
+    t.drawCentred(p, 0, 0, 60, 40, text, 24, {1, 1, 1, 1});
+    return std::vector<std::uint32_t>(p.data(), p.data() + 60 * 40);
+  };
+  for (const char* arrow : {"<", ">"}) {
+    SCOPED_TRACE(arrow);
+    TextPainter fresh, after;
+    ASSERT_TRUE(fresh.ready()) << fresh.problem();
+    const auto alone = draw(fresh, arrow);
+    Pixels scratch(300, 60);
+    for (int size : {12, 18, 24, 30})
+      after.drawCentred(scratch, 0, 0, 300, 60, "\u0641\u064a\u0644\u0643\u0648\u0631 \u0627\u0644\u062c\u0633\u0648\u0631",
+                        static_cast<float>(size), {1, 1, 1, 1});
+    EXPECT_EQ(draw(after, arrow), alone);
+  }
+}
+
 // A scenario's screenshot lands in the screenshot folder; a name with folder parts is
 // refused before the run.
 TEST(Screenshots, ScenarioStepWritesAPngAndRefusesPaths) {

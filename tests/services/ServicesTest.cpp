@@ -220,8 +220,9 @@ TEST(SystemInfoTest, LanguageCodesParseToTheEngineValues) {
   };
   const Case cases[] = {
       {"tr", SystemLanguage::Turkish},     {"en", SystemLanguage::English},   {"ar", SystemLanguage::Arabic},
-      {"ru", SystemLanguage::Russian},     {"es", SystemLanguage::Spanish},   {"ur", SystemLanguage::Other},
-      {"Turkish", SystemLanguage::Turkish}, {"ENGLISH", SystemLanguage::English}, {"urdu", SystemLanguage::Other},
+      {"ru", SystemLanguage::Russian},     {"es", SystemLanguage::Spanish},   {"ur", SystemLanguage::Unknown},
+      {"Turkish", SystemLanguage::Turkish}, {"ENGLISH", SystemLanguage::English}, {"urdu", SystemLanguage::Unknown},
+      {"ur-PK", SystemLanguage::Unknown},
       {"Unknown", SystemLanguage::Unknown}, {"de", SystemLanguage::German},   {"tr-TR", SystemLanguage::Turkish},
       {"en_US", SystemLanguage::English},  {"zh-Hant", SystemLanguage::ChineseTraditional},
       {"xx", std::nullopt},                {"", std::nullopt},                {"english!", std::nullopt},

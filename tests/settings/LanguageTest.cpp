@@ -69,7 +69,7 @@ TEST_F(Language, AFreshInstallStartsInTheDevicesLanguageUnknownInUrduAndTheRestI
       {SystemLanguage::Russian, "Rusca/RU", SystemLanguage::Russian, "Настройки"},
       {SystemLanguage::Spanish, "Spanish/SP", SystemLanguage::Spanish, "Ajustes"},
       {SystemLanguage::German, "English/EN", SystemLanguage::English, "Settings"},
-      {SystemLanguage::Other, "English/EN", SystemLanguage::English, "Settings"},  // an Urdu device
+      {SystemLanguage::Other, "English/EN", SystemLanguage::English, "Settings"},  // a language the list lacks
       {SystemLanguage::Unknown, "Urduca/UR", SystemLanguage::Unknown, "ترتیبات"},
   };
   for (const Case& c : cases) {

@@ -116,17 +116,78 @@ TEST(StringTables, AnUnknownTermShowsItselfAndIsReportedOnce) {
   EXPECT_EQ(l.currentLanguage(), SystemLanguage::English);
 }
 
-// The command line's device language: Arabic plays in Arabic, German in English.
+// One item, one name: in each language every item has one shown name ("Item/Kilic2"), the
+// items of a kind share one word and no two kinds share one, the shop card names the item
+// once, with that name, and the information panel the card fills uses the same name.
+TEST(StringTables, EveryItemHasOneWordInEachLanguage) {
+  std::vector<std::string> errors;
+  StringTables tables = StringTables::load(contentDir() / "localization", errors);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  TypeRegistry types;
+  registerAllTypes(types);
+  LoadReport report;
+  auto content = Content::open(contentDir(), types, report);
+  auto menu = content->loadScene("Menu", report);
+  ASSERT_TRUE(menu) << report.str();
+  const ObjectSpec* items = nullptr;
+  for (const ObjectSpec& o : menu->objects)
+    if (o.name == "Canvas")
+      for (const ObjectSpec& c : o.children)
+        if (c.name == "Shop")
+          for (const ObjectSpec& s : c.children)
+            if (s.name == "Items") items = &s;
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->children.size(), 24u);
+  // The per-language settings' suffixes, by table code.
+  const std::map<std::string, std::string> suffix = {{"tr", "Tr"}, {"en", "Eng"}, {"ru", "Rus"},
+                                                     {"es", "Esp"}, {"ar", "Arb"}, {"ur", "Urdu"}};
+  for (const StringTables::Table& t : tables.tables()) {
+    std::map<std::string, std::string> wordOfKind, kindOfWord;
+    for (const ObjectSpec& item : items->children) {
+      SCOPED_TRACE(t.code + ": " + item.name);
+      auto name = t.strings.find("Item/" + item.name);
+      ASSERT_NE(name, t.strings.end());
+      const std::string kind = item.name.substr(0, item.name.find_first_of("0123456789"));
+      if (kind != item.name) {
+        const std::string number = item.name.substr(kind.size());
+        ASSERT_TRUE(name->second.ends_with(" " + number)) << name->second;
+        const std::string word = name->second.substr(0, name->second.size() - number.size() - 1);
+        EXPECT_EQ(wordOfKind.emplace(kind, word).first->second, word) << "two words for " << kind;
+        EXPECT_EQ(kindOfWord.emplace(word, kind).first->second, kind) << "\"" << word << "\" names two kinds";
+      }
+      int texts = 0;
+      for (const ObjectSpec& ch : item.children)
+        for (const ComponentSpec& c : ch.components) {
+          if (c.type->name == "Text") ++texts;
+          if (c.type->name == "LocalizedText") {
+            auto caption = t.strings.find(c.data.value("term", ""));
+            ASSERT_NE(caption, t.strings.end());
+            EXPECT_TRUE(caption->second.starts_with(name->second)) << caption->second;
+          }
+        }
+      EXPECT_EQ(texts, 1) << "the card names the item once";
+      for (const ComponentSpec& c : item.components)
+        if (c.type->name == "WeaponsInfoGet") {
+          EXPECT_EQ(c.data.value("itemName" + suffix.at(t.code), ""), name->second);
+        }
+    }
+  }
+}
+
+// The command line's device language: Arabic plays in Arabic, German in English, Urdu in Urdu.
 TEST(DefaultSession, TheDeviceLanguagePicksTheMissionTextsAndMarkers) {
   struct Case {
     const char* code;
     const char* language;
     const char* firstMission;
+    const char* sword;  // the item's shown name in the timeline
   };
-  for (const Case c : {Case{"ar", "language Arabic; marker AR", "mission 1: استولى جنود العدو"},
-                       Case{"de", "language English; marker EN", "mission 1: Enemy soldiers have taken the hill"},
-                       Case{"ur", "language English; marker EN", "mission 1: Enemy soldiers"},
-                       Case{"unknown", "language Unknown; marker UR", "mission 1: دشمن کے سپاہیوں"}}) {
+  for (const Case c : {Case{"ar", "language Arabic; marker AR", "mission 1: استولى جنود العدو", "in hand سيف 1 (23)"},
+                       Case{"de", "language English; marker EN", "mission 1: Enemy soldiers have taken the hill",
+                            "in hand Sword 1 (23)"},
+                       Case{"ur", "language Unknown; marker UR", "mission 1: دشمن کے سپاہیوں", "in hand تلوار 1 (23)"},
+                       Case{"unknown", "language Unknown; marker UR", "mission 1: دشمن کے سپاہیوں",
+                            "in hand تلوار 1 (23)"}}) {
     SessionOptions o;
     o.language = c.code;
     o.quiet = true;
@@ -135,6 +196,7 @@ TEST(DefaultSession, TheDeviceLanguagePicksTheMissionTextsAndMarkers) {
     EXPECT_NE(out.str().find(c.language), std::string::npos) << c.code << "\n" << out.str();
     EXPECT_NE(out.str().find(c.firstMission), std::string::npos) << c.code << "\n" << out.str();
     EXPECT_NE(out.str().find("mission 10: "), std::string::npos) << c.code;
+    EXPECT_NE(out.str().find(c.sword), std::string::npos) << c.code << "\n" << out.str();
   }
   SessionOptions o;
   o.language = "xx";

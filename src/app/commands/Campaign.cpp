@@ -29,19 +29,21 @@ constexpr double kLevelSeconds = 900.0;
 bool completed(Engine& e, int level) { return isFlagSet(e.prefs(), levelKey(level + 1)); }
 bool unlocked(Engine& e, int level) { return level == 1 || isFlagSet(e.prefs(), levelKey(level)); }
 
-// The equipment the selection keys hand to the next level: sword, shield, bow, armour.
-std::string equipmentOf(Engine& e) {
+// The equipment the selection keys hand to the next level: sword, shield, bow, armour,
+// into the row by shown name and by key.
+void equipmentOf(Engine& e, CampaignRow& row) {
   using Kind = EnvanterSecim::Kind;
-  std::string out;
+  row.equipment.clear();
+  row.equipmentKeys.clear();
   for (Kind k : {Kind::Sword, Kind::Shield, Kind::Bow, Kind::Armour}) {
     // Nothing chosen yet: the first of the group, as the level hands it over.
     const auto group = EnvanterSecim::groupOf(k);
     std::string chosen = group.empty() ? "-" : group.front();
     for (const char* key : group)
       if (isFlagSet(e.prefs(), key)) chosen = key;
-    out += (out.empty() ? "" : " ") + chosen;
+    row.equipment += (row.equipment.empty() ? "" : ", ") + shownItemName(e, chosen);
+    row.equipmentKeys += (row.equipmentKeys.empty() ? "" : " ") + chosen;
   }
-  return out;
 }
 
 // What one try saw: the soldiers beaten and whether the hero fell.
@@ -124,12 +126,20 @@ int runCampaign(const SessionOptions& options, const CampaignOptions& c, std::os
   std::vector<CampaignRow> rows;
   int total = 0;
   for (int n = c.from; n <= c.to; ++n) total += completed(e, n) ? 0 : 1;
+  if (total == 0) {
+    out << "nothing left to play: " << levelKey(c.from) << (c.from == c.to ? " is" : " to " + levelKey(c.to) + " are")
+        << " completed in this save\n";
+    return s->finish(kExitOk, false);
+  }
   status = kExitOk;
   for (int n = c.from; n <= c.to && status == kExitOk; ++n) {
     if (completed(e, n)) continue;
     if (!unlocked(e, n)) {
-      err << "kalkan: campaign: " << levelKey(n) << " is locked in this save; complete " << levelKey(n - 1)
-          << " first (or start with --from " << n - 1 << ")\n";
+      // The first level the save can play: open and not yet completed.
+      int playable = 1;
+      while (playable < LoadScene::kLevels && (completed(e, playable) || !unlocked(e, playable))) ++playable;
+      err << "kalkan: campaign: " << levelKey(n) << " is locked in this save; the first level it can play is "
+          << levelKey(playable) << " (start with --from " << playable << ")\n";
       status = kExitFailed;
       break;
     }
@@ -140,7 +150,7 @@ int runCampaign(const SessionOptions& options, const CampaignOptions& c, std::os
       // Between levels: everything the gold buys, one piece after another.
       while (shopBeforeLevel(*s, watch)) {
       }
-      row.equipment = equipmentOf(e);
+      equipmentOf(e, row);
       ++row.tries;
       if (c.progressBar)
         drawBar(out, static_cast<int>(rows.size()), total, name + (row.tries > 1 ? " try " + std::to_string(row.tries) : ""));
@@ -252,10 +262,11 @@ bool writeCampaignReport(const std::filesystem::path& dir, const std::vector<Cam
   }
   {
     std::ofstream csv(dir / "campaign.csv", std::ios::trunc);
-    csv << "level,result,tries,gameSeconds,kills,deaths,gold,equipment\n";
+    csv << "level,result,tries,gameSeconds,kills,deaths,gold,equipment,equipmentKeys\n";
     for (const auto& r : rows)
       csv << levelKey(r.level) << "," << resultOf(r) << "," << r.tries << "," << fixed(r.gameSeconds, 1) << ","
-          << r.kills << "," << r.deaths << "," << r.gold << "," << csvField(r.equipment) << "\n";
+          << r.kills << "," << r.deaths << "," << r.gold << "," << csvField(r.equipment) << ","
+          << csvField(r.equipmentKeys) << "\n";
     if (!csv) {
       why = "cannot write " + (dir / "campaign.csv").string();
       return false;

@@ -25,7 +25,8 @@ struct CampaignRow {
   int kills = 0;           // soldiers beaten in the try that ended it
   int deaths = 0;          // tries the hero fell in
   int gold = 0;            // after the level
-  std::string equipment;   // carried into the last try: sword, shield, bow, armour
+  std::string equipment;   // carried into the last try: sword, shield, bow, armour, as shown ("Sword 2, ...")
+  std::string equipmentKeys;  // the same by their keys ("Kilic2 Kalkan1 Yay1 Armor1")
 };
 
 // `kalkan campaign`: from the save, plays every level from `from` to `to` not yet

@@ -13,10 +13,15 @@
 #include "app/window/Picture.h"
 #include "app/scenario/Recorder.h"
 #include "app/pilot/ShopPilot.h"
+#include "encounters/Companion.h"
+#include "encounters/Halk.h"
+#include "encounters/PathMovement.h"
 #include "flow/LoadScene.h"
 #include "flow/Progress.h"
 #include "flow/LoadingScreen.h"
+#include "settings/Dil.h"
 #include "platform/kit/ItemList.h"
+#include "platform/nav/NavObstacle.h"
 #include "platform/nav/NavSurface.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/load/SceneLoader.h"
@@ -138,6 +143,7 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     err << "kalkan: no scene named \"" << printable(scene) << "\" in the content (scenes.json)\n";
     return kExitUsage;
   }
+  if (scene != s->content().firstScene()) Dil::applyLanguageRule(s->engine());  // no menu before it to choose the language
   if (!s->engine().module<SceneLoader>().loadScene(scene)) return kExitUsage;
   if (!s->startRecording({{"scene", scene}}, "recording of kalkan play --scene " + scene))
     return s->finish(kExitUsage);
@@ -253,6 +259,61 @@ void bakeMeshes(const std::shared_ptr<Content>& content, const TypeRegistry& typ
   }
 }
 
+// The points the scene data sends agents to: a villager's target, a wanderer's
+// destinations, a path's waypoints and a companion's start. One off the navigation surface
+// is never reached: the agent stops at the nearest point of the surface, its arrival test
+// never holds, and it stands there for good.
+void checkAgentPoints(const std::shared_ptr<Content>& content, const TypeRegistry& types,
+                      std::vector<std::string>& problems) {
+  constexpr float kOffBy = 0.01f;  // metres across the ground
+  auto text = [](const Vec3& p) {
+    char b[96];
+    std::snprintf(b, sizeof b, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+    return std::string(b);
+  };
+  for (const auto& scene : content->sceneNames()) {
+    LoadReport ignored;
+    auto spec = content->loadScene(scene, ignored);
+    if (!spec || !usesType(spec->objects, "NavSurface")) continue;
+    EngineOptions o;
+    o.echoLog = false;
+    Engine engine(types, content, nullptr, o);
+    if (!engine.module<SceneLoader>().loadScene(scene)) continue;  // the scene's own problems are reported already
+    engine.step();
+    // Doors open and walls break: a point is judged on the surface with every way open.
+    for (NavObstacle* ob : engine.findAll<NavObstacle>(true)) ob->unblock();
+    engine.step();
+    std::shared_ptr<NavWorld> nav = NavWorld::of(engine);
+    if (!nav) continue;
+    auto check = [&](const Vec3& p, const std::string& object, const std::string& field,
+                     const std::string& point = "") {
+      Vec3 near;
+      const bool found = nav->nearestPoint(p, near);
+      const float off = found ? Vec3{near.x - p.x, 0.0f, near.z - p.z}.magnitude() : 0.0f;
+      if (found && off <= kOffBy) return;
+      std::string line = "scenes/" + scene + ".json, object " + object + ", field \"" + field + "\"" +
+                         (point.empty() ? "" : " (" + point + ")") + ": the point " +
+                         text(p) + " an agent is sent to lies off the navigation surface";
+      if (found) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f", off);
+        line += " (its nearest point " + text(near) + " is " + b + " m away)";
+      }
+      problems.push_back(line);
+    };
+    for (Halk* h : engine.findAll<Halk>(true)) check(h->Hedef, h->object().path(), "Hedef");
+    for (Halk2* h : engine.findAll<Halk2>(true))
+      if (SceneObject* set = h->destinationTransforms.get())
+        for (std::size_t i = 0; i < set->childCount(); ++i)
+          check(set->child(i)->position(), h->object().path(), "destinationTransforms", set->child(i)->path());
+    for (PathMovement* m : engine.findAll<PathMovement>(true))
+      for (std::size_t i = 0; i < m->pathTransforms.size(); ++i)
+        if (SceneObject* point = m->pathTransforms[i].pathTransform.get())
+          check(point->position(), m->object().path(), "pathTransforms[" + std::to_string(i) + "]", point->path());
+    for (Companion* c : engine.findAll<Companion>(true)) check(c->object().position(), c->object().path(), "position");
+  }
+}
+
 }  // namespace
 
 int runBake(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
@@ -307,7 +368,10 @@ int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostrea
   if (std::filesystem::exists(dir / "items.json")) ItemList::load(dir / "items.json", fileErrors);
   validateLocalization(dir, *content, report, fileErrors);
   // Pre-baked meshes must match what their scene bakes today.
-  if (report.ok()) bakeMeshes(content, types, false, fileErrors, out);
+  if (report.ok()) {
+    bakeMeshes(content, types, false, fileErrors, out);
+    checkAgentPoints(content, types, fileErrors);
+  }
   for (const auto& w : report.warnings) err << "warning: " << printable(w.str()) << "\n";
   if (!report.ok() || !fileErrors.empty()) {
     for (const auto& p : report.problems) err << printable(p.str()) << "\n";

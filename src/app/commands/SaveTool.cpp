@@ -1,5 +1,9 @@
 #include "app/commands/SaveTool.h"
 
+#include <cstdio>
+#include <vector>
+#include <cctype>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -33,14 +37,53 @@ const char* kindName(SavedKind k) {
 // Opens the folder for a tool, saying why not on `err` (the store's own line is in the log).
 std::unique_ptr<SaveStore> openForTool(const std::filesystem::path& dir, Log& log, double waitSeconds,
                                        std::ostream& err) {
+  // A held folder is said once, here; any other trouble in the store's own words as well.
+  const bool echo = log.echo();
+  log.setEcho(false);
+  const std::size_t before = log.lines().size();
   auto store = SaveStore::openFolder(dir, log, waitSeconds);
-  if (store->trouble() == SaveStore::Trouble::Locked)
+  log.setEcho(echo);
+  const bool locked = store->trouble() == SaveStore::Trouble::Locked;
+  if (echo && !locked)
+    for (std::size_t i = before; i < log.lines().size(); ++i) {
+      const Log::Line& l = log.lines()[i];
+      const char* prefix = l.level == LogLevel::Error ? "error: " : l.level == LogLevel::Warning ? "warning: " : "";
+      std::fprintf(stderr, "%s%s\n", prefix, printable(l.text).c_str());
+    }
+  if (locked)
     err << "error: the saved progress in " << printable(dir.string()) << " is in use by "
         << (store->lockHolder() ? "process " + std::to_string(store->lockHolder()) : std::string("another process"))
-        << "; pass --wait SECONDS to wait for it\n";
+        << "; stopping with status " << kStoreFailed << " (pass --wait SECONDS to wait for it)\n";
   else if (!store->persistent())
     err << "error: cannot open the saved progress in " << printable(dir.string()) << "\n";
   return store;
+}
+
+// The key the game reads that takes the fewest edits (a letter put in, left out, changed,
+// or two neighbours swapped) to reach from `key`; the first such in the catalogue.
+std::string nearestKey(std::string_view key) {
+  auto edits = [](std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+      for (std::size_t j = 1; j <= b.size(); ++j) {
+        const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+        d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same ? 0 : 1)});
+        if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    return d[a.size()][b.size()];
+  };
+  // Very long keys are typos of nothing in particular; a prefix is enough to compare.
+  const std::string_view probe = key.substr(0, 64);
+  std::string best;
+  std::size_t bestEdits = SIZE_MAX;
+  for (const std::string& k : savedKeys())
+    if (const std::size_t e = edits(probe, k); e < bestEdits) {
+      bestEdits = e;
+      best = k;
+    }
+  return best;
 }
 
 std::string formatFloat(float v) {
@@ -107,7 +150,7 @@ int saveShow(const std::filesystem::path& dir, std::ostream& out, Log& log, doub
 }
 
 int saveSet(const std::filesystem::path& dir, std::string_view key, std::string_view value, bool asFloat,
-            bool asProtected, std::ostream& out, std::ostream& err, Log& log, double waitSeconds) {
+            bool asProtected, std::ostream& out, std::ostream& err, Log& log, double waitSeconds, bool anyKey) {
   if (key.empty()) {
     err << "error: the key must not be empty\n";
     return kBadInput;
@@ -153,6 +196,11 @@ int saveSet(const std::filesystem::path& dir, std::string_view key, std::string_
     intValue = static_cast<std::int32_t>(wide);
   }
   // A value where the game never reads it would be written and silently ignored.
+  if (!anyKey && !savedKindOf(key)) {
+    err << "error: the game never reads " << printable(key) << "; the nearest key it reads is "
+        << nearestKey(key) << " (pass --any-key to write it all the same)\n";
+    return kBadInput;
+  }
   if (const auto kind = savedKindOf(key)) {
     const SavedKind given = asProtected ? SavedKind::Protected : asFloat ? SavedKind::PlainFloat : SavedKind::PlainInt;
     if (*kind != given) {

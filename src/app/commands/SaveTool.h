@@ -19,9 +19,12 @@ int saveShow(const std::filesystem::path& dir, std::ostream& out, Log& log, doub
 
 // Writes one value and saves. `value` must be a 32-bit integer, or a finite float when
 // `asFloat`; the protected store takes integers only. A key the game keeps elsewhere (a
-// protected counter written plain, a float written as an integer) is refused with a hint.
+// protected counter written plain, a float written as an integer) is refused with a hint,
+// and so is a key the game never reads (a typo), naming the nearest key it reads, unless
+// `anyKey` (--any-key).
 int saveSet(const std::filesystem::path& dir, std::string_view key, std::string_view value, bool asFloat,
-            bool asProtected, std::ostream& out, std::ostream& err, Log& log, double waitSeconds = 0);
+            bool asProtected, std::ostream& out, std::ostream& err, Log& log, double waitSeconds = 0,
+            bool anyKey = false);
 
 // Clears both stores. Refuses unless `yes` (the --yes flag) is given.
 int saveReset(const std::filesystem::path& dir, bool yes, std::ostream& out, std::ostream& err, Log& log,

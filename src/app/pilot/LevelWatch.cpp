@@ -161,6 +161,13 @@ void LevelWatch::resetScene() {
   story_.reset();
 }
 
+std::string shownItemName(Engine& e, std::string_view key) {
+  const Localization& l = Localization::of(e);
+  if (const StringTables::Table* t = l.tables().table(l.currentLanguage()))
+    if (auto it = t->strings.find("Item/" + std::string(key)); it != t->strings.end()) return it->second;
+  return std::string(key);
+}
+
 void LevelWatch::watchShop() {
   Engine& e = s_.engine();
   EnvanterSecim* shop = e.findFirst<EnvanterSecim>();
@@ -176,7 +183,7 @@ void LevelWatch::watchShop() {
       int now = prefs.getInt(item.ownedKey);
       int& seen = shopKeys_[item.ownedKey];
       if (!first && now == 1 && seen != 1)
-        s_.note(std::string("shop: bought ") + item.name + " for " + std::to_string(item.price) + " gold");
+        s_.note("shop: bought " + shownItemName(e, item.name) + " for " + std::to_string(item.price) + " gold");
       seen = now;
     }
     const std::vector<const char*> group = EnvanterSecim::groupOf(item.kind);
@@ -184,7 +191,7 @@ void LevelWatch::watchShop() {
     if (chosenKey) {
       int now = prefs.getInt(item.name);
       int& seen = shopKeys_[item.name];
-      if (!first && now == 1 && seen != 1) s_.note(std::string("shop: equipped ") + item.name);
+      if (!first && now == 1 && seen != 1) s_.note("shop: equipped " + shownItemName(e, item.name));
       seen = now;
     }
   }
@@ -210,7 +217,9 @@ void LevelWatch::watchEquipment() {
   std::string text = "carried into " + scene_ + ":";
   auto area = [&](int a, const char* what) {
     const ItemManager::Item* it = items->equipped(a);
-    text += std::string(" ") + what + " " + (it ? it->def.name + " (" + std::to_string(it->def.id) + ")" : "none");
+    const char* key = it ? Silah::keyOfId(it->def.id) : nullptr;
+    const std::string name = !it ? "" : key ? shownItemName(e, key) : it->def.name;
+    text += std::string(" ") + what + " " + (it ? name + " (" + std::to_string(it->def.id) + ")" : "none");
   };
   area(ItemManager::kWeaponArea, "in hand");
   text += ";";

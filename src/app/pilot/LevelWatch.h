@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/pilot/Autopilot.h"
@@ -8,7 +9,12 @@
 
 namespace kalkan {
 
+class Engine;
 class GameSession;
+
+// An item's shown name in the run's language ("Sword 2" for "Kilic2"), as the shop shows
+// it; the key itself when the string tables have none.
+std::string shownItemName(Engine& e, std::string_view key);
 
 // Notes in the timeline what happens in a level as it happens: captures, kills,
 // waves, the closing menus, analytics events, gold and unlocks. Reads the world after

@@ -37,7 +37,7 @@ bool shopBeforeLevel(GameSession& s, LevelWatch& watch) {
     if (!isEquipment(item.kind) || item.price <= 0 || item.price > gold || shop->owned(item.item)) continue;
     const SceneObject* itemButton = shop->object().findChild(std::string("Items/") + item.name);
     if (!itemButton) continue;
-    s.note(std::string("autopilot shops: ") + item.name + " for " + std::to_string(item.price) + " of " +
+    s.note("autopilot shops: " + shownItemName(s.engine(), item.name) + " for " + std::to_string(item.price) + " of " +
            std::to_string(gold) + " gold");
     if (!tapObject(s, watch, itemButton) || !tapObject(s, watch, shop->button(item.pair, false))) return false;
     if (!tapObject(s, watch, itemButton)) return false;

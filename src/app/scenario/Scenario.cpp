@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "settings/Dil.h"
 #include "platform/load/SceneLoader.h"
 #include "app/pilot/Autopilot.h"
 #include "app/scenario/Fingerprint.h"
@@ -968,8 +969,12 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
   Engine& e = session->engine();
   if (p.device.contains("screen")) e.module<Screen>().setSize(p.device["screen"][0].get<int>(), p.device["screen"][1].get<int>());
   applySave(*session, p.save);
-  if (p.inlineScene) e.module<SceneLoader>().loadSpec(p.inlineScene);
-  else e.module<SceneLoader>().loadScene(p.scene);
+  if (p.inlineScene) {
+    e.module<SceneLoader>().loadSpec(p.inlineScene);
+  } else {
+    if (p.scene != session->content().firstScene()) Dil::applyLanguageRule(e);  // no menu before it to choose the language
+    e.module<SceneLoader>().loadScene(p.scene);
+  }
 
   session->note("scenario " + p.name);
   Json sceneKeys = Json::object();

@@ -94,12 +94,42 @@ void Inspector::tree(SceneObject& o) {
   ImGui::TreePop();
 }
 
+std::string readableValue(const Json& v) {
+  if (v.is_number_float()) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.3f", v.get<double>());
+    std::string t = b;
+    while (t.size() > 1 && t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+    return t == "-0" ? "0" : t;
+  }
+  if (v.is_array()) {
+    std::string t = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) t += (i ? ", " : "") + readableValue(v[i]);
+    return t + "]";
+  }
+  if (v.is_object()) {
+    std::string t = "{";
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it, first = false)
+      t += (first ? "" : ", ") + Json(it.key()).dump() + ": " + readableValue(*it);
+    return t + "}";
+  }
+  return v.dump();
+}
+
+bool Inspector::covers(float x, float y) const { return x >= x0_ && x < x1_ && y >= y0_ && y < y1_; }
+
 void Inspector::component(Component& c) {
   ImGui::PushID(&c);
   bool enabled = c.enabled();
   if (ImGui::Checkbox("##enabled", &enabled)) c.setEnabled(enabled);
   ImGui::SameLine();
   if (ImGui::CollapsingHeader(c.typeInfo().name.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
+    // Room for the longest label beside its widget, so no label is cut.
+    float label = 0;
+    for (const FieldInfo* f : c.typeInfo().allFields()) label = std::max(label, ImGui::CalcTextSize(f->name.c_str()).x);
+    ImGui::PushItemWidth(-(label + ImGui::GetStyle().ItemInnerSpacing.x * 2));
     for (const FieldInfo* f : c.typeInfo().allFields()) {
       if (!f->get) continue;
       Json v = f->get(c);
@@ -107,8 +137,8 @@ void Inspector::component(Component& c) {
       std::string err;
       if (!f->writable) {
         ImGui::TextDisabled("%s", f->name.c_str());
-        ImGui::SameLine(180);
-        ImGui::TextUnformatted(v.dump().c_str());
+        ImGui::SameLine(label + ImGui::GetStyle().ItemSpacing.x * 2);
+        ImGui::TextUnformatted(readableValue(v).c_str());
       } else if (v.is_boolean()) {
         bool b = v.get<bool>();
         if (ImGui::Checkbox(f->name.c_str(), &b)) setField(c, f->name, b ? "true" : "false", err);
@@ -130,7 +160,7 @@ void Inspector::component(Component& c) {
       } else {
         // Anything else edits as its scene-file JSON, applied on Enter.
         char buf[512];
-        std::string text = v.dump();
+        std::string text = readableValue(v);
         std::snprintf(buf, sizeof buf, "%s", text.c_str());
         if (ImGui::InputText(f->name.c_str(), buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue))
           setField(c, f->name, buf, err);
@@ -138,6 +168,7 @@ void Inspector::component(Component& c) {
       if (!err.empty()) editError_ = f->name + ": " + err;
       ImGui::PopID();
     }
+    ImGui::PopItemWidth();
   }
   ImGui::PopID();
 }
@@ -176,7 +207,9 @@ void Inspector::details(SceneObject& o) {
   if (ImGui::Checkbox("active", &active)) o.setActive(active);
   Vec3 p = o.localPosition();
   float xyz[3] = {p.x, p.y, p.z};
-  if (ImGui::DragFloat3("local position", xyz, 0.05f)) o.setLocalPosition({xyz[0], xyz[1], xyz[2]});
+  ImGui::PushItemWidth(-(ImGui::CalcTextSize("local position").x + ImGui::GetStyle().ItemInnerSpacing.x * 2));
+  if (ImGui::DragFloat3("local position", xyz, 0.05f, 0, 0, "%.2f")) o.setLocalPosition({xyz[0], xyz[1], xyz[2]});
+  ImGui::PopItemWidth();
   if (ImGui::TreeNodeEx("Pending", ImGuiTreeNodeFlags_DefaultOpen)) {
     timers(o);
     ImGui::TreePop();
@@ -187,7 +220,12 @@ void Inspector::details(SceneObject& o) {
 void Inspector::draw(bool* open) {
   ImGui::SetNextWindowSize(ImVec2(560, 640), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
-  if (!ImGui::Begin("Inspector (F2)", open)) {
+  // Opaque, so the game's picture never shows through it; resizable from its corner.
+  ImGui::SetNextWindowBgAlpha(1.0f);
+  const bool shown = ImGui::Begin("Inspector (F2)", open);
+  const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  x0_ = at.x, y0_ = at.y, x1_ = at.x + size.x, y1_ = at.y + size.y;
+  if (!shown) {
     ImGui::End();
     return;
   }

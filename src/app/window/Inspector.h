@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/core/Ref.h"
+#include "platform/reflect/Types.h"
 
 namespace kalkan {
 
@@ -25,6 +26,8 @@ class Inspector {
   // Writes a field from its JSON form, as scene data would set it. False with the
   // reason in `err` (read-only runtime state, a value of the wrong kind).
   bool setField(Component& c, const std::string& field, const std::string& json, std::string& err);
+  // Whether the panel, as last drawn, covers the window point (pixels, origin top-left).
+  bool covers(float x, float y) const;
 
  private:
   void tree(SceneObject& o);
@@ -36,6 +39,11 @@ class Inspector {
   Engine& engine_;
   Ref<SceneObject> selected_;
   std::string editError_;
+  float x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;  // the panel's rectangle at the last draw
 };
+
+// A value as a designer reads it: numbers to three decimals at most, without trailing
+// zeros (6.9, not 6.899999618530273), in lists and records too.
+std::string readableValue(const Json& v);
 
 }  // namespace kalkan

@@ -17,6 +17,7 @@
 #include "app/pilot/LevelWatch.h"
 #include "app/window/Picture.h"
 #include "app/scenario/Recorder.h"
+#include "settings/Dil.h"
 #include "platform/input/Input.h"
 #include "platform/load/SceneLoader.h"
 #include "platform/services/Services.h"
@@ -252,8 +253,16 @@ void GameWindow::key(int sym, bool down, bool repeat) {
 
 void GameWindow::handle(const SDL_Event& e) {
   if (ImGui::GetCurrentContext()) ImGui_ImplSDL2_ProcessEvent(&e);
+  // A press on the inspector or the key list is theirs alone: it never reaches the game,
+  // nor its recording. ImGui learns where the pointer is only at its next frame, so the
+  // panels' own rectangles decide a press that comes before it.
   const bool overlay = inspectorOpen_ || helpOpen_ || !saveMessage_.empty();
   bool imguiMouse = overlay && ImGui::GetIO().WantCaptureMouse;
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+    if (inspectorOpen_ && inspector_ && inspector_->covers(x, y)) imguiMouse = true;
+    if (helpOpen_ && x >= help_[0] && x < help_[2] && y >= help_[1] && y < help_[3]) imguiMouse = true;
+  }
   bool imguiKeys = overlay && ImGui::GetIO().WantTextInput;
   Input& in = engine_.module<Input>();
   const float H = static_cast<float>(engine_.module<Screen>().height());
@@ -333,6 +342,8 @@ void GameWindow::draw() {
     if (helpOpen_) {
       ImGui::SetNextWindowPos(ImVec2(20, 20), ImGuiCond_FirstUseEver);
       ImGui::Begin("Keys (F1)", &helpOpen_, ImGuiWindowFlags_AlwaysAutoResize);
+      const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+      help_[0] = at.x, help_[1] = at.y, help_[2] = at.x + size.x, help_[3] = at.y + size.y;
       ImGui::TextUnformatted(helpText());
       ImGui::End();
     }
@@ -439,6 +450,7 @@ int runWindowSession(const SessionOptions& options, const std::string& scene, co
     err << "kalkan: no scene named \"" << name << "\" in the content (scenes.json)\n";
     return 2;
   }
+  if (name != s->content().firstScene()) Dil::applyLanguageRule(s->engine());  // no menu before it to choose the language
   if (!s->engine().module<SceneLoader>().loadScene(name)) return 2;
   if (!s->startRecording({{"scene", name}}, scene.empty() ? "recording of kalkan --window"
                                                           : "recording of kalkan play --scene " + scene + " --window"))

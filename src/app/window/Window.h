@@ -97,6 +97,7 @@ class GameWindow {
   std::unique_ptr<Inspector> inspector_;
   bool inspectorOpen_ = false;
   bool helpOpen_ = false;
+  float help_[4] = {};  // the key list's rectangle at its last draw (x0, y0, x1, y1)
   Pixels picture_;
   Pixels presented_;
   bool readBack_ = false;

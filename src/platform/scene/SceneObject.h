@@ -42,6 +42,8 @@ class SceneObject : public Trackable {
   void setActive(bool on);
   // Destroy requested (at the end of this frame); the object still works until then.
   bool destroyPending() const { return destroyPending_; }
+  // Whether its tree survives scene loads (Engine::keepAcrossLoads).
+  bool keptAcrossLoads() const { return persistent_; }
   std::uint64_t creationIndex() const { return creationIndex_; }
 
   // Transform. Local values are relative to the parent. Each object keeps its world

@@ -25,7 +25,7 @@ struct Code {
   SystemLanguage language;
 };
 
-// ISO 639-1 codes of the languages above; codes of other languages ("ur") give Other.
+// ISO 639-1 codes of the languages above; codes of other languages ("fa") give Other.
 constexpr Code kCodes[] = {
     {"af", SystemLanguage::Afrikaans}, {"ar", SystemLanguage::Arabic},     {"eu", SystemLanguage::Basque},
     {"be", SystemLanguage::Belarusian}, {"bg", SystemLanguage::Bulgarian}, {"ca", SystemLanguage::Catalan},
@@ -71,7 +71,9 @@ std::optional<SystemLanguage> parseSystemLanguage(std::string_view text) {
   if (t.empty()) return std::nullopt;
   for (std::size_t i = 0; i < kNames.size(); ++i)
     if (lower(kNames[i]) == t) return static_cast<SystemLanguage>(i);
-  if (t == "urdu") return SystemLanguage::Other;
+  // The engine has no value for Urdu: an Urdu device reports Unknown, which is where the
+  // game carries its Urdu texts.
+  if (t == "urdu") return SystemLanguage::Unknown;
   // A locale names its language first: "tr-TR", "en_US".
   std::string code = t.substr(0, t.find_first_of("-_"));
   if (code == "zh" && t.size() > 2) {
@@ -80,6 +82,7 @@ std::optional<SystemLanguage> parseSystemLanguage(std::string_view text) {
     if (t.find("hant") != std::string::npos || t.ends_with("tw") || t.ends_with("hk"))
       return SystemLanguage::ChineseTraditional;
   }
+  if (code == "ur") return SystemLanguage::Unknown;
   for (const Code& c : kCodes)
     if (c.code == code) return c.language;
   if (code.size() == 2) {

@@ -4,9 +4,9 @@
 
 namespace kalkan {
 
-// The engine's system-language values. Unknown is a device that names no language;
-// Other is one that names a language the list lacks (Urdu, Persian, Hindi, ...), so
-// Urdu has no value of its own.
+// The engine's system-language values. Unknown is a device that names no language, and
+// an Urdu one, since Urdu has no value of its own; Other is one that names a language the
+// list lacks (Persian, Hindi, ...).
 enum class SystemLanguage {
   Afrikaans = 0, Arabic = 1, Basque = 2, Belarusian = 3, Bulgarian = 4, Catalan = 5, Chinese = 6,
   Czech = 7, Danish = 8, Dutch = 9, English = 10, Estonian = 11, Faroese = 12, Finnish = 13,
@@ -20,8 +20,8 @@ enum class SystemLanguage {
 
 std::string_view languageName(SystemLanguage l);
 // A two-letter code ("tr", "en", "de"), a locale ("tr-TR", "en_US") or a value name
-// ("Turkish", "unknown"), case-insensitive. Any other two- or three-letter language code
-// ("ur", "fa"), and "Urdu", give Other. Empty for anything else, so the caller can
+// ("Turkish", "unknown"), case-insensitive. "ur", "ur-PK" and "Urdu" give Unknown; any other
+// two-letter language code ("fa") gives Other. Empty for anything else, so the caller can
 // report it.
 std::optional<SystemLanguage> parseSystemLanguage(std::string_view text);
 

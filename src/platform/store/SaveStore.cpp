@@ -526,7 +526,7 @@ bool SaveStore::lockFolder(const fs::path& dir, double waitSeconds) {
     trouble_ = Trouble::Locked;
     log_.error("The saved progress in " + dir.string() + " is in use by " +
                (lockHolder_ ? "process " + std::to_string(lockHolder_) : std::string("another process")) +
-               (waitSeconds > 0 ? " (still, after waiting)" : "") + ";" + kNotKept);
+               (waitSeconds > 0 ? " (still, after waiting)" : "") + ".");
     return false;
   }
   dirFd_ = fd;

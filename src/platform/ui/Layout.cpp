@@ -117,7 +117,13 @@ void layOutScreen(Engine& engine, const std::function<void(const LaidOut&)>& vis
   const Screen& s = engine.module<Screen>();
   PixelRect screen{0, 0, static_cast<float>(s.width()), static_cast<float>(s.height())};
   Walker w{visit, engine.types().find<ScreenRect>()};
-  for (SceneObject* root : engine.roots()) w.walk(*root, screen, Frame{}, 0, false);
+  // What is kept across loads (the loading overlay) covers every scene loaded under it,
+  // though the scene's objects were made after it.
+  const std::vector<SceneObject*> roots = engine.roots();
+  for (SceneObject* root : roots)
+    if (!root->keptAcrossLoads()) w.walk(*root, screen, Frame{}, 0, false);
+  for (SceneObject* root : roots)
+    if (root->keptAcrossLoads()) w.walk(*root, screen, Frame{}, 0, false);
 }
 
 PixelRect screenRectOf(Engine& engine, const SceneObject& object) {

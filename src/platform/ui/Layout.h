@@ -30,7 +30,8 @@ struct LaidOut {
 };
 
 // Visits every active object under a ScreenRect in drawing order: roots in creation
-// order, each object before its children, children in sibling order. Later is on top.
+// order, those kept across loads after the scene's own, each object before its children,
+// children in sibling order. Later is on top.
 // An object's scale shrinks or grows its rectangle, and its children's, about its pivot.
 void layOutScreen(Engine& engine, const std::function<void(const LaidOut&)>& visit);
 

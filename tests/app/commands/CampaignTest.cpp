@@ -100,7 +100,11 @@ TEST(Campaign, PlaysTheRangeOnAnEmptySaveTheSameWayForTheSameSeed) {
   EXPECT_NE(first.out.find("Level4 unlocked"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("level    result"), std::string::npos) << first.out;
   const std::string csv = slurp(c.reportDir / "campaign.csv");
-  EXPECT_EQ(csv.rfind("level,result,tries,gameSeconds,kills,deaths,gold,equipment\nLevel1,completed,1,", 0), 0u) << csv;
+  EXPECT_EQ(csv.rfind("level,result,tries,gameSeconds,kills,deaths,gold,equipment,equipmentKeys\nLevel1,completed,1,", 0),
+            0u) << csv;
+  // The items by the names the shop shows, in the run's language, and by key in a column of their own.
+  EXPECT_NE(csv.find(",\"Sword 1, Shield 1, Bow 1, Armour 1\",Kilic1 Kalkan1 Yay1 Armor1\n"), std::string::npos) << csv;
+  EXPECT_NE(first.out.find("  Sword 1, Shield 1, Bow 1, Armour 1\n"), std::string::npos) << first.out;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
   EXPECT_NE(slurp(c.reportDir / "campaign.svg").find("<polyline"), std::string::npos);
 
@@ -111,6 +115,7 @@ TEST(Campaign, PlaysTheRangeOnAnEmptySaveTheSameWayForTheSameSeed) {
   const Outcome done = campaign(a.path / "save", c, 5);
   EXPECT_EQ(done.status, 0) << done.err;
   EXPECT_EQ(done.out.find("Level1:"), std::string::npos) << done.out;
+  EXPECT_EQ(done.out, "nothing left to play: Level1 to Level3 are completed in this save\n");
 }
 
 TEST(Campaign, StopsWhenALevelFailsThreeTimesInARow) {
@@ -141,7 +146,8 @@ TEST(Campaign, RefusesALockedStartAndABackwardRange) {
   c.to = 6;
   Outcome r = campaign(d.path / "save", c);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Level5 is locked in this save"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Level5 is locked in this save; the first level it can play is Level1 (start with --from 1)"),
+            std::string::npos) << r.err;
   c.from = 6;
   c.to = 5;
   r = campaign(d.path / "save", c);

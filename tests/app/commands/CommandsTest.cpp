@@ -54,6 +54,36 @@ TEST(ContentValidate, NamesEveryFaultAndFails) {
   EXPECT_EQ(e.find("Fine.json"), std::string::npos) << e;
 }
 
+// A point an agent is sent to off the navigation surface is never reached: the agent stops
+// at the nearest point of the surface and its arrival test never holds.
+TEST(ContentValidate, NamesEveryPointAnAgentIsSentToOffTheSurface) {
+  TempDir d;
+  d.write("scenes.json", R"({"scenes": ["Yard"]})");
+  // The surface is 20 m square round the origin: x = 15 is off it, x = 5 on it.
+  d.write("scenes/Yard.json", R"({"objects": [
+    {"name": "Floor", "components": [{"type": "NavSurface", "areas": [{"size": [20, 20]}]}]},
+    {"name": "Far", "position": [15, 0, 0]}, {"name": "Near", "position": [5, 0, 0]},
+    {"name": "Market", "children": [{"name": "Well", "position": [5, 0, 5]}, {"name": "Stall", "position": [0, 0, 15]}]},
+    {"name": "Farmer", "components": [{"type": "NavAgent"}, {"type": "Halk", "Hedef": [-15, 0, 0]}]},
+    {"name": "Baker", "components": [{"type": "NavAgent"}, {"type": "Halk", "Hedef": [-5, 0, 0]}]},
+    {"name": "Wanderer", "components": [{"type": "NavAgent"}, {"type": "Halk2", "destinationTransforms": "Market"}]},
+    {"name": "Guide", "components": [{"type": "NavAgent"}]},
+    {"name": "Path", "components": [{"type": "PathMovement", "moveObject": "Guide",
+        "pathTransforms": [{"pathTransform": "Near"}, {"pathTransform": "Far"}]}]},
+    {"name": "Wolf", "position": [0, 0, -12], "components": [{"type": "NavAgent"}, {"type": "Wolf"}]}]})");
+  std::ostringstream out, err;
+  EXPECT_EQ(runValidate(d.path, out, err), 1);
+  const std::string e = err.str();
+  for (const char* off : {"scenes/Yard.json, object Farmer, field \"Hedef\": the point (-15.00, 0.00, 0.00)",
+                          "scenes/Yard.json, object Wanderer, field \"destinationTransforms\" (Market/Stall): the point",
+                          "scenes/Yard.json, object Path, field \"pathTransforms[1]\" (Far): the point (15.00",
+                          "scenes/Yard.json, object Wolf, field \"position\": the point (0.00, 0.00, -12.00)"})
+    EXPECT_NE(e.find(off), std::string::npos) << off << "\n" << e;
+  EXPECT_NE(e.find("lies off the navigation surface (its nearest point"), std::string::npos) << e;
+  for (const char* on : {"object Baker", "Market/Well", "pathTransforms[0]"}) EXPECT_EQ(e.find(on), std::string::npos) << on;
+  EXPECT_NE(e.find("4 problem(s)"), std::string::npos) << e;
+}
+
 TEST(ContentLoad, AStrayTopLevelKeyRefusesTheSceneAndATemplateMayNameItself) {
   TempDir d;
   d.write("scenes.json", R"({"scenes": ["Typo"]})");
@@ -206,10 +236,10 @@ TEST(DefaultSession, WithSixtyGoldBuysAndEquipsSwordTwoAndCarriesItIntoTheLevel)
   ASSERT_EQ(runDefaultSession(o, out, err), 0) << err.str();
   std::string t = out.str();
   ASSERT_NO_FATAL_FAILURE(expectInOrder(t, {
-      "gold 60, highest unlocked Level1", "autopilot shops: Kilic2 for 50 of 60 gold",
-      "tap Canvas/Shop/Items/Kilic2", "tap Canvas/Shop/Pair1/SatinAl", "shop: bought Kilic2 for 50 gold",
-      "gold 60 -> 10", "tap Canvas/Shop/Pair1/Secim", "shop: equipped Kilic2", "scene Level1",
-      "carried into Level1: in hand Steel Sword (24); shield Wooden Shield (29)", "autopilot mount",
+      "gold 60, highest unlocked Level1", "autopilot shops: Sword 2 for 50 of 60 gold",
+      "tap Canvas/Shop/Items/Kilic2", "tap Canvas/Shop/Pair1/SatinAl", "shop: bought Sword 2 for 50 gold",
+      "gold 60 -> 10", "tap Canvas/Shop/Pair1/Secim", "shop: equipped Sword 2", "scene Level1",
+      "carried into Level1: in hand Sword 2 (24); shield Shield 1 (29)", "autopilot mount",
       "autopilot dismount", "autopilot switch to the bow", "level menu opens", "gold 10 -> 11"}));
   Log log;
   log.setEcho(false);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/commands/Commands.h"
 #include "app/commands/SaveTool.h"
 #include "app/scenario/Scenario.h"
@@ -208,13 +210,17 @@ TEST(Commands, OneProcessAtATimeOwnsASave) {
   auto game = SaveStore::openFolder(dir.path(), log);
   ASSERT_TRUE(game->persistent());
   const std::string scenarioFile = quoted(fs::path(KALKAN_SOURCE_DIR) / "tests/scenarios/level1_autopilot.json");
+  // One line says who holds it and how the run ends; nothing suggests the run goes on.
   for (const std::string& cmd : {std::string("save set Level2 1"), std::string("save show"), std::string("play --scene Menu --for 1"),
                                  "run " + scenarioFile, std::string("--window"), std::string("play --scene Menu --window")}) {
     SCOPED_TRACE(cmd);
     auto r = kalkan(cmd + " --save-dir " + quoted(dir.path()));
     EXPECT_EQ(r.status, 3) << r.output;
-    EXPECT_NE(r.output.find("in use by process " + std::to_string(::getpid())), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("in use by process " + std::to_string(::getpid()) + "; stopping with status 3"),
+              std::string::npos) << r.output;
     EXPECT_NE(r.output.find("--wait"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("will not be kept"), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
   }
   // The owner keeps the folder whatever becomes of the note naming it.
   ASSERT_TRUE(fs::remove(dir / SaveStore::kLockFile));
@@ -396,7 +402,7 @@ TEST(SaveToolHardening, KeysTheGameKeepsElsewhereAreRefusedAndShownWithTheStoreI
   EXPECT_FALSE(fs::exists(dir / SaveStore::kDatabaseFile));
   ASSERT_EQ(saveSet(dir.path(), "CurrentMoney", "20", false, true, out, err, log), 0);
   const std::string longKey(200, 'K');
-  ASSERT_EQ(saveSet(dir.path(), longKey, "1", false, false, out, err, log), 0);
+  ASSERT_EQ(saveSet(dir.path(), longKey, "1", false, false, out, err, log, 0, /*anyKey=*/true), 0);
   ASSERT_EQ(test::sqliteCli(dir / SaveStore::kDatabaseFile, "INSERT INTO plain VALUES('CurrentMoney', 0, 999)"), 0);
   std::ostringstream shown;
   ASSERT_EQ(saveShow(dir.path(), shown, log), 0);

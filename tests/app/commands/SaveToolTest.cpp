@@ -18,7 +18,7 @@ class SaveTools : public ::testing::Test {
   int set(const std::string& key, const std::string& value, bool asFloat = false, bool asProtected = false) {
     out.str("");
     err.str("");
-    return saveSet(folder.path(), key, value, asFloat, asProtected, out, err, log);
+    return saveSet(folder.path(), key, value, asFloat, asProtected, out, err, log, 0, /*anyKey=*/true);
   }
   std::string show() {
     std::ostringstream shown;
@@ -29,6 +29,27 @@ class SaveTools : public ::testing::Test {
   Log log;
   std::ostringstream out, err;
 };
+
+// A key the game never reads would be written and silently ignored: it is refused, naming
+// the key the game reads that it most likely meant, unless --any-key.
+TEST_F(SaveTools, SetRefusesAKeyTheGameNeverReadsNamingTheNearestOne) {
+  struct Case {
+    const char* typo;
+    const char* nearest;
+  } cases[] = {{"Levle2", "Level2"}, {"level7", "Level7"}, {"CurentMoney", "CurrentMoney"},
+               {"Kilic9Acik", "Kilic1Acik"}, {"Urdu", "Urduca"}, {"volume", "Volume"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typo);
+    err.str("");
+    EXPECT_EQ(saveSet(folder.path(), c.typo, "1", false, false, out, err, log), 2);
+    EXPECT_NE(err.str().find(std::string("the game never reads ") + c.typo + "; the nearest key it reads is " +
+                             c.nearest + " (pass --any-key"),
+              std::string::npos) << err.str();
+  }
+  EXPECT_FALSE(fs::exists(folder / SaveStore::kDatabaseFile)) << "nothing is written";
+  EXPECT_EQ(saveSet(folder.path(), "Levle2", "1", false, false, out, err, log, 0, /*anyKey=*/true), 0);
+  EXPECT_NE(show().find("Levle2"), std::string::npos);
+}
 
 TEST_F(SaveTools, ShowListsEveryKeySortedWithStoreTypeAndValue) {
   EXPECT_NE(show().find("No saved progress"), std::string::npos);

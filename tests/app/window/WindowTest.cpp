@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/window/Inspector.h"
 #include "app/window/Picture.h"
 #include "app/window/Window.h"
 #include "platform/input/Input.h"
@@ -101,6 +102,45 @@ TEST_F(WindowTest, KeysReachTheGamesInput) {
   std::uint64_t f = session->engine().frame();
   frames(3);
   EXPECT_EQ(session->engine().frame(), f);  // paused: the game stands still
+}
+
+// A click on the inspector is the inspector's: the Level 1 button under it is not pressed,
+// and the game hears no touch, even for the first click after the panel opens.
+TEST_F(WindowTest, AClickOnTheInspectorNeverReachesTheGameUnderIt) {
+  openOn("Menu");
+  key(SDLK_F2, true);
+  key(SDLK_F2, false);
+  frames(3);
+  ASSERT_TRUE(window->inspectorOpen());
+  Engine& e = session->engine();
+  SceneObject* button = e.findAny("Canvas/Grid/Level1");
+  ASSERT_TRUE(button);
+  const Vec2 at = screenRectOf(e, *button).center();
+  int touches = 0;
+  clickAtScreen(at);
+  for (int i = 0; i < 120; ++i) {
+    frames(1);
+    touches += static_cast<int>(e.module<Input>().touchCount());
+  }
+  EXPECT_EQ(e.module<SceneLoader>().activeSceneName(), "Menu");
+  EXPECT_EQ(touches, 0);
+  // Closed, the same click presses the button.
+  key(SDLK_F2, true);
+  key(SDLK_F2, false);
+  frames(2);
+  clickAtScreen(at);
+  for (int i = 0; i < 600 && e.module<SceneLoader>().activeSceneName() != "Level1"; ++i) frames(1);
+  EXPECT_EQ(e.module<SceneLoader>().activeSceneName(), "Level1");
+}
+
+TEST(Inspector, ShowsNumbersAsADesignerReadsThem) {
+  struct Case {
+    Json value;
+    const char* shown;
+  } cases[] = {{Json(6.899999618530273), "6.9"}, {Json(2.0), "2"}, {Json(-0.0001), "0"}, {Json(7), "7"},
+               {Json::parse("[0.25, 1.3333333, 4]"), "[0.25, 1.333, 4]"},
+               {Json::parse(R"({"a": 0.10000000149})"), R"({"a": 0.1})"}, {Json("text"), "\"text\""}};
+  for (const Case& c : cases) EXPECT_EQ(readableValue(c.value), c.shown) << c.value.dump();
 }
 
 TEST_F(WindowTest, TheWindowShowsTheHeadlessPictureOfTheSameFrame) {
