@@ -214,7 +214,7 @@ void ScenePainter::drawUi(Engine& engine, Pixels& out) {
       } else if (auto* txt = dynamic_cast<Text*>(comp)) {
         Color col = txt->color();
         col.a = txt->visibleAlpha();
-        float size = std::min((y1 - y0) * 0.5f, H * 0.07f);
+        float size = textSize(y1 - y0, H);
         text_.drawCentred(out, x0, y0, x1, y1, txt->text(), size, col);
       }
     }

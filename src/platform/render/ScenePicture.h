@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,6 +59,11 @@ class ScenePainter {
   void draw(Engine& engine, Pixels& out);
   PictureStyle& style() { return style_; }
   TextPainter& text() { return text_; }
+  // The pixel size a label's text is drawn at in a box `boxHeight` high on a picture
+  // `pictureHeight` high, before it is made smaller to fit the box's width.
+  static float textSize(float boxHeight, float pictureHeight) {
+    return std::min(boxHeight * 0.5f, pictureHeight * 0.07f);
+  }
   // The world point at the picture's centre in the last frame drawn (x, z).
   Vec2 viewCentre() const { return centre_; }
 

@@ -294,24 +294,70 @@ const TextPainter::Line& TextPainter::line(const std::string& text, int size) {
   return cache_.emplace(std::move(key), render(text, size)).first->second;
 }
 
-int TextPainter::fittedSize(const std::string& text, float size, float room) {
-  int px = std::clamp(static_cast<int>(std::lround(size)), 6, 200);
-  if (room > 0) {
-    int w = line(text, px).width;
-    if (w > room) px = std::max(6, static_cast<int>(px * room / w));
+TextPainter::Fit TextPainter::fit(const std::string& text, float size, float width, float height) {
+  Fit f;
+  const int start = std::clamp(static_cast<int>(std::lround(size)), 6, 200);
+  const float room = width * kRoom;
+  // One line when it fits at the size asked; broken into lines only when that keeps the
+  // letters larger than one line shrunk to the width would.
+  const int single = line(text, start).width;
+  int onePx = start;
+  if (room > 0 && single > room) onePx = std::max(6, static_cast<int>(start * room / single));
+  f.px = onePx;
+  f.lines = {text};
+  f.width = line(text, onePx).width;
+  if (onePx == start || text.find(' ') == std::string::npos || room <= 0) return f;
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t j = text.find(' ', i);
+    if (j == std::string::npos) j = text.size();
+    if (j > i) words.push_back(text.substr(i, j - i));
+    i = j + 1;
   }
-  return px;
+  for (int px = start; px > onePx; --px) {
+    std::vector<std::string> lines;
+    std::string cur;
+    int widest = 0;
+    bool fits = true;
+    for (const auto& w : words) {
+      std::string next = cur.empty() ? w : cur + " " + w;
+      if (line(next, px).width <= room || cur.empty()) {
+        cur = next;
+        continue;
+      }
+      lines.push_back(cur);
+      cur = w;
+    }
+    lines.push_back(cur);
+    for (const auto& l : lines) {
+      int w = line(l, px).width;
+      widest = std::max(widest, w);
+      fits = fits && w <= room;
+    }
+    if (fits && lines.size() > 1 && static_cast<float>(lineStep(px) * (static_cast<int>(lines.size()) - 1) + px) <= height) {
+      f.px = px;
+      f.lines = std::move(lines);
+      f.width = widest;
+      return f;
+    }
+  }
+  return f;
 }
 
 void TextPainter::drawCentred(Pixels& out, float x0, float y0, float x1, float y1, const std::string& text,
                               float size, const Color& color) {
   if (!ready_ || text.empty() || !(size >= 1) || color.a <= 0) return;
-  const int px = fittedSize(text, size, (x1 - x0) * 0.94f);
-  const Line& l = line(text, px);
-  if (l.width == 0) return;
-  int x = static_cast<int>(std::lround((x0 + x1 - l.width) * 0.5f));
-  int y = static_cast<int>(std::lround((y0 + y1 - l.height) * 0.5f));
-  out.blendMask(x, y, l.width, l.height, l.coverage.data(), color);
+  const Fit f = fit(text, size, x1 - x0, y1 - y0);
+  const int n = static_cast<int>(f.lines.size());
+  const float top = (y0 + y1) * 0.5f - static_cast<float>(lineStep(f.px) * (n - 1)) * 0.5f;
+  for (int i = 0; i < n; ++i) {
+    const Line& l = line(f.lines[static_cast<std::size_t>(i)], f.px);
+    if (l.width == 0) continue;
+    const float cy = top + static_cast<float>(i * lineStep(f.px));
+    int x = static_cast<int>(std::lround((x0 + x1 - l.width) * 0.5f));
+    int y = static_cast<int>(std::lround(cy - l.height * 0.5f));
+    out.blendMask(x, y, l.width, l.height, l.coverage.data(), color);
+  }
 }
 
 }  // namespace kalkan

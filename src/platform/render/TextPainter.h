@@ -36,12 +36,22 @@ class TextPainter {
   const std::string& problem() const { return problem_; }
   const std::vector<std::filesystem::path>& fonts() const { return paths_; }
 
-  // One line centred in the box (top-left x0, y0 to x1, y1, picture pixels), at `size`
-  // pixels, made smaller when it would not fit the box's width.
+  // The share of a box's width a centred line may fill.
+  static constexpr float kRoom = 0.94f;
+  // The text centred in the box (top-left x0, y0 to x1, y1, picture pixels), at `size`
+  // pixels: on one line when it fits the box's width, else broken at spaces into lines
+  // that fit, made smaller as far as needed for them to fit the box.
   void drawCentred(Pixels& out, float x0, float y0, float x1, float y1, const std::string& text, float size,
                    const Color& color);
-  // The whole pixel size drawCentred uses for the text in a box `room` pixels wide.
-  int fittedSize(const std::string& text, float size, float room);
+  struct Fit {
+    int px = 0;
+    std::vector<std::string> lines;
+    int width = 0;  // of the widest line
+  };
+  // How drawCentred lays the text out in a box `width` by `height` pixels.
+  Fit fit(const std::string& text, float size, float width, float height);
+  // The pixel distance between two lines of text `px` high.
+  static int lineStep(int px) { return px + (px + 3) / 4; }
 
   struct Line {
     int width = 0, height = 0;

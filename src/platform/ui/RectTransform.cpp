@@ -23,6 +23,29 @@ void RectTransform::settle() const {
   if (doMax) self->setOffsetMax(pendingMax_);
 }
 
+bool RectTransform::portraitNow() const {
+  if (!hasPortrait_) return false;
+  const Screen& s = engine().screen();
+  return s.height() > s.width();
+}
+
+Vec2 RectTransform::anchorMin() const {
+  settle();
+  return portraitNow() ? portraitMin_ : anchorMin_;
+}
+
+Vec2 RectTransform::anchorMax() const {
+  settle();
+  return portraitNow() ? portraitMax_ : anchorMax_;
+}
+
+void RectTransform::setPortraitAnchors(Vec2 min, Vec2 max) {
+  if (!finite(min) || !finite(max)) return;
+  portraitMin_ = min;
+  portraitMax_ = max;
+  hasPortrait_ = true;
+}
+
 Vec2 RectTransform::offsetMin() const {
   settle();
   return anchoredPosition_ - mul(sizeDelta_, pivot_);
@@ -35,11 +58,11 @@ Vec2 RectTransform::offsetMax() const {
 
 void RectTransform::setAnchorMin(Vec2 v) {
   settle();
-  if (finite(v)) anchorMin_ = v;
+  if (finite(v)) (portraitNow() ? portraitMin_ : anchorMin_) = v;
 }
 void RectTransform::setAnchorMax(Vec2 v) {
   settle();
-  if (finite(v)) anchorMax_ = v;
+  if (finite(v)) (portraitNow() ? portraitMax_ : anchorMax_) = v;
 }
 void RectTransform::setAnchoredPosition(Vec2 v) {
   settle();
@@ -85,14 +108,14 @@ Vec2 RectTransform::parentSize() const {
 
 Vec2 RectTransform::size() const {
   settle();
-  Vec2 s = mul(parentSize(), anchorMax_ - anchorMin_) + sizeDelta_;
+  Vec2 s = mul(parentSize(), anchorMax() - anchorMin()) + sizeDelta_;
   return {std::max(0.0f, finiteOr(s.x)), std::max(0.0f, finiteOr(s.y))};
 }
 
 void RectTransform::setSize(Vec2 s) {
   settle();
   if (!finite(s)) return;
-  sizeDelta_ = s - mul(parentSize(), anchorMax_ - anchorMin_);
+  sizeDelta_ = s - mul(parentSize(), anchorMax() - anchorMin());
 }
 
 void RectTransform::describe(Describer<RectTransform>& d) {
@@ -122,6 +145,24 @@ void RectTransform::describeEdges(TypeInfo& info) {
   };
   edge("offsetMin", &RectTransform::pendingMin_, &RectTransform::hasPendingMin_, true);
   edge("offsetMax", &RectTransform::pendingMax_, &RectTransform::hasPendingMax_, false);
+  auto upright = [&info](const char* name, Vec2 RectTransform::*field) {
+    FieldInfo f;
+    f.name = name;
+    f.kind = FieldTraits<Vec2>::kind;
+    f.read = [field](Component* c, const Json& v, FieldReader& r, std::string& err) {
+      auto* rt = static_cast<RectTransform*>(c);
+      if (!FieldTraits<Vec2>::read(v, rt ? &(rt->*field) : nullptr, r, err)) return false;
+      if (rt) rt->hasPortrait_ = true;
+      return true;
+    };
+    f.get = [field](const Component& c) {
+      const auto& rt = static_cast<const RectTransform&>(c);
+      return rt.hasPortrait_ ? FieldTraits<Vec2>::write(rt.*field) : Json();
+    };
+    info.fields.push_back(std::move(f));
+  };
+  upright("portraitAnchorMin", &RectTransform::portraitMin_);
+  upright("portraitAnchorMax", &RectTransform::portraitMax_);
 }
 
 }  // namespace kalkan
