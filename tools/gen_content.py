@@ -72,7 +72,7 @@ def menu():
                         {"type": "CanManager", "canText": "Counters/Heal#Text", "canText2": SHOP + "/Heal#Text"},
                         {"type": "ArrowManager", "ArrowText": "Counters/Arrows#Text",
                          "ArrowText2": SHOP + "/Arrows#Text"}],
-           [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0")]),
+           counter_labels()),
         {"name": "Canvas", "components": [{"type": "RectTransform"}], "children": [
             {"name": "Grid", "components": [{"type": "RectTransform"}], "children": grid},
             button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament",
@@ -392,7 +392,13 @@ def spawn_points(points):
 def capture_bar():
     """The capture bar, hidden until the hero steps in; child 0 is the captured marker."""
     return ui("CaptureBar", [{"type": "Slider", "minValue": 0, "maxValue": 100}],
-              [label("Captured", "Captured!", active=False, term="HUD/Captured")], active=False)
+              [banner(label("Captured", "Captured!", active=False, term="HUD/Captured"))], active=False)
+
+
+def banner(obj):
+    """A title on a ribbon: what just happened (captured, won, lost)."""
+    obj["components"].insert(1, {"type": "Image", "sprite": "Banner"})
+    return obj
 
 
 def zone(position, size, capture):
@@ -420,8 +426,20 @@ def counters(riding=True):
         {"type": "RectTransform"}, {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": [{"call": "HUD#CanManager.CanFulle"}]}],
         "children": [label("Text", "Drink", term="HUD/Drink")]}
-    return [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0"),
-            *weapon_controls(riding), drink, enemy_bar()]
+    return [*counter_labels(), *weapon_controls(riding), drink, enemy_bar()]
+
+
+ICONS = {"Gold": "IconGold", "Heal": "IconDraught", "Arrows": "IconArrows"}
+
+
+def counter_labels():
+    """The gold, draught and arrow counters, each with its icon."""
+    out = []
+    for name, icon in ICONS.items():
+        lab = label(name, "0")
+        lab["children"] = [ui("Icon", [{"type": "Image", "sprite": icon}])]
+        out.append(lab)
+    return out
 
 
 def joystick():
@@ -441,7 +459,7 @@ def enemy_bar():
 
 def over_menu():
     return ui("OverMenu", children=[
-        label("Title", "Game over", term="HUD/GameOver"),
+        banner(label("Title", "Game over", term="HUD/GameOver")),
         menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
         menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False)
 
@@ -545,13 +563,13 @@ def capture_level(row):
     notices = [label("CartArrived", "The cart reached the market", active=False, term="Road/CartArrived")] \
         if "cart" in scripted else []
     hud = ui("HUD", referee(True, 5), [
-        ui("HealthBar", [{"type": "Image"}]),
+        ui("HealthBar", [{"type": "Image", "sprite": "HealthBar"}]),
         ui("ExpBar", [{"type": "Image"}]),
         *counters(row["horse"] == "yes"),
         capture_bar(),
         *notices,
         ui("LevelMenu", children=[
-            label("Title", "Level complete", term="HUD/LevelComplete"),
+            banner(label("Title", "Level complete", term="HUD/LevelComplete")),
             menu_button("NextLevel", "Next level", next_scene, term="HUD/NextLevel"),
             menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
             menu_button("Menu", "Menu", "Menu", term="Common/Menu"),
@@ -734,15 +752,16 @@ def tournament():
     points = [("North", [0, 0, 40]), ("East", [20, 0, 20]), ("West", [-20, 0, 20]), ("South", [0, 0, 0])]
     # No level to complete here: the referee only keeps the health bar and game over.
     hud = ui("HUD", referee(False, 0), [
-        ui("HealthBar", [{"type": "Image"}]),
+        ui("HealthBar", [{"type": "Image", "sprite": "HealthBar"}]),
         ui("ExpBar", [{"type": "Image"}], active=False),
         *counters(),
-        label("Kills", "0"),
-        label("Time", "0"),
+        label("Kills", "0"), label("KillsCaption", "Kills", term="HUD/Kills"),
+        label("Time", "0"), label("TimeCaption", "Time", term="HUD/Time"),
+        label("Wave", "1"), label("WaveCaption", "Wave", term="HUD/Wave"),
         capture_bar(),
         label("WaveInfo", "A new wave!", active=False, term="HUD/NewWave"),
         ui("ResultPanel", children=[
-            label("Title", "Tournament over", term="HUD/TournamentOver"),
+            banner(label("Title", "Tournament over", term="HUD/TournamentOver")),
             label("Kills", "0"),
             label("Time", "0"),
             menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False),
@@ -769,7 +788,7 @@ def tournament():
             "spawnPoints": [f"Spawn/{n}" for n, _ in points],
             "waveInfo": "HUD/WaveInfo",
             "killCountText": "HUD/Kills", "killCountText2": "HUD/ResultPanel/Kills",
-            "timeCountText": "HUD/Time", "timeCountText2": "HUD/ResultPanel/Time",
+            "timeCountText": "HUD/Time", "timeCountText2": "HUD/ResultPanel/Time", "waveCountText": "HUD/Wave#Text",
             "CompletedEvent": [{"call": "HUD/ResultPanel.SetActive", "arg": True}]})]}
 
 
@@ -1099,7 +1118,7 @@ def road_level(row):
         *widgets, clicking(button("Close", "Close", "HUD/SettingsPanel.SetActive", False, term="Common/Close"))],
         active=False)
     hud = ui("HUD", referee(True, 1), [
-        ui("HealthBar", [{"type": "Image"}]),
+        ui("HealthBar", [{"type": "Image", "sprite": "HealthBar"}]),
         ui("ExpBar", [{"type": "Image"}]),
         *counters(row["horse"] == "yes"),
         label("MoveHint", "Move the stick to follow your guide", term="Road/MoveHint"),
@@ -1110,7 +1129,7 @@ def road_level(row):
         clicking(button("SettingsButton", "Settings", "HUD/SettingsPanel.SetActive", True, term="Menu/Settings")),
         panel,
         ui("LevelMenu", children=[
-            label("Title", "Level complete", term="HUD/LevelComplete"),
+            banner(label("Title", "Level complete", term="HUD/LevelComplete")),
             menu_button("NextLevel", "Next level", f"Level{n + 1}" if n < LEVELS else "Menu", term="HUD/NextLevel"),
             menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
             menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False),
@@ -1347,18 +1366,26 @@ def settings_layout(panel, language=True):
     return t, p
 
 
+def icon_layout(parent):
+    """The counters' icons, at the left end of each counter."""
+    return {f"{parent}/{name}/Icon": ((0.0, 0.12), (0.32, 0.88)) for name in ICONS}
+
+
 def hud_layout():
-    t = {"HUD": STRETCH,
+    t = {"HUD": STRETCH, **icon_layout("HUD"),
          "HUD/HealthBar": ((0.02, 0.945), (0.3, 0.975), (0, 0.5)),
          "HUD/ExpBar": ((0.02, 0.915), (0.3, 0.935), (0, 0.5)),
          "HUD/Gold": ((0.32, 0.91), (0.4, 0.985)), "HUD/Heal": ((0.41, 0.91), (0.49, 0.985)),
          "HUD/Arrows": ((0.5, 0.91), (0.58, 0.985)),
-         "HUD/Kills": ((0.6, 0.91), (0.67, 0.985)), "HUD/Time": ((0.68, 0.91), (0.75, 0.985)),
+         "HUD/Kills": ((0.584, 0.905), (0.65, 0.95)), "HUD/Time": ((0.655, 0.905), (0.705, 0.95)),
+         "HUD/Wave": ((0.71, 0.905), (0.765, 0.95)),
+         "HUD/KillsCaption": ((0.584, 0.95), (0.65, 0.985)), "HUD/TimeCaption": ((0.655, 0.95), (0.705, 0.985)),
+         "HUD/WaveCaption": ((0.71, 0.95), (0.765, 0.985)),
          "HUD/MissionButton": ((0.62, 0.91), (0.75, 0.985)),
          "HUD/MissionPanel": ((0.02, 0.8), (0.34, 0.9)), "HUD/MissionPanel/Text": STRETCH,
          "HUD/EnemyBar": ((0.35, 0.86), (0.65, 0.885)), "HUD/EnemyBar/Panel": STRETCH,
          "HUD/EnemyBar/Panel/Fill": ((0.01, 0.15), (0.99, 0.85), (0, 0.5)),
-         "HUD/CaptureBar": ((0.3, 0.8), (0.7, 0.84)), "HUD/CaptureBar/Captured": ((0, 1.1), (1, 2.4)),
+         "HUD/CaptureBar": ((0.37, 0.8), (0.73, 0.84)), "HUD/CaptureBar/Captured": ((0, 1.1), (1, 2.4)),
          "HUD/WaveInfo": ((0.3, 0.72), (0.7, 0.78)),
          "HUD/Drink": ((0.66, 0.04), (0.76, 0.14)), "HUD/Drink/Text": STRETCH,
          "HUD/Switch": ((0.66, 0.16), (0.76, 0.26)),
@@ -1399,7 +1426,10 @@ def hud_portrait():
          "HUD/ExpBar": ((0.03, 0.945), (0.48, 0.955), (0, 0.5)),
          "HUD/Gold": ((0.02, 0.9), (0.2, 0.935)), "HUD/Heal": ((0.22, 0.9), (0.4, 0.935)),
          "HUD/Arrows": ((0.42, 0.9), (0.6, 0.935)),
-         "HUD/Kills": ((0.62, 0.9), (0.8, 0.935)), "HUD/Time": ((0.81, 0.9), (0.98, 0.935)),
+         "HUD/Kills": ((0.02, 0.84), (0.32, 0.87)), "HUD/Time": ((0.35, 0.84), (0.65, 0.87)),
+         "HUD/Wave": ((0.68, 0.84), (0.98, 0.87)),
+         "HUD/KillsCaption": ((0.02, 0.87), (0.32, 0.895)), "HUD/TimeCaption": ((0.35, 0.87), (0.65, 0.895)),
+         "HUD/WaveCaption": ((0.68, 0.87), (0.98, 0.895)),
          "HUD/MissionButton": ((0.62, 0.895), (0.98, 0.935)),
          "HUD/MissionPanel": ((0.02, 0.8), (0.98, 0.89)),
          "HUD/EnemyBar": ((0.2, 0.785), (0.8, 0.8)),
@@ -1496,7 +1526,7 @@ def menu_layout():
          "Canvas/Shop/Arrows": ((0.7, 0.93), (1, 1)),
          "Counters": ((0, 0.9), (0.5, 0.99)),
          "Counters/Gold": ((0.04, 0), (0.28, 1)), "Counters/Heal": ((0.3, 0), (0.54, 1)),
-         "Counters/Arrows": ((0.56, 0), (0.8, 1)),
+         "Counters/Arrows": ((0.56, 0), (0.8, 1)), **icon_layout("Counters"),
          }
     t.update(grid_cells("Canvas/Grid", [f"Level{n}" for n in range(1, LEVELS + 1)], 8, 8))
     t.update(grid_cells("Canvas/Shop/Items", [item[0] for item in SHOP_ITEMS], 3, 8, gap=0.004))

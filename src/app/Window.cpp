@@ -18,6 +18,7 @@
 #include "app/Recorder.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Localization.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
@@ -337,6 +338,7 @@ void GameWindow::gameStep() {
 }
 
 void GameWindow::draw() {
+  painter_->setBanner(paused_ ? Localization::of(engine_).text("HUD/Paused") : std::string());
   painter_->draw(engine_, picture_);
   SDL_UpdateTexture(texture_, nullptr, picture_.data(), picture_.width() * 4);
   SDL_RenderClear(renderer_);
