@@ -19,6 +19,7 @@
 #include "platform/kit/MeleeSoldierAI.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/nav/NavObstacle.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Screen.h"
@@ -38,6 +39,8 @@ struct SoldierLook {
 };
 const Color kIron{0.55f, 0.57f, 0.62f, 1}, kGold{0.95f, 0.75f, 0.2f, 1};
 const SoldierLook kSoldiers[] = {
+    {"Soldier", {0.85f, 0.15f, 0.12f, 1}, std::nullopt, false},
+    {"TournamentSoldier1", {0.85f, 0.15f, 0.12f, 1}, std::nullopt, false},
     {"HeavySoldier", {0.55f, 0.08f, 0.08f, 1}, kIron, false}, {"Raider", {0.85f, 0.4f, 0.12f, 1}, std::nullopt, false},
     {"Spearman", {0.75f, 0.12f, 0.3f, 1}, std::nullopt, true},  {"Veteran", {0.6f, 0.12f, 0.45f, 1}, kIron, false},
     {"Knight", {0.35f, 0.1f, 0.12f, 1}, kIron, false},          {"Champion", {0.25f, 0.05f, 0.1f, 1}, kGold, false},
@@ -49,7 +52,7 @@ bool is(const Component& c) {
   return typeid(c) == typeid(T);
 }
 
-std::optional<Figure> figureOf(const SceneObject& o) {
+std::optional<Figure> kindOf(const SceneObject& o) {
   for (const auto& up : o.components()) {
     const Component& c = *up;
     Figure f;
@@ -83,12 +86,15 @@ std::optional<Figure> figureOf(const SceneObject& o) {
       f.hitAmount = s.lastLoss();
       f.hitAt = s.lostAt();
       f.fellAt = s.fellAt();
+      // The look of the template the soldier was copied from (its name), else a plain one.
+      f.color = kSoldiers[0].body;
       for (const auto& look : kSoldiers)
-        if (o.name().rfind(look.name, 0) == 0) {
+        if (o.name() == look.name) {
           f.color = look.body;
           f.helmet = look.helmet;
           f.spear = look.spear;
           f.sword = !look.spear;
+          break;
         }
       return f;
     }
@@ -171,6 +177,18 @@ std::optional<Figure> figureOf(const SceneObject& o) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<Figure> figureOf(const SceneObject& o) {
+  std::optional<Figure> f = kindOf(o);
+  // People are as wide as their capsules.
+  if (f)
+    for (const auto& up : o.components())
+      if (typeid(*up) == typeid(CapsuleCollider)) {
+        f->radius = std::max(f->radius, std::max(0.2f, static_cast<const CapsuleCollider&>(*up).radius * 1.1f));
+        break;
+      }
+  return f;
 }
 
 }  // namespace

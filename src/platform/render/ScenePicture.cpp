@@ -168,9 +168,9 @@ void ScenePainter::drawWorld(Engine& engine, Pixels& out) {
       float len = std::sqrt(f.x * f.x + f.z * f.z);
       Vec2 face = len > 1e-4f ? Vec2{f.x / len, -f.z / len} : Vec2{0, -1};
       float r = fig->radius;
-      if (auto* cap = o->getComponent<CapsuleCollider>()) r = std::max(0.2f, cap->radius * 1.1f);
-      if (fig->kind == Figure::Kind::Horse || fig->kind == Figure::Kind::Wolf || fig->kind == Figure::Kind::Deer)
-        r = std::max(r, fig->radius);
+      // Marks from the health hook alone take their capsule's width.
+      if (!hooks_.figure)
+        if (auto* cap = o->getComponent<CapsuleCollider>()) r = std::max(0.2f, cap->radius * 1.1f);
       const bool beast = fig->kind != Figure::Kind::Arrow && fig->kind != Figure::Kind::Bolt &&
                          fig->kind != Figure::Kind::Catapult && fig->kind != Figure::Kind::Torch;
       Thing t{*fig, {toPx(p.x, p.z), face, std::max(3.0f, r * k * (beast ? style_.figureScale : 1.0f))}};
