@@ -7,8 +7,8 @@ endif()
 if(NOT TARGET PkgConfig::SODIUM)
   pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 endif()
-# The scene picture: SDL2_ttf (HarfBuzz shaping) and FriBidi for its texts, libpng for its files.
-foreach(dep SDL2:sdl2 SDL2_TTF:SDL2_ttf PNG:libpng FRIBIDI:fribidi)
+# The scene picture: SDL2_ttf (HarfBuzz shaping), FriBidi and fontconfig for its texts, libpng for its files.
+foreach(dep SDL2:sdl2 SDL2_TTF:SDL2_ttf PNG:libpng FRIBIDI:fribidi FONTCONFIG:fontconfig)
   string(REPLACE ":" ";" pair ${dep})
   list(GET pair 0 var)
   list(GET pair 1 module)

@@ -7,7 +7,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 pkgs=(g++ cmake ninja-build pkg-config nlohmann-json3-dev libsqlite3-dev sqlite3 libsodium-dev libcli11-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev
       # the scene picture, its fonts and PNG files; the window and its inspector; its tests' display
-      libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libfribidi-dev libpng-dev fonts-dejavu-core libimgui-dev
+      libsdl2-dev libsdl2-ttf-dev libharfbuzz-dev libfribidi-dev libfontconfig-dev libpng-dev libimgui-dev
+      fonts-noto-core fonts-dejavu-core
       xvfb xauth
       # the navigation mesh: Recast bakes it, Detour, its crowd and its tile cache run it
       librecast-dev

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the game and writes the pictures in docs/ (Level1, the menu in Turkish and in
-# Arabic, the tournament) from the scenario files in docs/pictures/.
+# Builds the game and writes the pictures in docs/ (Level1 in the fight, the tournament at
+# wave 2, the menu in Turkish, in Urdu, in Arabic with the settings open, and on a phone
+# held upright) from the scenario files in docs/pictures/. A test compares them with what
+# these scenarios draw: run this after changing what a screen shows, and commit them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"

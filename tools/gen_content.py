@@ -65,20 +65,22 @@ def menu():
         *stage_objects,
         # The language is set before the shop's texts fill themselves.
         language_manager(),
-        {"name": "Canvas", "components": [{"type": "ScreenRect"}], "children": [
-            {"name": "Grid", "components": [{"type": "ScreenRect"}], "children": grid},
-            button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament",
-                   term="Menu/Tournament"),
-            add_item_info(shop_panel()),
-            *with_game_settings(menu_settings()),
-            *stage_widgets]},
         # The counters show in the menu too; no hero here, so no health bonus is scheduled.
+        # Drawn under the canvas, so the settings panel covers them.
         ui("Counters", [{"type": "MoneyManager", "moneyText": "Counters/Gold#Text",
                          "moneyText2": SHOP + "/Gold#Text"},
                         {"type": "CanManager", "canText": "Counters/Heal#Text", "canText2": SHOP + "/Heal#Text"},
                         {"type": "ArrowManager", "ArrowText": "Counters/Arrows#Text",
                          "ArrowText2": SHOP + "/Arrows#Text"}],
-           [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0")])]}
+           counter_labels()),
+        {"name": "Canvas", "components": [{"type": "ScreenRect"}], "children": [
+            {"name": "Grid", "components": [{"type": "ScreenRect"}], "children": grid},
+            button("Tournament", "Tournament", "Router#LoadScene.ChangeToScene", "Tournament",
+                   term="Menu/Tournament"),
+            add_item_info(shop_panel()),
+            *stage_widgets,
+            # Last: the settings panel is drawn over the whole menu, the hero stage too.
+            *with_game_settings(menu_settings())]}]}
 
 
 # Dil's languages: the flag's operation, the marker field, and the button's name.
@@ -391,7 +393,13 @@ def spawn_points(points):
 def capture_bar():
     """The capture bar, hidden until the hero steps in; child 0 is the captured marker."""
     return ui("CaptureBar", [{"type": "Slider", "minValue": 0, "maxValue": 100}],
-              [label("Captured", "Captured!", active=False, term="HUD/Captured")], active=False)
+              [banner(label("Captured", "Captured!", active=False, term="HUD/Captured"))], active=False)
+
+
+def banner(obj):
+    """A title on a ribbon: what just happened (captured, won, lost)."""
+    obj["components"].insert(1, {"type": "Image", "sprite": "Banner"})
+    return obj
 
 
 def zone(position, size, capture):
@@ -419,8 +427,20 @@ def counters(riding=True):
         {"type": "ScreenRect"}, {"type": "Image", "sprite": "Button"},
         {"type": "Button", "onClick": [{"call": "HUD#CanManager.CanFulle"}]}],
         "children": [label("Text", "Drink", term="HUD/Drink")]}
-    return [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0"),
-            *weapon_controls(riding), drink, enemy_bar()]
+    return [*counter_labels(), *weapon_controls(riding), drink, enemy_bar()]
+
+
+ICONS = {"Gold": "IconGold", "Heal": "IconDraught", "Arrows": "IconArrows"}
+
+
+def counter_labels():
+    """The gold, draught and arrow counters, each with its icon."""
+    out = []
+    for name, icon in ICONS.items():
+        lab = label(name, "0")
+        lab["children"] = [ui("Icon", [{"type": "Image", "sprite": icon}])]
+        out.append(lab)
+    return out
 
 
 def joystick():
@@ -440,7 +460,7 @@ def enemy_bar():
 
 def over_menu():
     return ui("OverMenu", children=[
-        label("Title", "Game over", term="HUD/GameOver"),
+        banner(label("Title", "Game over", term="HUD/GameOver")),
         menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
         menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False)
 
@@ -555,13 +575,13 @@ def capture_level(row):
     notices = [label("CartArrived", "The cart reached the market", active=False, term="Road/CartArrived")] \
         if "cart" in scripted else []
     hud = ui("HUD", referee(True, 5), [
-        ui("HealthBar", [{"type": "Image"}]),
+        ui("HealthBar", [{"type": "Image", "sprite": "HealthBar"}]),
         ui("ExpBar", [{"type": "Image"}]),
         *counters(row["horse"] == "yes"),
         capture_bar(),
         *notices,
         ui("LevelMenu", children=[
-            label("Title", "Level complete", term="HUD/LevelComplete"),
+            banner(label("Title", "Level complete", term="HUD/LevelComplete")),
             menu_button("NextLevel", "Next level", next_scene, term="HUD/NextLevel"),
             menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
             menu_button("Menu", "Menu", "Menu", term="Common/Menu"),
@@ -745,15 +765,16 @@ def tournament():
     points = [("North", [0, 0, 40]), ("East", [20, 0, 20]), ("West", [-20, 0, 20]), ("South", [0, 0, 0])]
     # No level to complete here: the referee only keeps the health bar and game over.
     hud = ui("HUD", referee(False, 0), [
-        ui("HealthBar", [{"type": "Image"}]),
+        ui("HealthBar", [{"type": "Image", "sprite": "HealthBar"}]),
         ui("ExpBar", [{"type": "Image"}], active=False),
         *counters(),
-        label("Kills", "0"),
-        label("Time", "0"),
+        label("Kills", "0"), label("KillsCaption", "Kills", term="HUD/Kills"),
+        label("Time", "0"), label("TimeCaption", "Time", term="HUD/Time"),
+        label("Wave", "1"), label("WaveCaption", "Wave", term="HUD/Wave"),
         capture_bar(),
         label("WaveInfo", "A new wave!", active=False, term="HUD/NewWave"),
         ui("ResultPanel", children=[
-            label("Title", "Tournament over", term="HUD/TournamentOver"),
+            banner(label("Title", "Tournament over", term="HUD/TournamentOver")),
             label("Kills", "0"),
             label("Time", "0"),
             menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False),
@@ -780,7 +801,7 @@ def tournament():
             "spawnPoints": [f"Spawn/{n}" for n, _ in points],
             "waveInfo": "HUD/WaveInfo",
             "killCountText": "HUD/Kills", "killCountText2": "HUD/ResultPanel/Kills",
-            "timeCountText": "HUD/Time", "timeCountText2": "HUD/ResultPanel/Time",
+            "timeCountText": "HUD/Time", "timeCountText2": "HUD/ResultPanel/Time", "waveCountText": "HUD/Wave#Text",
             "CompletedEvent": [{"call": "HUD/ResultPanel.SetActive", "arg": True}]})]}
 
 
@@ -1110,7 +1131,7 @@ def road_level(row):
         *widgets, clicking(button("Close", "Close", "HUD/SettingsPanel.SetActive", False, term="Common/Close"))],
         active=False)
     hud = ui("HUD", referee(True, 1), [
-        ui("HealthBar", [{"type": "Image"}]),
+        ui("HealthBar", [{"type": "Image", "sprite": "HealthBar"}]),
         ui("ExpBar", [{"type": "Image"}]),
         *counters(row["horse"] == "yes"),
         label("MoveHint", "Move the stick to follow your guide", term="Road/MoveHint"),
@@ -1121,7 +1142,7 @@ def road_level(row):
         clicking(button("SettingsButton", "Settings", "HUD/SettingsPanel.SetActive", True, term="Menu/Settings")),
         panel,
         ui("LevelMenu", children=[
-            label("Title", "Level complete", term="HUD/LevelComplete"),
+            banner(label("Title", "Level complete", term="HUD/LevelComplete")),
             menu_button("NextLevel", "Next level", f"Level{n + 1}" if n < LEVELS else "Menu", term="HUD/NextLevel"),
             menu_button("Restart", "Restart", "Restart", term="Common/Restart"),
             menu_button("Menu", "Menu", "Menu", term="Common/Menu")], active=False),
@@ -1347,18 +1368,68 @@ def play_layout():
             "Canvas/RestartButton": ((0.77, 0.91), (0.87, 0.985))}
 
 
+def play_portrait():
+    return {"Canvas/MenuButton": ((0.76, 0.94), (0.98, 0.985)),
+            "Canvas/RestartButton": ((0.52, 0.94), (0.74, 0.985))}
+
+
+# The settings panel's rows, landscape and upright: the same widgets in the menu and in
+# the road levels (whose panel has no language part).
+SETTINGS_ROWS = {
+    "Title": (((0.3, 0.88), (0.7, 0.96)), ((0.1, 0.9), (0.9, 0.96))),
+    "LanguageTitle": (((0.3, 0.8), (0.7, 0.86)), ((0.1, 0.845), (0.9, 0.885))),
+    "Languages": (((0.05, 0.67), (0.95, 0.78)), ((0.04, 0.7), (0.96, 0.83))),
+    "Sol": (((0.2, 0.57), (0.27, 0.64)), ((0.04, 0.62), (0.18, 0.675))),
+    "LanguageList": (((0.3, 0.57), (0.7, 0.64)), ((0.21, 0.62), (0.79, 0.675))),
+    "Sag": (((0.73, 0.57), (0.8, 0.64)), ((0.82, 0.62), (0.96, 0.675))),
+    "Toggle": (((0.3, 0.48), (0.7, 0.54)), ((0.06, 0.54), (0.94, 0.59))),
+    "SwitchJoystick": (((0.3, 0.4), (0.7, 0.46)), ((0.06, 0.47), (0.94, 0.52))),
+    "Quality": (((0.3, 0.32), (0.7, 0.38)), ((0.06, 0.4), (0.94, 0.45))),
+    "Volume": (((0.3, 0.25), (0.7, 0.29)), ((0.06, 0.34), (0.94, 0.375))),
+    "Sensitivity": (((0.3, 0.18), (0.62, 0.22)), ((0.06, 0.28), (0.76, 0.315))),
+    "SensitivityValue": (((0.63, 0.17), (0.7, 0.23)), ((0.8, 0.27), (0.94, 0.325))),
+    "Close": (((0.42, 0.05), (0.58, 0.13)), ((0.3, 0.1), (0.7, 0.17))),
+}
+
+
+def settings_layout(panel, language=True):
+    t, p = {}, {}
+    for name, (land, up) in SETTINGS_ROWS.items():
+        if not language and name in ("LanguageTitle", "Languages", "Sol", "LanguageList", "Sag", "Toggle",
+                                     "SwitchJoystick"):
+            continue
+        t[f"{panel}/{name}"], p[f"{panel}/{name}"] = land, up
+    if language:
+        t[f"{panel}/LanguageList/Caption"] = STRETCH
+        t[f"{panel}/Toggle/Label"] = ((0.12, 0), (1, 1))
+        flags = [flag for flag, _, _ in LANGUAGE_BUTTONS]
+        t.update(grid_cells(f"{panel}/Languages", flags, len(flags), 1, gap=0.006))
+        p.update(grid_cells(f"{panel}/Languages", flags, 3, 2, gap=0.012))
+        for flag in flags:
+            t[f"{panel}/Languages/{flag}/Marker"] = ((0.78, 0.6), (0.98, 0.98))
+    return t, p
+
+
+def icon_layout(parent):
+    """The counters' icons, at the left end of each counter."""
+    return {f"{parent}/{name}/Icon": ((0.0, 0.12), (0.32, 0.88)) for name in ICONS}
+
+
 def hud_layout():
-    t = {"HUD": STRETCH,
+    t = {"HUD": STRETCH, **icon_layout("HUD"),
          "HUD/HealthBar": ((0.02, 0.945), (0.3, 0.975), (0, 0.5)),
          "HUD/ExpBar": ((0.02, 0.915), (0.3, 0.935), (0, 0.5)),
          "HUD/Gold": ((0.32, 0.91), (0.4, 0.985)), "HUD/Heal": ((0.41, 0.91), (0.49, 0.985)),
          "HUD/Arrows": ((0.5, 0.91), (0.58, 0.985)),
-         "HUD/Kills": ((0.6, 0.91), (0.67, 0.985)), "HUD/Time": ((0.68, 0.91), (0.75, 0.985)),
+         "HUD/Kills": ((0.584, 0.905), (0.65, 0.95)), "HUD/Time": ((0.655, 0.905), (0.705, 0.95)),
+         "HUD/Wave": ((0.71, 0.905), (0.765, 0.95)),
+         "HUD/KillsCaption": ((0.584, 0.95), (0.65, 0.985)), "HUD/TimeCaption": ((0.655, 0.95), (0.705, 0.985)),
+         "HUD/WaveCaption": ((0.71, 0.95), (0.765, 0.985)),
          "HUD/MissionButton": ((0.62, 0.91), (0.75, 0.985)),
          "HUD/MissionPanel": ((0.02, 0.8), (0.34, 0.9)), "HUD/MissionPanel/Text": STRETCH,
          "HUD/EnemyBar": ((0.35, 0.86), (0.65, 0.885)), "HUD/EnemyBar/Panel": STRETCH,
          "HUD/EnemyBar/Panel/Fill": ((0.01, 0.15), (0.99, 0.85), (0, 0.5)),
-         "HUD/CaptureBar": ((0.3, 0.8), (0.7, 0.84)), "HUD/CaptureBar/Captured": ((0, 1.1), (1, 2.4)),
+         "HUD/CaptureBar": ((0.37, 0.8), (0.73, 0.84)), "HUD/CaptureBar/Captured": ((0, 1.1), (1, 2.4)),
          "HUD/WaveInfo": ((0.3, 0.72), (0.7, 0.78)),
          "HUD/Drink": ((0.66, 0.04), (0.76, 0.14)), "HUD/Drink/Text": STRETCH,
          "HUD/Switch": ((0.66, 0.16), (0.76, 0.26)),
@@ -1382,6 +1453,7 @@ def hud_layout():
     for panel in ("Map", "Inventory"):
         t.update(column("HUD/" + panel, ["Title", "Text", "Close"]))
         t[f"HUD/{panel}/Text"] = ((0.04, 0.5), (0.96, 0.68))
+        t[f"HUD/{panel}/Close"] = ROWS[3]
     # The rows of the side panels fill their width.
     for panel in ("MissionMenu", "Map", "Inventory"):
         for k in list(t):
@@ -1391,19 +1463,102 @@ def hud_layout():
     return t
 
 
+def hud_portrait():
+    """The level's screen on a phone held upright: bars and counters across the top, the
+    stick lower left, the strikes, the bow and riding buttons lower right."""
+    t = {"HUD/HealthBar": ((0.03, 0.96), (0.48, 0.98), (0, 0.5)),
+         "HUD/ExpBar": ((0.03, 0.945), (0.48, 0.955), (0, 0.5)),
+         "HUD/Gold": ((0.02, 0.9), (0.2, 0.935)), "HUD/Heal": ((0.22, 0.9), (0.4, 0.935)),
+         "HUD/Arrows": ((0.42, 0.9), (0.6, 0.935)),
+         "HUD/Kills": ((0.02, 0.84), (0.32, 0.87)), "HUD/Time": ((0.35, 0.84), (0.65, 0.87)),
+         "HUD/Wave": ((0.68, 0.84), (0.98, 0.87)),
+         "HUD/KillsCaption": ((0.02, 0.87), (0.32, 0.895)), "HUD/TimeCaption": ((0.35, 0.87), (0.65, 0.895)),
+         "HUD/WaveCaption": ((0.68, 0.87), (0.98, 0.895)),
+         "HUD/MissionButton": ((0.62, 0.895), (0.98, 0.935)),
+         "HUD/MissionPanel": ((0.02, 0.8), (0.98, 0.89)),
+         "HUD/EnemyBar": ((0.2, 0.785), (0.8, 0.8)),
+         "HUD/CaptureBar": ((0.1, 0.74), (0.9, 0.765)), "HUD/CaptureBar/Captured": ((0, 1.2), (1, 2.4)),
+         "HUD/WaveInfo": ((0.1, 0.68), (0.9, 0.72)),
+         "HUD/Drink": ((0.5, 0.02), (0.66, 0.085)),
+         "HUD/Switch": ((0.5, 0.095), (0.66, 0.16)),
+         # Screens not wide enough move the stick right by a fixed amount: room for it.
+         "HUD/Controls/Analog": ((0.02, 0.03), (0.24, 0.2)),
+         "HUD/Controls/Sword": ((0.68, 0.02), (0.83, 0.12)), "HUD/Controls/Attack": ((0.84, 0.02), (0.99, 0.12)),
+         "HUD/Controls/BowUi/Aim": ((0.5, 0.17), (0.74, 0.225)), "HUD/Controls/Mount": ((0.75, 0.17), (0.99, 0.225)),
+         "HUD/HorseControls/Actions/Dismount": ((0.75, 0.17), (0.99, 0.225)),
+         "HUD/HorseControls/Actions/Attack": ((0.84, 0.02), (0.99, 0.12)),
+         "HUD/HorseControls/Sword": ((0.68, 0.02), (0.83, 0.12)),
+         "HUD/HorseControls/Aim": ((0.5, 0.17), (0.74, 0.225)),
+         "HUD/MoveHint": ((0.05, 0.3), (0.95, 0.34)), "HUD/Intro": ((0.05, 0.62), (0.95, 0.66)),
+         "HUD/TooFar": ((0.05, 0.57), (0.95, 0.61)), "HUD/TooClose": ((0.05, 0.52), (0.95, 0.56)),
+         "HUD/CartArrived": ((0.05, 0.47), (0.95, 0.51)),
+         "HUD/SettingsButton": ((0.02, 0.94), (0.5, 0.985))}
+    # The closing menus and the side panels fill the width.
+    for panel, names in (("LevelMenu", ["Title", "NextLevel", "Restart", "Menu"]),
+                         ("OverMenu", ["Title", "Restart", "Menu"]),
+                         ("ResultPanel", ["Title", "Kills", "Time", "Menu"]),
+                         ("MissionMenu", ["Title", "Objective", "MapButton", "InventoryButton", "Close"]),
+                         ("Map", ["Title", "Text", "Close"]), ("Inventory", ["Title", "Text", "Close"])):
+        for i, n in enumerate(names):
+            (x0, y0), (x1, y1) = ROWS[i]
+            t[f"HUD/{panel}/{n}"] = ((0.08, y0), (0.92, y1))
+    t["HUD/MissionMenu/Objective"] = ((0.04, 0.58), (0.96, 0.68))
+    for panel in ("Map", "Inventory"):
+        t[f"HUD/{panel}/Text"] = ((0.04, 0.5), (0.96, 0.68))
+        t[f"HUD/{panel}/Close"] = ((0.08, ROWS[3][0][1]), (0.92, ROWS[3][1][1]))
+    for panel in PANELS:
+        t[panel] = ((0.02, 0.3), (0.98, 0.78))
+    return t
+
+
+def road_hud_layout():
+    """What only the road levels' screen has: the guide's hints and the settings panel."""
+    t = {"HUD/MoveHint": ((0.25, 0.3), (0.75, 0.36)), "HUD/Intro": ((0.25, 0.72), (0.75, 0.78)),
+         "HUD/TooFar": ((0.25, 0.64), (0.75, 0.7)), "HUD/TooClose": ((0.25, 0.64), (0.75, 0.7)),
+         "HUD/CartArrived": ((0.25, 0.56), (0.75, 0.62)),
+         "HUD/SettingsButton": ((0.77, 0.82), (0.985, 0.895))}
+    land, up = settings_layout("HUD/SettingsPanel", language=False)
+    t.update(land)
+    return t, up
+
+
+def menu_portrait():
+    """The menu on a phone held upright: the counters, the level grid in ten columns, the
+    shop, and the settings, tournament and hero-stage buttons along the bottom. The shop's
+    own counters fold away: the menu's show the same numbers."""
+    t = {"Counters": ((0, 0.955), (1, 0.995)),
+         "Canvas/Grid": ((0.02, 0.745), (0.98, 0.95)),
+         "Canvas/Hint": ((0.02, 0.72), (0.98, 0.745)),
+         "Canvas/Shop": ((0.02, 0.09), (0.98, 0.715)),
+         "Canvas/Shop/Items": ((0, 0.26), (1, 1)),
+         "Canvas/Shop/Info": ((0, 0.09), (1, 0.255)),
+         "Canvas/Shop/Pair1": ((0.01, 0), (0.32, 0.08)), "Canvas/Shop/Pair2": ((0.345, 0), (0.655, 0.08)),
+         "Canvas/Shop/Pair3": ((0.68, 0), (0.99, 0.08)),
+         "Canvas/Shop/Gold": ((0, 1), (0.3, 1)), "Canvas/Shop/Heal": ((0.35, 1), (0.65, 1)),
+         "Canvas/Shop/Arrows": ((0.7, 1), (1, 1)),
+         "Canvas/SettingsButton": ((0.02, 0.01), (0.3, 0.08)),
+         "Canvas/Tournament": ((0.32, 0.01), (0.6, 0.08)),
+         "Canvas/StageUi": ((0.62, 0.005), (0.98, 0.085))}
+    t.update(grid_cells("Canvas/Grid", [f"Level{n}" for n in range(1, LEVELS + 1)], 10, 7, gap=0.006))
+    t.update(grid_cells("Canvas/Shop/Items", [item[0] for item in SHOP_ITEMS], 3, 8, gap=0.004))
+    _, up = settings_layout(SETTINGS)
+    t.update(up)
+    return t
+
+
 def menu_layout():
     t = {"Canvas": STRETCH,
-         "Canvas/Grid": ((0.02, 0.16), (0.5, 0.88)),
-         "Canvas/Tournament": ((0.16, 0.03), (0.34, 0.11)),
-         "Canvas/SettingsButton": ((0.02, 0.03), (0.14, 0.11)),
-         "Canvas/Hint": ((0.02, 0.115), (0.34, 0.155)),
+         "Canvas/Grid": ((0.02, 0.16), (0.45, 0.88)),
+         "Canvas/Tournament": ((0.13, 0.03), (0.28, 0.11)),
+         "Canvas/SettingsButton": ((0.02, 0.03), (0.12, 0.11)),
+         "Canvas/Hint": ((0.02, 0.115), (0.28, 0.155)),
          # The hero stage's controls, in the corner that the level grid and the shop leave free:
          # the arrows around the hero's name, then play and select (or the lock over it).
-         "Canvas/StageUi": ((0.355, 0.025), (0.52, 0.155)),
+         "Canvas/StageUi": ((0.29, 0.025), (0.455, 0.155)),
          "Canvas/StageUi/Left": ((0, 0.58), (0.16, 1)), "Canvas/StageUi/Right": ((0.84, 0.58), (1, 1)),
          "Canvas/StageUi/Play": ((0, 0), (0.48, 0.52)), "Canvas/StageUi/Select": ((0.52, 0), (1, 0.52)),
          "Canvas/StageUi/KorselLock": ((0.52, 0), (1, 0.52)), "Canvas/StageUi/KorselLock/Text": STRETCH,
-         "Canvas/Shop": ((0.53, 0.03), (0.98, 0.97)),
+         "Canvas/Shop": ((0.47, 0.03), (0.99, 0.97)),
          "Canvas/Shop/Items": ((0, 0.31), (1, 0.92)),
          # What the item last tapped is, between the items and the select and buy buttons.
          "Canvas/Shop/Info": ((0, 0.1), (1, 0.3)),
@@ -1415,22 +1570,11 @@ def menu_layout():
          "Canvas/Shop/Arrows": ((0.7, 0.93), (1, 1)),
          "Counters": ((0, 0.9), (0.5, 0.99)),
          "Counters/Gold": ((0.04, 0), (0.28, 1)), "Counters/Heal": ((0.3, 0), (0.54, 1)),
-         "Counters/Arrows": ((0.56, 0), (0.8, 1)),
-         "Canvas/Settings/Title": ((0.3, 0.82), (0.7, 0.9)),
-         "Canvas/Settings/LanguageTitle": ((0.3, 0.72), (0.7, 0.78)),
-         "Canvas/Settings/Languages": ((0.1, 0.57), (0.9, 0.7)),
-         "Canvas/Settings/Sol": ((0.2, 0.46), (0.27, 0.54)), "Canvas/Settings/Sag": ((0.73, 0.46), (0.8, 0.54)),
-         "Canvas/Settings/LanguageList": ((0.3, 0.46), (0.7, 0.54)),
-         "Canvas/Settings/LanguageList/Caption": STRETCH,
-         "Canvas/Settings/Toggle": ((0.3, 0.35), (0.7, 0.42)), "Canvas/Settings/Toggle/Label": ((0.12, 0), (1, 1)),
-         "Canvas/Settings/SwitchJoystick": ((0.3, 0.25), (0.7, 0.32)),
-         "Canvas/Settings/Close": ((0.42, 0.1), (0.58, 0.18))}
+         "Counters/Arrows": ((0.56, 0), (0.8, 1)), **icon_layout("Counters"),
+         }
     t.update(grid_cells("Canvas/Grid", [f"Level{n}" for n in range(1, LEVELS + 1)], 8, 8))
-    t.update(grid_cells("Canvas/Shop/Items", [item[0] for item in SHOP_ITEMS], 3, 8))
-    flags = [flag for flag, _, _ in LANGUAGE_BUTTONS]
-    t.update(grid_cells("Canvas/Settings/Languages", flags, len(flags), 1, gap=0.006))
-    for flag in flags:
-        t[f"Canvas/Settings/Languages/{flag}/Marker"] = ((0.78, 0.6), (0.98, 0.98))
+    t.update(grid_cells("Canvas/Shop/Items", [item[0] for item in SHOP_ITEMS], 3, 8, gap=0.004))
+    t.update(settings_layout(SETTINGS)[0])
     for name, _ in HEROES:
         t[f"Canvas/StageUi/{name}Text"] = ((0.18, 0.58), (0.82, 1))
     for item in SHOP_ITEMS:
@@ -1447,7 +1591,10 @@ def menu_layout():
 
 # Panels over the whole screen, darkened: they show a menu on top and keep taps off what
 # lies under it (a covered button refuses the tap).
-BACKDROPS = {"HUD/LevelMenu", "HUD/OverMenu", "HUD/ResultPanel", "Canvas/Settings"}
+BACKDROPS = {"HUD/LevelMenu", "HUD/OverMenu", "HUD/ResultPanel", "Canvas/Settings", "HUD/SettingsPanel"}
+# Backdrops nothing shows through: the settings have a layout of their own, not a menu
+# laid over the screen under them.
+OPAQUE = {"Canvas/Settings", "HUD/SettingsPanel"}
 # Side panels that leave the controls and the closing menus' buttons free: the mission
 # menu opens as the level starts, while the hero can already move, and may still be open
 # when the level menu comes.
@@ -1457,16 +1604,19 @@ PANELS = {"HUD/MissionMenu": ((0.02, 0.37), (0.3, 0.88)), "HUD/Map": ((0.02, 0.3
 COLORS = {"HUD/HealthBar": [0.85, 0.15, 0.15, 1], "HUD/ExpBar": [0.95, 0.8, 0.2, 1]}
 
 
-def lay_out(scene, table):
+def lay_out(scene, table, portrait=None):
     """Writes the table's anchors into the scene's ScreenRects (a widget without one
-    gets one), adds the backdrops and the colours. Every path must exist."""
+    gets one), and the upright screen's from `portrait`; adds the backdrops and the
+    colours. Every path must exist."""
+    portrait = portrait or {}
     seen = set()
 
     def walk(obj, parent):
         path = obj["name"] if not parent else parent + "/" + obj["name"]
         comps = obj.setdefault("components", [])
         if path in BACKDROPS or path in PANELS:
-            comps.append({"type": "Image", "color": [0.05, 0.05, 0.08, 0.65 if path in BACKDROPS else 0.85]})
+            alpha = 1 if path in OPAQUE else 0.65 if path in BACKDROPS else 0.85
+            comps.append({"type": "Image", "color": [0.05, 0.05, 0.08, alpha]})
         place = table.get(path, STRETCH if path in BACKDROPS else PANELS.get(path))
         if place:
             seen.add(path)
@@ -1478,6 +1628,14 @@ def lay_out(scene, table):
             rt.update({"anchorMin": list(lo), "anchorMax": list(hi), "anchoredPosition": [0, 0], "size": [0, 0]})
             if pivot:
                 rt["pivot"] = list(pivot[0])
+        if path in portrait:
+            seen.add(path)
+            lo, hi, *_ = portrait[path]
+            rt = next((c for c in comps if c["type"] == "ScreenRect"), None)
+            if rt is None:
+                rt = {"type": "ScreenRect"}
+                comps.insert(0, rt)
+            rt.update({"portraitAnchorMin": list(lo), "portraitAnchorMax": list(hi)})
         if path in COLORS:
             for c in comps:
                 if c["type"] == "Image":
@@ -1487,15 +1645,17 @@ def lay_out(scene, table):
 
     for o in scene["objects"]:
         walk(o, "")
-    missing = sorted(set(table) - seen)
+    missing = sorted((set(table) | set(portrait)) - seen)
     assert not missing, f"layout names objects the scene does not have: {missing}"
     return scene
 
 
-def laid_out(scene, *tables):
-    merged = {}
+def laid_out(scene, *tables, portrait=()):
+    merged, upright = {}, {}
     for t in tables:
         merged.update(t)
+    for t in portrait:
+        upright.update(t)
     # A table may serve scenes that lack some of its objects (the tournament has no
     # missions): keep only the paths this scene has.
     paths = set()
@@ -1507,20 +1667,25 @@ def laid_out(scene, *tables):
             index(ch, path)
     for o in scene["objects"]:
         index(o, "")
-    return lay_out(scene, {k: v for k, v in merged.items() if k in paths})
+    return lay_out(scene, {k: v for k, v in merged.items() if k in paths},
+                   {k: v for k, v in upright.items() if k in paths})
 
 
 def main():
     scenes = ["Splash", "Menu"] + [f"Level{n}" for n in range(1, LEVELS + 1)] + ["Tournament"]
     write("scenes.json", {"scenes": scenes})
-    write("scenes/Menu.json", laid_out(menu(), menu_layout()))
+    write("scenes/Menu.json", laid_out(menu(), menu_layout(), portrait=[menu_portrait()]))
     for row in read_table(SOLDIER_TABLE):
         write(f"templates/{row['name']}.json", soldier_template(row))
     rows = read_table(LEVEL_TABLE)
     assert [int(r["level"]) for r in rows] == list(range(1, LEVELS + 1)), "levels.csv: one row per level, in order"
     for row in rows:
-        write(f"scenes/Level{row['level']}.json", laid_out(build_level(row), play_layout(), hud_layout()))
-    write("scenes/Tournament.json", laid_out(tournament(), play_layout(), hud_layout()))
+        road, road_up = road_hud_layout()
+        write(f"scenes/Level{row['level']}.json",
+              laid_out(build_level(row), play_layout(), hud_layout(), road,
+                       portrait=[play_portrait(), hud_portrait(), road_up]))
+    write("scenes/Tournament.json", laid_out(tournament(), play_layout(), hud_layout(),
+                                             portrait=[play_portrait(), hud_portrait()]))
     write_localization()
 
 

@@ -51,6 +51,11 @@ TERMS = {
                       "es": "Inventario", "ur": "سامان"},
     "HUD/NewWave": {"tr": "Yeni bir dalga!", "en": "A new wave!", "ar": "موجة جديدة!",
                     "ru": "Новая волна!", "es": "¡Una nueva oleada!", "ur": "ایک نئی لہر!"},
+    "HUD/Kills": {"tr": "Öldürme", "en": "Kills", "ar": "القتلى", "ru": "Убито", "es": "Bajas", "ur": "ہلاکتیں"},
+    "HUD/Time": {"tr": "Süre", "en": "Time", "ar": "الوقت", "ru": "Время", "es": "Tiempo", "ur": "وقت"},
+    "HUD/Wave": {"tr": "Dalga", "en": "Wave", "ar": "الموجة", "ru": "Волна", "es": "Oleada", "ur": "لہر"},
+    "HUD/Paused": {"tr": "Duraklatıldı", "en": "Paused", "ar": "متوقف مؤقتًا", "ru": "Пауза", "es": "En pausa",
+                   "ur": "رکا ہوا"},
     "HUD/TournamentOver": {"tr": "Turnuva bitti", "en": "Tournament over", "ar": "انتهت البطولة",
                            "ru": "Турнир окончен", "es": "Torneo terminado", "ur": "ٹورنامنٹ ختم"},
 }

@@ -38,6 +38,7 @@ void CaptureSystem::describe(Describer<CaptureSystem>& d) {
       .state("killCount", &CaptureSystem::killCount)
       .field("killCountText", &CaptureSystem::killCountText)
       .field("killCountText2", &CaptureSystem::killCountText2)
+      .field("waveCountText", &CaptureSystem::waveCountText)
       .state("timeCount", &CaptureSystem::timeCount)
       .field("timeCountText", &CaptureSystem::timeCountText)
       .field("timeCountText2", &CaptureSystem::timeCountText2)
@@ -62,6 +63,7 @@ void CaptureSystem::describe(Describer<CaptureSystem>& d) {
 
 void CaptureSystem::onStart() {
   canBari = engine().findFirst<CanBari>();
+  if (Text* t = waveCountText.get()) t->setText(std::to_string(endlessEnemyIndex + 1));
   startRoutine(endless ? EndlessSpawner() : Spawner());
 }
 
@@ -233,6 +235,7 @@ void CaptureSystem::DestroyEnemy(SceneObject* enemy) {
   if (killCount % kKillsPerWave == 0 && endlessEnemyIndex + 1 < static_cast<int>(enemyType.size())) {
     enemyHealth = tripled(enemyHealth);
     ++endlessEnemyIndex;
+    if (Text* t = waveCountText.get()) t->setText(std::to_string(endlessEnemyIndex + 1));
     if (SceneObject* notice = waveInfo.get()) {
       notice->setActive(true);
       // A wave that starts while the last notice still shows gets its full 5 s.

@@ -75,6 +75,8 @@ class CaptureSystem : public Component {
   Ref<Text> killCountText2;
   Ref<Text> timeCountText;
   Ref<Text> timeCountText2;
+  // Endless mode: where the wave under way shows (1 for the first).
+  Ref<Text> waveCountText;
   int captureTime = 20;
   int spawnTime = 4;
   bool spawnerActive = false;

@@ -20,6 +20,7 @@
 #include "settings/Dil.h"
 #include "platform/input/Input.h"
 #include "platform/load/SceneLoader.h"
+#include "platform/services/Localization.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
 #include "platform/ui/Button.h"
@@ -331,6 +332,7 @@ void GameWindow::gameStep() {
 }
 
 void GameWindow::draw() {
+  painter_->setBanner(paused_ ? Localization::of(engine_).text("HUD/Paused") : std::string());
   painter_->draw(engine_, picture_);
   SDL_UpdateTexture(texture_, nullptr, picture_.data(), picture_.width() * 4);
   SDL_RenderClear(renderer_);

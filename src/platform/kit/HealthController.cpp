@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/scene/Engine.h"
 #include "platform/scene/SceneObject.h"
 
 namespace kalkan {
@@ -52,6 +53,13 @@ void HealthController::takeHit(float amount, SceneObject*) { damage(amount); }
 void HealthController::apply(float value) {
   float next = clampf(value, 0.0f, static_cast<float>(maxHealth));
   if (next == currentHealth) return;
+  // What the picture shows of it: the last loss and when, and when it fell.
+  const double now = engine().clock().time();
+  if (next < currentHealth) {
+    lastLoss_ = currentHealth - next;
+    lostAt_ = now;
+  }
+  if (next <= 0.0f && currentHealth > 0.0f) fellAt_ = now;
   currentHealth = next;
   if (currentHealth > 0.0f) deathReported_ = false;
   onChangeHealth.invoke(currentHealth);

@@ -22,6 +22,11 @@ class HealthController : public Component {
   float getCurrentHealth() const { return currentHealth; }
   bool isDead() const { return currentHealth <= 0.0f; }
   float healthFraction() const;
+  // The last health lost and the game time it was lost at; when the health last fell to
+  // nothing (long ago when never).
+  float lastLoss() const { return lastLoss_; }
+  double lostAt() const { return lostAt_; }
+  double fellAt() const { return fellAt_; }
 
   // Sets the maximum (at least 1); current health is cut down to it if above.
   virtual void setMaxHealth(int value);
@@ -57,6 +62,8 @@ class HealthController : public Component {
  private:
   void apply(float value);
   bool deathReported_ = false;
+  float lastLoss_ = 0;
+  double lostAt_ = -1e9, fellAt_ = -1e9;
 };
 
 }  // namespace kalkan

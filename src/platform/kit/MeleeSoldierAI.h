@@ -39,6 +39,8 @@ class MeleeSoldierAI : public HealthController {
   SceneObject* getCurrentTarget() const { return currentTarget.tryGet(); }
   // Sets the maximum and gives full health at it.
   void setMaxHealth(int value) override;
+  // Game time of the last strike (long ago when none).
+  double lastAttackTime() const { return lastAttack_; }
   void takeHit(float amount, SceneObject* attacker) override;
   Mind mind() const { return mind_; }
   NavAgent* agent() const;

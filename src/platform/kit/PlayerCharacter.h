@@ -50,6 +50,8 @@ class PlayerCharacter : public HealthController {
   // Damage of the weapon in area 0 (unarmedDamage when empty).
   float weaponDamage() const;
   bool bowInHand() const;
+  // Game time of the last strike or shot (long ago when none).
+  double lastAttackTime() const { return lastAttack_; }
 
   void takeHit(float amount, SceneObject* attacker) override;
 

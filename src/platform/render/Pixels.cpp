@@ -10,7 +10,7 @@
 namespace kalkan {
 
 namespace {
-std::uint32_t to8(float v) { return static_cast<std::uint32_t>(std::lround(clamp01(finiteOr(v)) * 255.0f)); }
+std::uint32_t to8(float v) { return static_cast<std::uint32_t>(clamp01(finiteOr(v)) * 255.0f + 0.5f); }
 int clampi(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
 // Round half up; the callers clamp the result to the picture.
 int roundi(float v) {
@@ -68,12 +68,16 @@ void Pixels::fillCircle(float cx, float cy, float r, const Color& c) {
   std::uint32_t rgb = pack(c) & 0x00ffffffu, a = to8(c.a);
   int y0 = clampi(static_cast<int>(std::floor(cy - r)), 0, height_);
   int y1 = clampi(static_cast<int>(std::ceil(cy + r)), 0, height_);
+  // Wholly inside, left to right (the common case in a crowd): no clamping per row.
+  const bool inside = cx - r >= 1.0f && cx + r <= static_cast<float>(width_) - 1.0f;
+  const float r2 = r * r, fx = cx + 0.5f;
   for (int y = y0; y < y1; ++y) {
     float dy = y + 0.5f - cy;
-    float h = r * r - dy * dy;
+    float h = r2 - dy * dy;
     if (h <= 0) continue;
     float w = std::sqrt(h);
-    blendSpan(y, clampi(roundi(cx - w), 0, width_), clampi(roundi(cx + w), 0, width_), rgb, a);
+    if (inside) blendSpan(y, static_cast<int>(fx - w), static_cast<int>(fx + w), rgb, a);
+    else blendSpan(y, clampi(roundi(cx - w), 0, width_), clampi(roundi(cx + w), 0, width_), rgb, a);
   }
 }
 
@@ -133,11 +137,54 @@ void Pixels::line(float x0, float y0, float x1, float y1, float thickness, const
   float len = std::sqrt(dx * dx + dy * dy);
   if (!std::isfinite(len)) return;
   float r = std::max(0.5f, thickness * 0.5f);
-  int steps = std::max(1, static_cast<int>(std::ceil(len / r)));
-  for (int i = 0; i <= steps; ++i) {
-    float t = static_cast<float>(i) / steps;
-    float px = x0 + dx * t, py = y0 + dy * t;
-    fillRect(px - r, py - r, px + r, py + r, c);
+  if (len < 1e-3f) {
+    fillRect(x0 - r, y0 - r, x0 + r, y0 + r, c);
+    return;
+  }
+  // A band `thickness` wide, its ends squared off half a thickness past the points.
+  const float ux = dx / len * r, uy = dy / len * r;
+  Vec2 pts[4] = {{x0 - ux - uy, y0 - uy + ux}, {x1 + ux - uy, y1 + uy + ux}, {x1 + ux + uy, y1 + uy - ux},
+                 {x0 - ux + uy, y0 - uy - ux}};
+  fillPolygon(pts, 4, c);
+}
+
+void Pixels::fillPolygon(const Vec2* pts, int n, const Color& c) {
+  if (n < 3) return;
+  float ymin = pts[0].y, ymax = pts[0].y, xmin = pts[0].x, xmax = pts[0].x;
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(pts[i].x) || !std::isfinite(pts[i].y)) return;
+    ymin = std::min(ymin, pts[i].y);
+    ymax = std::max(ymax, pts[i].y);
+    xmin = std::min(xmin, pts[i].x);
+    xmax = std::max(xmax, pts[i].x);
+  }
+  if (xmax < 0 || xmin > static_cast<float>(width_)) return;
+  std::uint32_t rgb = pack(c) & 0x00ffffffu, a = to8(c.a);
+  int y0 = clampi(static_cast<int>(std::floor(ymin)), 0, height_);
+  int y1 = clampi(static_cast<int>(std::ceil(ymax)), 0, height_);
+  // Each edge once: where it starts and ends down the picture, and its slope.
+  struct Edge {
+    float ya, yb, xa, dxdy;
+  };
+  Edge edges[32];
+  int m = 0;
+  for (int i = 0, j = n - 1; i < n && m < 32; j = i++) {
+    Vec2 p = pts[i], q = pts[j];
+    if (p.y == q.y) continue;
+    if (p.y > q.y) std::swap(p, q);
+    edges[m++] = {p.y, q.y, p.x, (q.x - p.x) / (q.y - p.y)};
+  }
+  float xs[32];
+  for (int y = y0; y < y1; ++y) {
+    const float sy = y + 0.5f;
+    int k = 0;
+    for (int i = 0; i < m; ++i)
+      if (sy >= edges[i].ya && sy < edges[i].yb) xs[k++] = edges[i].xa + (sy - edges[i].ya) * edges[i].dxdy;
+    // Few crossings a row (two for the convex shapes most figures are): insertion order.
+    for (int i = 1; i < k; ++i)
+      for (int j = i; j > 0 && xs[j - 1] > xs[j]; --j) std::swap(xs[j - 1], xs[j]);
+    for (int i = 0; i + 1 < k; i += 2)
+      blendSpan(y, clampi(roundi(xs[i]), 0, width_), clampi(roundi(xs[i + 1]), 0, width_), rgb, a);
   }
 }
 
@@ -189,6 +236,28 @@ bool writePng(const std::filesystem::path& file, const Pixels& pic, std::string&
   png_destroy_write_struct(&png, &info);
   if (std::fflush(f.get()) != 0) {
     err = "cannot write " + file.string();
+    return false;
+  }
+  return true;
+}
+
+bool readPng(const std::filesystem::path& file, Pixels& pic, std::string& err) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) {
+    err = "cannot read " + file.string() + ": " + image.message;
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  if (image.width > 16384 || image.height > 16384) {
+    png_image_free(&image);
+    err = file.string() + ": too large";
+    return false;
+  }
+  pic.resize(static_cast<int>(image.width), static_cast<int>(image.height));
+  if (!png_image_finish_read(&image, nullptr, pic.data(), 0, nullptr)) {
+    err = "cannot read " + file.string() + ": " + image.message;
+    png_image_free(&image);
     return false;
   }
   return true;

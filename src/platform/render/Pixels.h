@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ class Pixels {
   // A ring between radii r0 < r1, the part from 12 o'clock clockwise over `fraction`.
   void ring(float cx, float cy, float r0, float r1, float fraction, const Color& c);
   void line(float x0, float y0, float x1, float y1, float thickness, const Color& c);
+  // A filled polygon (any simple one; even-odd rule), its corners in order.
+  void fillPolygon(const Vec2* points, int n, const Color& c);
   // Blends a coverage mask (one byte a pixel, row by row) tinted with `c`.
   void blendMask(int x, int y, int w, int h, const std::uint8_t* mask, const Color& c);
 
@@ -41,17 +44,28 @@ class Pixels {
     if (alpha == 0 || x1 <= x0) return;
     std::uint32_t* row = px_.data() + static_cast<std::size_t>(y) * width_;
     if (alpha >= 255) {
-      for (int x = x0; x < x1; ++x) row[x] = rgb | 0xff000000u;
+      fillSpan(row + x0, x1 - x0, rgb | 0xff000000u);
       return;
     }
     mixSpan(row + x0, x1 - x0, rgb, alpha);
   }
   static void mixSpan(std::uint32_t* p, int n, std::uint32_t rgb, std::uint32_t alpha);
+  // Four pixels a store: crowds of figures are mostly opaque spans.
+  static void fillSpan(std::uint32_t* p, int n, std::uint32_t v) {
+    typedef std::uint32_t Quad __attribute__((vector_size(16)));
+    const Quad q = {v, v, v, v};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(p + i, &q, sizeof q);
+    for (; i < n; ++i) p[i] = v;
+  }
   int width_ = 0, height_ = 0;
   std::vector<std::uint32_t> px_;
 };
 
 // Writes the picture as a PNG file (libpng). False with the reason in `err`.
 bool writePng(const std::filesystem::path& file, const Pixels& picture, std::string& err);
+// Reads a PNG file into the picture (any PNG libpng reads, made 8-bit RGBA). False with
+// the reason in `err`.
+bool readPng(const std::filesystem::path& file, Pixels& picture, std::string& err);
 
 }  // namespace kalkan

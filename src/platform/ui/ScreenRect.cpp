@@ -23,6 +23,29 @@ void ScreenRect::settle() const {
   if (doMax) self->setOffsetMax(pendingMax_);
 }
 
+bool ScreenRect::portraitNow() const {
+  if (!hasPortrait_) return false;
+  const Screen& s = engine().module<Screen>();
+  return s.height() > s.width();
+}
+
+Vec2 ScreenRect::anchorMin() const {
+  settle();
+  return portraitNow() ? portraitMin_ : anchorMin_;
+}
+
+Vec2 ScreenRect::anchorMax() const {
+  settle();
+  return portraitNow() ? portraitMax_ : anchorMax_;
+}
+
+void ScreenRect::setPortraitAnchors(Vec2 min, Vec2 max) {
+  if (!finite(min) || !finite(max)) return;
+  portraitMin_ = min;
+  portraitMax_ = max;
+  hasPortrait_ = true;
+}
+
 Vec2 ScreenRect::offsetMin() const {
   settle();
   return anchoredPosition_ - mul(sizeOverAnchors_, pivot_);
@@ -35,11 +58,11 @@ Vec2 ScreenRect::offsetMax() const {
 
 void ScreenRect::setAnchorMin(Vec2 v) {
   settle();
-  if (finite(v)) anchorMin_ = v;
+  if (finite(v)) (portraitNow() ? portraitMin_ : anchorMin_) = v;
 }
 void ScreenRect::setAnchorMax(Vec2 v) {
   settle();
-  if (finite(v)) anchorMax_ = v;
+  if (finite(v)) (portraitNow() ? portraitMax_ : anchorMax_) = v;
 }
 void ScreenRect::setAnchoredPosition(Vec2 v) {
   settle();
@@ -85,14 +108,14 @@ Vec2 ScreenRect::parentSize() const {
 
 Vec2 ScreenRect::size() const {
   settle();
-  Vec2 s = mul(parentSize(), anchorMax_ - anchorMin_) + sizeOverAnchors_;
+  Vec2 s = mul(parentSize(), anchorMax() - anchorMin()) + sizeOverAnchors_;
   return {std::max(0.0f, finiteOr(s.x)), std::max(0.0f, finiteOr(s.y))};
 }
 
 void ScreenRect::setSize(Vec2 s) {
   settle();
   if (!finite(s)) return;
-  sizeOverAnchors_ = s - mul(parentSize(), anchorMax_ - anchorMin_);
+  sizeOverAnchors_ = s - mul(parentSize(), anchorMax() - anchorMin());
 }
 
 void ScreenRect::describe(Describer<ScreenRect>& d) {
@@ -122,6 +145,24 @@ void ScreenRect::describeEdges(TypeInfo& info) {
   };
   edge("offsetMin", &ScreenRect::pendingMin_, &ScreenRect::hasPendingMin_, true);
   edge("offsetMax", &ScreenRect::pendingMax_, &ScreenRect::hasPendingMax_, false);
+  auto upright = [&info](const char* name, Vec2 ScreenRect::*field) {
+    FieldInfo f;
+    f.name = name;
+    f.kind = FieldTraits<Vec2>::kind;
+    f.read = [field](Component* c, const Json& v, FieldReader& r, std::string& err) {
+      auto* rt = static_cast<ScreenRect*>(c);
+      if (!FieldTraits<Vec2>::read(v, rt ? &(rt->*field) : nullptr, r, err)) return false;
+      if (rt) rt->hasPortrait_ = true;
+      return true;
+    };
+    f.get = [field](const Component& c) {
+      const auto& rt = static_cast<const ScreenRect&>(c);
+      return rt.hasPortrait_ ? FieldTraits<Vec2>::write(rt.*field) : Json();
+    };
+    info.fields.push_back(std::move(f));
+  };
+  upright("portraitAnchorMin", &ScreenRect::portraitMin_);
+  upright("portraitAnchorMax", &ScreenRect::portraitMax_);
 }
 
 }  // namespace kalkan

@@ -12,11 +12,15 @@ class TypeInfo;
 // screen at the root). The anchors are fractions of the parent's size; sizeOverAnchors is
 // how much larger than the anchored area the rectangle is; anchoredPosition places the
 // pivot relative to the anchors. The edge offsets are the same rectangle seen from its
-// corners: setting one edge moves that edge only.
+// corners: setting one edge moves that edge only. A widget may have anchors of its own
+// for a screen taller than wide (a phone held upright); they are the anchors in force
+// while the screen is so.
 class ScreenRect : public Component {
  public:
-  Vec2 anchorMin() const { settle(); return anchorMin_; }
-  Vec2 anchorMax() const { settle(); return anchorMax_; }
+  Vec2 anchorMin() const;
+  Vec2 anchorMax() const;
+  bool hasPortraitAnchors() const { return hasPortrait_; }
+  void setPortraitAnchors(Vec2 min, Vec2 max);
   Vec2 anchoredPosition() const { settle(); return anchoredPosition_; }
   Vec2 sizeOverAnchors() const { settle(); return sizeOverAnchors_; }
   Vec2 pivot() const { settle(); return pivot_; }
@@ -44,11 +48,13 @@ class ScreenRect : public Component {
   void onCreate() override { settle(); }
   static void describe(Describer<ScreenRect>& d);
   // The edge offsets as scene fields: given in data, they win over sizeOverAnchors and
-  // anchoredPosition, whatever the order of the keys.
+  // anchoredPosition, whatever the order of the keys. Also the upright screen's anchors
+  // (portraitAnchorMin, portraitAnchorMax), which only data that gives them has.
   static void describeEdges(TypeInfo& info);
 
  private:
   void settle() const;
+  bool portraitNow() const;
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};
@@ -58,6 +64,8 @@ class ScreenRect : public Component {
   // Edge offsets read from scene data, applied on first use.
   mutable Vec2 pendingMin_, pendingMax_;
   mutable bool hasPendingMin_ = false, hasPendingMax_ = false;
+  Vec2 portraitMin_, portraitMax_{1.0f, 1.0f};
+  bool hasPortrait_ = false;
 };
 
 }  // namespace kalkan
