@@ -71,7 +71,9 @@ def menu():
                    term="Menu/Tournament"),
             add_item_info(shop_panel()),
             *with_game_settings(menu_settings()),
-            *stage_widgets]},
+            *stage_widgets,
+            # Last: the advert screen covers everything.
+            *rewarded_advert()]},
         # The counters show in the menu too; no hero here, so no health bonus is scheduled.
         ui("Counters", [{"type": "MoneyManager", "moneyText": "Counters/Gold#Text",
                          "moneyText2": SHOP + "/Gold#Text"},
@@ -79,6 +81,25 @@ def menu():
                         {"type": "ArrowManager", "ArrowText": "Counters/Arrows#Text",
                          "ArrowText2": SHOP + "/Arrows#Text"}],
            [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0")])]}
+
+
+ADVERT_REWARD = 25
+ADVERT = "Canvas/Advert"
+
+
+def rewarded_advert():
+    """The rewarded-advert button and what it shows: the stand-in advert screen (where the
+    service puts one up, as in the window) with its close button, and two notices."""
+    comp = {"type": "RewardedAdvert", "reward": ADVERT_REWARD, "AdvertScreen": "Canvas/AdvertScreen",
+            "NotAvailable": ADVERT + "/NotAvailable", "Skipped": ADVERT + "/Skipped"}
+    b = button("Advert", "Watch an advert", ADVERT + "#RewardedAdvert.Watch", None, term="Menu/Advert")
+    b["components"].append(comp)
+    b["children"] += [label("NotAvailable", "No advert", active=False, term="Advert/NotAvailable"),
+                      label("Skipped", "Skipped", active=False, term="Advert/Skipped")]
+    screen = ui("AdvertScreen", children=[
+        label("Text", "Advert", term="Advert/Showing"),
+        close_button("Close", [{"call": ADVERT + "#RewardedAdvert.Close"}])], active=False)
+    return [b, screen]
 
 
 # Dil's languages: the flag's operation, the marker field, and the button's name.
@@ -1352,6 +1373,11 @@ def menu_layout():
          "Canvas/Grid": ((0.02, 0.16), (0.5, 0.88)),
          "Canvas/Tournament": ((0.16, 0.03), (0.34, 0.11)),
          "Canvas/SettingsButton": ((0.02, 0.03), (0.14, 0.11)),
+         # Beside the counters, whose gold it adds to; its notices under it.
+         "Canvas/Advert": ((0.405, 0.905), (0.5, 0.985)),
+         "Canvas/Advert/NotAvailable": ((-0.6, -0.7), (1, -0.05)), "Canvas/Advert/Skipped": ((-0.6, -0.7), (1, -0.05)),
+         "Canvas/AdvertScreen": STRETCH, "Canvas/AdvertScreen/Text": ((0.1, 0.45), (0.9, 0.7)),
+         "Canvas/AdvertScreen/Close": ((0.42, 0.2), (0.58, 0.3)),
          "Canvas/Hint": ((0.02, 0.115), (0.34, 0.155)),
          # The hero stage's controls, in the corner that the level grid and the shop leave free:
          # the arrows around the hero's name, then play and select (or the lock over it).
@@ -1404,7 +1430,7 @@ def menu_layout():
 
 # Panels over the whole screen, darkened: they show a menu on top and keep taps off what
 # lies under it (a covered button refuses the tap).
-BACKDROPS = {"HUD/LevelMenu", "HUD/OverMenu", "HUD/ResultPanel", "Canvas/Settings"}
+BACKDROPS = {"HUD/LevelMenu", "HUD/OverMenu", "HUD/ResultPanel", "Canvas/Settings", "Canvas/AdvertScreen"}
 # Side panels that leave the controls and the closing menus' buttons free: the mission
 # menu opens as the level starts, while the hero can already move, and may still be open
 # when the level menu comes.

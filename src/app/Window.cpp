@@ -405,7 +405,9 @@ int GameWindow::run() {
 
 int runWindowSession(const SessionOptions& options, const std::string& scene, const WindowOptions& window,
                      std::ostream& out, std::ostream& err) {
-  auto s = GameSession::open(options, out, err);
+  SessionOptions windowed = options;
+  windowed.advertScreen = true;  // an advert shows its stand-in screen until closed
+  auto s = GameSession::open(windowed, out, err);
   if (!s) return 2;
   std::string name = scene.empty() ? s->content().firstScene() : scene;
   if (!s->content().hasScene(name)) {

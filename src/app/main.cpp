@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     a->add_option("--language", o.language, "Device language: a code (tr, en, ar, ru, es; de, ur and the rest start in English) or unknown (starts in Urdu)");
     a->add_option("--memory-mb", o.memoryMb, "Device memory in MB")->check(CLI::Range(0, 1 << 30));
     a->add_flag("--offline", o.offline, "Start with the network unreachable");
+    a->add_option("--advert-cap", o.advertCap, "Rewarded adverts the device shows a day at most (default 0: no cap)")
+        ->check(CLI::Range(0, 1000000));
     a->add_option("--max-objects", o.maxObjects, "Live objects beyond which template copies are refused (default 200000)")
         ->check(CLI::Range(1, 100000000));
     a->add_flag("--quiet", o.quiet, "Timeline without the log's info lines");
@@ -80,7 +82,13 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.001, 86400.0))
         ->check(finiteSeconds());
   };
+  // How the device answers a rewarded advert (the campaign's --adverts is a count instead).
+  auto viewerOption = [&](CLI::App* a) {
+    a->add_option("--adverts", o.adverts, "How a rewarded advert is answered: watch (default), skip or none")
+        ->check(CLI::IsMember({"watch", "skip", "none"}));
+  };
   common(&app);
+  viewerOption(&app);
   bool window = false;
   app.add_flag("--window", window, "Play in a window (SDL2) from the first scene; F1 lists the keys");
 
@@ -100,12 +108,14 @@ int main(int argc, char** argv) {
       ->check(finiteSeconds());
   play->add_option("--screenshot-dir", shotDir, "Folder of the screenshots (default: the current folder)");
   common(play);
+  viewerOption(play);
 
   auto* run = app.add_subcommand("run", "Play a scenario file (exit status 1 when an expectation fails)");
   std::string scenarioFile;
   run->add_option("scenario", scenarioFile, "Scenario JSON file")->required()->check(CLI::ExistingFile);
   run->add_option("--screenshot-dir", shotDir, "Folder of the scenario's screenshots (default: the current folder)");
   common(run);
+  viewerOption(run);
 
   auto* campaign = app.add_subcommand("campaign", "Play every level not yet completed with the autopilot, shopping between levels");
   CampaignOptions co;
