@@ -83,13 +83,14 @@ def menu():
            [label("Gold", "0"), label("Heal", "0"), label("Arrows", "0")])]}
 
 
-ADVERT_REWARD = 25
+ADVERT_REWARD = 10
 ADVERT = "Canvas/Advert"
 
 
 def rewarded_advert():
     """The rewarded-advert button and what it shows: the stand-in advert screen (where the
     service puts one up, as in the window) with its close button, and two notices."""
+    tx.TERMS["Menu/Advert"] = {k: v.replace("25", str(ADVERT_REWARD)) for k, v in tx.TERMS["Menu/Advert"].items()}
     comp = {"type": "RewardedAdvert", "reward": ADVERT_REWARD, "AdvertScreen": "Canvas/AdvertScreen",
             "NotAvailable": ADVERT + "/NotAvailable", "Skipped": ADVERT + "/Skipped"}
     b = button("Advert", "Watch an advert", ADVERT + "#RewardedAdvert.Watch", None, term="Menu/Advert")
@@ -283,10 +284,15 @@ def walls(parts):
     return {"name": "Walls", "children": parts}
 
 
-def hero(position, on_dead=()):
+# The hero's health in the story levels, before the shield's and the armour's bonuses
+# (the armour adds a flat 1000 or 2000).
+LEVEL_HERO_HEALTH = 1000
+
+
+def hero(position, on_dead=(), max_health=100):
     """The hero; every change of its health redraws the referee's health bar. The weapon
     handling hands it the shop's sword, shield and bow once its inventory is ready."""
-    character = {"type": "PlayerCharacter", "maxHealth": 100,
+    character = {"type": "PlayerCharacter", "maxHealth": max_health,
                  "onChangeHealth": [{"call": "HUD#CanBari.BarUpdate"}],
                  # Each strike locks onto (and turns to) the nearest soldier; a shot only locks.
                  "onAttack": [{"call": "Player#DusmanaBak.DusmanaBaksin"}],
@@ -543,6 +549,20 @@ def layout_walls(layout, z):
     return out
 
 
+def gold_boxes(row, spots):
+    """The row's gold boxes, one a spot in order: a trigger the hero (on foot or riding)
+    walks into, which adds its gold once and then goes."""
+    out = []
+    for k, amount in enumerate(int(g) for g in filter(None, row["gold"].split("+"))):
+        x, z = spots[k]
+        name = f"GoldBox{k + 1}"
+        out.append({"name": name, "position": [x, 0, z], "layer": "Triggers", "components": [
+            {"type": "BoxCollider", "size": [8, 8, 2], "isTrigger": True},
+            {"type": "ColEnt", "OnEnter": [{"call": "HUD#MoneyManager.AddMoney", "arg": amount},
+                                           {"call": name + ".SetActive", "arg": False}]}]})
+    return out
+
+
 def capture_level(row):
     """A capture level from its row: the hero (on foot, or with a horse to ride to the
     zone), the HUD with its bars, counters, weapon controls and closing menus, the
@@ -584,9 +604,11 @@ def capture_level(row):
     objects = [camera(), router(False), floor(max(120, 2 * (z + 40)), name + ".navmesh" if pieces else None)]
     if pieces:
         objects.append(walls(pieces))
-    objects.append(hero([0, 0, 0]))
+    objects.append(hero([0, 0, 0], max_health=LEVEL_HERO_HEALTH))
     if row["horse"] == "yes":
         objects.append(horse([4, 0, 2]))
+    # The gold lies on the way from the start to the zone.
+    objects += gold_boxes(row, [(1, 5 + 4 * k) for k in range(8)])
     if row["water"] == "pond":
         objects.append(water([-25, 0, -10], [12, 4, 12]))
     elif row["water"] == "river":
@@ -1002,7 +1024,7 @@ def chosen_hero(position):
     """The hero of a story level wears the models of the hero chosen on the stage: the
     stage's chooser, on the hero, shows the stored hero with the stored bow model and
     each model's armour shows the chosen set."""
-    h = hero(position)
+    h = hero(position, max_health=LEVEL_HERO_HEALTH)
     h["components"].append(chooser("Player", "Player/Choice/Select", "Player/Choice/Lock", None, "Menu"))
     for c in h["components"]:
         if c["type"] == "PlayerInputController":
@@ -1085,6 +1107,24 @@ def siege(catapult_at, wall_at, trigger_at):
          "children": [{"name": f"Piece{n}", "position": [x, 1, 0], "rotation": [0, 0, r], "components": [
              {"type": "RigidBody", "mass": 5}, {"type": "MeshRenderer", "materials": ["Stone"], "size": [2, 2, 1]}]}
              for n, x, r in [(1, -3, -30), (2, -1, -10), (3, 1, 10), (4, 3, 30)]]}]
+
+
+def ambushes(row, route):
+    """Soldiers waiting beside the guide's route, a band at each of the first `spawns`
+    turns after the start: they fall on the hero as he passes, while the guide walks on."""
+    kinds = [t for t in row["soldiers"].split("+") if t]
+    bands = int(row["spawns"] or 0)
+    templates = {r["name"]: soldier_template(r)["object"] for r in read_table(SOLDIER_TABLE)}
+    out = []
+    for b, (_, p, _, _) in enumerate(route[1:1 + bands]):
+        side = 1 if b % 2 == 0 else -1
+        for k, kind in enumerate(kinds):
+            o = json.loads(json.dumps(templates[kind]))
+            o["name"] = f"Ambush{b + 1}{chr(ord('A') + k)}"
+            o["position"] = [p[0] + side * (7 + 1.5 * k), 0, p[2] + 1.5 * k]
+            o["rotation"] = [0, 180, 0]  # facing the way the hero comes
+            out.append(o)
+    return out
 
 
 def road_level(row):
@@ -1176,6 +1216,10 @@ def road_level(row):
             {"type": "Gorev", "GorevMenu": "HUD/MissionMenu"}]},
         {"name": "IntroTimer", "components": [{"type": "RunOnStart", "time": 6, "OnStart": [
             {"call": "HUD/Intro.SetActive", "arg": False}]}]}]
+    # The gold on the way to the guide and along his route.
+    spots = [(0, 6), (0, 14)] + [(p[0], p[2] - 3) for _, p, _, _ in route[1:]]
+    objects += gold_boxes(row, spots)
+    objects += ambushes(row, route)
     objects += [deer(f"Deer{k + 1}", [4, 0, 20 + 22 * k]) for k in range(wild.get("deer", 0))]
     if wild.get("eagle"):
         objects += eagle([20, 0, 36], [-20, 0, 60], [8, 0, 44])
