@@ -1109,6 +1109,10 @@ def siege(catapult_at, wall_at, trigger_at):
              for n, x, r in [(1, -3, -30), (2, -1, -10), (3, 1, 10), (4, 3, 30)]]}]
 
 
+# How far ahead the guide may get before he is lost, metres.
+ROAD_LOST_DISTANCE = 40
+
+
 def ambushes(row, route):
     """Soldiers waiting beside the guide's route, a band at each of the first `spawns`
     turns after the start: they fall on the hero as he passes, while the guide walks on."""
@@ -1146,6 +1150,7 @@ def road_level(row):
             leg["reachEvent"] = [NEXT_MISSION]
         if i == len(route) - 1:
             leg["reachEvent"] = [NEXT_MISSION, {"call": "Task#FollowSteahlt.Destroy"},
+                                 {"call": "LostTask#FollowSteahlt.Destroy"},
                                  {"call": "HUD/TooFar.SetActive", "arg": False},
                                  {"call": "HUD/TooClose.SetActive", "arg": False},
                                  {"call": "HUD#CanBari.AddExp"}]
@@ -1203,6 +1208,12 @@ def road_level(row):
                                                                 {"call": "HUD/TooClose.SetActive", "arg": False}],
                                          "ArrivedMinDistance": [{"call": "HUD/TooClose.SetActive", "arg": True},
                                                                 {"call": "HUD/TooFar.SetActive", "arg": False}]}]},
+        # Lost for good: the guide this far ahead (a fight by the road lasting too long)
+        # ends the level as a fall does.
+        {"name": "LostTask", "components": [{"type": "FollowSteahlt", "FollowingObj": "Guide", "FollowerObj": "Player",
+                                             "MinDist": 0, "MaxDist": ROAD_LOST_DISTANCE,
+                                             "ArrivedMaxDistance": [{"call": "HUD#CanBari.OverMenuAc"},
+                                                                    {"call": "LostTask#FollowSteahlt.Destroy"}]}]},
         # The walk starts when the player first moves.
         {"name": "MoveHint", "components": [{"type": "MovementDetect", "OnEnter": [
             {"call": "Path#PathMovement.MoveObject"}, {"call": "HUD/MoveHint.SetActive", "arg": False},
