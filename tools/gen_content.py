@@ -57,6 +57,7 @@ def menu():
             for n in range(1, LEVELS + 1)]
     paths = [f"Canvas/Grid/Level{n}" for n in range(1, LEVELS + 1)]
     stage_objects, stage_widgets = menu_extras()
+    advert_button, advert_screen = rewarded_advert()
     return {"objects": [
         stage_camera(),
         router(True, paths),
@@ -79,8 +80,31 @@ def menu():
                    term="Menu/Tournament"),
             add_item_info(shop_panel()),
             *stage_widgets,
-            # Last: the settings panel is drawn over the whole menu, the hero stage too.
-            *with_game_settings(menu_settings())]}]}
+            advert_button,
+            # Then the settings panel, drawn over the whole menu, the hero stage too; last the
+            # advert screen, which covers everything while it shows.
+            *with_game_settings(menu_settings()),
+            advert_screen]}]}
+
+
+ADVERT_REWARD = 10
+ADVERT = "Canvas/Advert"
+
+
+def rewarded_advert():
+    """The rewarded-advert button and what it shows: the stand-in advert screen (where the
+    service puts one up, as in the window) with its close button, and two notices."""
+    tx.TERMS["Menu/Advert"] = {k: v.replace("25", str(ADVERT_REWARD)) for k, v in tx.TERMS["Menu/Advert"].items()}
+    comp = {"type": "RewardedAdvert", "reward": ADVERT_REWARD, "AdvertScreen": "Canvas/AdvertScreen",
+            "NotAvailable": ADVERT + "/NotAvailable", "Skipped": ADVERT + "/Skipped"}
+    b = button("Advert", "Watch an advert", ADVERT + "#RewardedAdvert.Watch", None, term="Menu/Advert")
+    b["components"].append(comp)
+    b["children"] += [label("NotAvailable", "No advert", active=False, term="Advert/NotAvailable"),
+                      label("Skipped", "Skipped", active=False, term="Advert/Skipped")]
+    screen = ui("AdvertScreen", children=[
+        label("Text", "Advert", term="Advert/Showing"),
+        close_button("Close", [{"call": ADVERT + "#RewardedAdvert.Close"}])], active=False)
+    return [b, screen]
 
 
 # Dil's languages: the flag's operation, the marker field, and the button's name.
@@ -265,10 +289,15 @@ def walls(parts):
     return {"name": "Walls", "children": parts}
 
 
-def hero(position, on_dead=()):
+# The hero's health in the story levels, before the shield's and the armour's bonuses
+# (the armour adds a flat 1000 or 2000).
+LEVEL_HERO_HEALTH = 1000
+
+
+def hero(position, on_dead=(), max_health=100):
     """The hero; every change of its health redraws the referee's health bar. The weapon
     handling hands it the shop's sword, shield and bow once its inventory is ready."""
-    character = {"type": "PlayerCharacter", "maxHealth": 100,
+    character = {"type": "PlayerCharacter", "maxHealth": max_health,
                  "onChangeHealth": [{"call": "HUD#CanBari.BarUpdate"}],
                  # Each strike locks onto (and turns to) the nearest soldier; a shot only locks.
                  "onAttack": [{"call": "Player#DusmanaBak.DusmanaBaksin"}],
@@ -554,6 +583,20 @@ def clear_of_walls(layout, z, x, tz, margin=1.5):
     return x
 
 
+def gold_boxes(row, spots):
+    """The row's gold boxes, one a spot in order: a trigger the hero (on foot or riding)
+    walks into, which adds its gold once and then goes."""
+    out = []
+    for k, amount in enumerate(int(g) for g in filter(None, row["gold"].split("+"))):
+        x, z = spots[k]
+        name = f"GoldBox{k + 1}"
+        out.append({"name": name, "position": [x, 0, z], "layer": "Triggers", "components": [
+            {"type": "BoxShape", "size": [8, 8, 2], "isTrigger": True},
+            {"type": "ColEnt", "OnEnter": [{"call": "HUD#MoneyManager.AddMoney", "arg": amount},
+                                           {"call": name + ".SetActive", "arg": False}]}]})
+    return out
+
+
 def capture_level(row):
     """A capture level from its row: the hero (on foot, or with a horse to ride to the
     zone), the HUD with its bars, counters, weapon controls and closing menus, the
@@ -595,9 +638,11 @@ def capture_level(row):
     objects = [camera(), router(False), floor(max(120, 2 * (z + 40)), name + ".navmesh" if pieces else None)]
     if pieces:
         objects.append(walls(pieces))
-    objects.append(hero([0, 0, 0]))
+    objects.append(hero([0, 0, 0], max_health=LEVEL_HERO_HEALTH))
     if row["horse"] == "yes":
         objects.append(horse([4, 0, 2]))
+    # The gold lies on the way from the start to the zone.
+    objects += gold_boxes(row, [(1, 5 + 4 * k) for k in range(8)])
     if row["water"] == "pond":
         objects.append(water([-25, 0, -10], [12, 4, 12]))
     elif row["water"] == "river":
@@ -1015,7 +1060,7 @@ def chosen_hero(position):
     """The hero of a story level wears the models of the hero chosen on the stage: the
     stage's chooser, on the hero, shows the stored hero with the stored bow model and
     each model's armour shows the chosen set."""
-    h = hero(position)
+    h = hero(position, max_health=LEVEL_HERO_HEALTH)
     h["components"].append(chooser("Player", "Player/Choice/Select", "Player/Choice/Lock", None, "Menu"))
     for c in h["components"]:
         if c["type"] == "PlayerInputController":
@@ -1100,6 +1145,28 @@ def siege(catapult_at, wall_at, trigger_at):
              for n, x, r in [(1, -3, -30), (2, -1, -10), (3, 1, 10), (4, 3, 30)]]}]
 
 
+# How far ahead the guide may get before he is lost, metres.
+ROAD_LOST_DISTANCE = 40
+
+
+def ambushes(row, route):
+    """Soldiers waiting beside the guide's route, a band at each of the first `spawns`
+    turns after the start: they fall on the hero as he passes, while the guide walks on."""
+    kinds = [t for t in row["soldiers"].split("+") if t]
+    bands = int(row["spawns"] or 0)
+    templates = {r["name"]: soldier_template(r)["object"] for r in read_table(SOLDIER_TABLE)}
+    out = []
+    for b, (_, p, _, _) in enumerate(route[1:1 + bands]):
+        side = 1 if b % 2 == 0 else -1
+        for k, kind in enumerate(kinds):
+            o = json.loads(json.dumps(templates[kind]))
+            o["name"] = f"Ambush{b + 1}{chr(ord('A') + k)}"
+            o["position"] = [p[0] + side * (7 + 1.5 * k), 0, p[2] + 1.5 * k]
+            o["rotation"] = [0, 180, 0]  # facing the way the hero comes
+            out.append(o)
+    return out
+
+
 def road_level(row):
     """A road level (the village road is the first). The hero follows a guide along the
     row's route (a shadowing task warns when the hero falls behind or crowds him); deer
@@ -1119,6 +1186,7 @@ def road_level(row):
             leg["reachEvent"] = [NEXT_MISSION]
         if i == len(route) - 1:
             leg["reachEvent"] = [NEXT_MISSION, {"call": "Task#FollowSteahlt.Destroy"},
+                                 {"call": "LostTask#FollowSteahlt.Destroy"},
                                  {"call": "HUD/TooFar.SetActive", "arg": False},
                                  {"call": "HUD/TooClose.SetActive", "arg": False},
                                  {"call": "HUD#CanBari.AddExp"}]
@@ -1176,6 +1244,12 @@ def road_level(row):
                                                                 {"call": "HUD/TooClose.SetActive", "arg": False}],
                                          "ArrivedMinDistance": [{"call": "HUD/TooClose.SetActive", "arg": True},
                                                                 {"call": "HUD/TooFar.SetActive", "arg": False}]}]},
+        # Lost for good: the guide this far ahead (a fight by the road lasting too long)
+        # ends the level as a fall does.
+        {"name": "LostTask", "components": [{"type": "FollowSteahlt", "FollowingObj": "Guide", "FollowerObj": "Player",
+                                             "MinDist": 0, "MaxDist": ROAD_LOST_DISTANCE,
+                                             "ArrivedMaxDistance": [{"call": "HUD#CanBari.OverMenuAc"},
+                                                                    {"call": "LostTask#FollowSteahlt.Destroy"}]}]},
         # The walk starts when the player first moves.
         {"name": "MoveHint", "components": [{"type": "MovementDetect", "OnEnter": [
             {"call": "Path#PathMovement.MoveObject"}, {"call": "HUD/MoveHint.SetActive", "arg": False},
@@ -1189,6 +1263,10 @@ def road_level(row):
             {"type": "Gorev", "GorevMenu": "HUD/MissionMenu"}]},
         {"name": "IntroTimer", "components": [{"type": "RunOnStart", "time": 6, "OnStart": [
             {"call": "HUD/Intro.SetActive", "arg": False}]}]}]
+    # The gold on the way to the guide and along his route.
+    spots = [(0, 6), (0, 14)] + [(p[0], p[2] - 3) for _, p, _, _ in route[1:]]
+    objects += gold_boxes(row, spots)
+    objects += ambushes(row, route)
     objects += [deer(f"Deer{k + 1}", [4, 0, 20 + 22 * k]) for k in range(wild.get("deer", 0))]
     if wild.get("eagle"):
         objects += eagle([20, 0, 36], [-20, 0, 60], [8, 0, 44])
@@ -1528,7 +1606,8 @@ def menu_portrait():
     own counters fold away: the menu's show the same numbers."""
     t = {"Counters": ((0, 0.955), (1, 0.995)),
          "Canvas/Grid": ((0.02, 0.745), (0.98, 0.95)),
-         "Canvas/Hint": ((0.02, 0.72), (0.98, 0.745)),
+         "Canvas/Hint": ((0.02, 0.72), (0.68, 0.745)),
+         "Canvas/Advert": ((0.7, 0.715), (0.98, 0.745)),
          "Canvas/Shop": ((0.02, 0.09), (0.98, 0.715)),
          "Canvas/Shop/Items": ((0, 0.26), (1, 1)),
          "Canvas/Shop/Info": ((0, 0.09), (1, 0.255)),
@@ -1552,6 +1631,11 @@ def menu_layout():
          "Canvas/Tournament": ((0.13, 0.03), (0.28, 0.11)),
          "Canvas/SettingsButton": ((0.02, 0.03), (0.12, 0.11)),
          "Canvas/Hint": ((0.02, 0.115), (0.28, 0.155)),
+         # Beside the counters, whose gold it adds to; its notices under it.
+         "Canvas/Advert": ((0.405, 0.905), (0.5, 0.985)),
+         "Canvas/Advert/NotAvailable": ((-0.6, -0.7), (1, -0.05)), "Canvas/Advert/Skipped": ((-0.6, -0.7), (1, -0.05)),
+         "Canvas/AdvertScreen": STRETCH, "Canvas/AdvertScreen/Text": ((0.1, 0.45), (0.9, 0.7)),
+         "Canvas/AdvertScreen/Close": ((0.42, 0.2), (0.58, 0.3)),
          # The hero stage's controls, in the corner that the level grid and the shop leave free:
          # the arrows around the hero's name, then play and select (or the lock over it).
          "Canvas/StageUi": ((0.29, 0.025), (0.455, 0.155)),
@@ -1591,10 +1675,11 @@ def menu_layout():
 
 # Panels over the whole screen, darkened: they show a menu on top and keep taps off what
 # lies under it (a covered button refuses the tap).
-BACKDROPS = {"HUD/LevelMenu", "HUD/OverMenu", "HUD/ResultPanel", "Canvas/Settings", "HUD/SettingsPanel"}
+BACKDROPS = {"HUD/LevelMenu", "HUD/OverMenu", "HUD/ResultPanel", "Canvas/Settings", "HUD/SettingsPanel",
+             "Canvas/AdvertScreen"}
 # Backdrops nothing shows through: the settings have a layout of their own, not a menu
-# laid over the screen under them.
-OPAQUE = {"Canvas/Settings", "HUD/SettingsPanel"}
+# laid over the screen under them; the advert screen stands in for the whole screen.
+OPAQUE = {"Canvas/Settings", "HUD/SettingsPanel", "Canvas/AdvertScreen"}
 # Side panels that leave the controls and the closing menus' buttons free: the mission
 # menu opens as the level starts, while the hero can already move, and may still be open
 # when the level menu comes.

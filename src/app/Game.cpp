@@ -93,6 +93,15 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
   if (language) sys.setLanguage(*language);
   if (o.memoryMb) sys.setMemoryMb(*o.memoryMb);
   sys.setOnline(!o.offline);
+  AdvertViewer viewer = AdvertViewer::Watch;
+  if (!advertViewerFrom(o.adverts, viewer)) {
+    err << "kalkan: --adverts takes watch, skip or none, not " << printable(o.adverts) << "\n";
+    st = kExitUsage;
+    return nullptr;
+  }
+  s->engine_->module<Services>().ads().setViewer(viewer);
+  s->engine_->module<Services>().ads().setDailyCap(o.advertCap);
+  s->engine_->module<Services>().ads().setStandIn(o.advertScreen);
   if (!o.saveDir.empty()) {
     s->engine_->module<Services>().analytics().setFile(o.saveDir / "analytics.jsonl");
     s->engine_->module<Services>().screenshots().setFolder(o.saveDir / "screenshots");

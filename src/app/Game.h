@@ -43,6 +43,12 @@ struct SessionOptions {
   std::optional<int> memoryMb;
   std::optional<float> loadSeconds;  // how long a background scene load takes
   bool offline = false;
+  // How the device's viewer answers a rewarded advert: "watch", "skip" or "none"; and the
+  // day's cap of adverts shown (0: none).
+  std::string adverts = "watch";
+  int advertCap = 0;
+  // The stand-in advert screen (the window's): an advert shows until its close button.
+  bool advertScreen = false;
   bool quiet = false;
   std::optional<std::size_t> maxObjects;  // live objects beyond which copies are refused
   float frameStep = 1.0f / 60.0f;

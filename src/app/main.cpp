@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "app/commands/Balance.h"
 #include "app/commands/Campaign.h"
 #include "app/commands/Commands.h"
 #include "app/commands/SaveTool.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     a->add_option("--language", o.language, "Device language: a code (tr, en, ar, ru, es; de, ur and the rest start in English) or unknown (starts in Urdu)");
     a->add_option("--memory-mb", o.memoryMb, "Device memory in MB")->check(CLI::Range(0, 1 << 30));
     a->add_flag("--offline", o.offline, "Start with the network unreachable");
+    a->add_option("--advert-cap", o.advertCap, "Rewarded adverts the device shows a day at most (default 0: no cap)")
+        ->check(CLI::Range(0, 1000000));
     a->add_option("--max-objects", o.maxObjects, "Live objects beyond which template copies are refused (default 200000)")
         ->check(CLI::Range(1, 100000000));
     a->add_flag("--quiet", o.quiet, "Timeline without the log's info lines");
@@ -80,7 +83,13 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.001, 86400.0))
         ->check(finiteSeconds());
   };
+  // How the device answers a rewarded advert (the campaign's --adverts is a count instead).
+  auto viewerOption = [&](CLI::App* a) {
+    a->add_option("--adverts", o.adverts, "How a rewarded advert is answered: watch (default), skip or none")
+        ->check(CLI::IsMember({"watch", "skip", "none"}));
+  };
   common(&app);
+  viewerOption(&app);
   bool window = false;
   app.add_flag("--window", window, "Play in a window (SDL2) from the first scene; F1 lists the keys");
 
@@ -100,12 +109,14 @@ int main(int argc, char** argv) {
       ->check(finiteSeconds());
   play->add_option("--screenshot-dir", shotDir, "Folder of the screenshots (default: the current folder)");
   common(play);
+  viewerOption(play);
 
   auto* run = app.add_subcommand("run", "Play a scenario file (exit status 1 when an expectation fails)");
   std::string scenarioFile;
   run->add_option("scenario", scenarioFile, "Scenario JSON file")->required()->check(CLI::ExistingFile);
   run->add_option("--screenshot-dir", shotDir, "Folder of the scenario's screenshots (default: the current folder)");
   common(run);
+  viewerOption(run);
 
   auto* campaign = app.add_subcommand("campaign", "Play every level not yet completed with the autopilot, shopping between levels");
   CampaignOptions co;
@@ -113,7 +124,31 @@ int main(int argc, char** argv) {
   campaign->add_option("--from", co.from, "First level to play (default 1)")->check(CLI::Range(1, 62));
   campaign->add_option("--to", co.to, "Last level to play (default 62)")->check(CLI::Range(1, 62));
   campaign->add_option("--report", reportDir, "Folder for campaign.csv and campaign.svg")->check(notEmpty());
+  std::string kit = "bought";
+  auto campaignPlay = [&](CLI::App* a) {
+    a->add_option("--adverts", co.adverts, "Rewarded adverts the autopilot watches before each level (default 0)")
+        ->check(CLI::Range(0, 100));
+    a->add_option("--kit", kit, "bought (default: shop between levels) or start (the starting equipment, one try a level)")
+        ->check(CLI::IsMember({"bought", "start"}));
+  };
+  campaignPlay(campaign);
+  campaign->add_option("--unlock", co.unlockTo, "Open levels 2 to N first, as the code panel does")
+      ->check(CLI::Range(0, 62));
+  campaign->add_flag("--skip-failed", co.skipFailed, "Pass over a level failed three times (the next one is unlocked)");
   common(campaign);
+
+  auto* balance = app.add_subcommand("balance", "Play the campaign for many seeds in parallel and report per level");
+  BalanceOptions bo;
+  std::string seeds = "1-32", levelRange = "1-62", balanceKit = "both", balanceReport = ".";
+  balance->add_option("--seeds", seeds, "Seeds A-B (default 1-32)");
+  balance->add_option("--jobs", bo.jobs, "Campaigns at a time (default: one a core)")->check(CLI::Range(1, 1024));
+  balance->add_option("--levels", levelRange, "Levels A-B reported (default 1-62)");
+  balance->add_option("--adverts", bo.adverts, "Rewarded adverts the autopilot watches before each level (default 0)")
+      ->check(CLI::Range(0, 100));
+  balance->add_option("--kit", balanceKit, "both (default), bought or start")->check(CLI::IsMember({"both", "bought", "start"}));
+  balance->add_option("--report", balanceReport, "Folder for balance.csv and balance.svg (default: the current one)")
+      ->check(notEmpty());
+  balance->add_option("--content", contentDir, "Content folder (default: the game's own)")->check(CLI::ExistingDirectory);
 
   auto* content = app.add_subcommand("content", "Content tools");
   content->require_subcommand(1);
@@ -186,8 +221,33 @@ int main(int argc, char** argv) {
     if (autopilot && !play->count("--for")) seconds = 3600;
     return runPlay(o, scene, seconds, autopilot, std::cout, std::cerr);
   }
+  if (*balance) {
+    long a = 0, b = 0;
+    if (!parseBalanceRange(seeds, 0, 1000000, a, b)) {
+      std::cerr << "kalkan: balance: --seeds takes A-B (or one seed), A no later than B\n";
+      return kExitUsage;
+    }
+    bo.firstSeed = static_cast<std::uint64_t>(a);
+    bo.lastSeed = static_cast<std::uint64_t>(b);
+    if (!parseBalanceRange(levelRange, 1, 62, a, b)) {
+      std::cerr << "kalkan: balance: --levels takes A-B within 1-62, A no later than B\n";
+      return kExitUsage;
+    }
+    bo.from = static_cast<int>(a);
+    bo.to = static_cast<int>(b);
+    bo.bought = balanceKit != "start";
+    bo.start = balanceKit != "bought";
+    bo.reportDir = balanceReport;
+    bo.contentDir = o.contentDir;
+    std::error_code ec;
+    bo.program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) bo.program = argv[0];
+    bo.progressBar = isatty(STDOUT_FILENO) != 0;
+    return runBalance(bo, std::cout, std::cerr);
+  }
   if (*campaign) {
     co.reportDir = reportDir;
+    co.startKit = kit == "start";
     co.progressBar = isatty(STDOUT_FILENO) != 0;
     return runCampaign(o, co, std::cout, std::cerr);
   }

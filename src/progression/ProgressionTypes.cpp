@@ -11,6 +11,7 @@
 #include "progression/MenuCamControl.h"
 #include "progression/MoneyManager.h"
 #include "progression/Over.h"
+#include "progression/RewardedAdvert.h"
 #include "progression/Silah.h"
 #include "progression/WeaponsInfoGet.h"
 
@@ -47,6 +48,7 @@ void registerProgressionTypes(TypeRegistry& r) {
   r.add<CanBari>("CanBari");
   r.add<Over>("Over");
   r.add<EarnGold>("EarnGold");
+  r.add<RewardedAdvert>("RewardedAdvert");
   registerShopTypes(r);
   registerStageTypes(r);
   registerEquipmentTypes(r);

@@ -23,6 +23,7 @@ namespace kalkan {
 namespace {
 
 constexpr int kTriesInARow = 3;
+constexpr const char* kAdvertButton = "Canvas/Advert";
 // A try that has not ended by then is given up (left by the in-play menu button).
 constexpr double kLevelSeconds = 900.0;
 
@@ -64,6 +65,16 @@ struct TryWatch {
     if (PlayerCharacter* hero = e.findFirst<PlayerCharacter>(); hero && hero->isDead()) heroFell = true;
   }
 };
+
+// The pieces of the shop owned now, bought ones only, in the shop's order.
+std::string ownedOf(Engine& e) {
+  std::string out;
+  EnvanterSecim* shop = e.findFirst<EnvanterSecim>();
+  if (!shop) return out;
+  for (const auto& item : EnvanterSecim::items())
+    if (item.price > 0 && item.ownedKey && shop->owned(item.item)) out += (out.empty() ? "" : " ") + std::string(item.name);
+  return out;
+}
 
 std::string fixed(double v, int decimals) {
   char b[32];
@@ -122,6 +133,10 @@ int runCampaign(const SessionOptions& options, const CampaignOptions& c, std::os
   LevelWatch watch(*s);
   if (!reachMenu(*s, watch, err)) return s->finish(kExitFailed, false);
 
+  if (c.unlockTo > 1) {
+    for (int n = 2; n <= std::min(c.unlockTo, LoadScene::kLevels); ++n) e.prefs().setInt(levelKey(n), 1);
+    e.prefs().save();
+  }
   const auto wallStart = std::chrono::steady_clock::now();
   std::vector<CampaignRow> rows;
   int total = 0;
@@ -146,9 +161,18 @@ int runCampaign(const SessionOptions& options, const CampaignOptions& c, std::os
     CampaignRow row;
     row.level = n;
     const std::string name = levelKey(n);
-    while (!row.completed && row.tries < kTriesInARow) {
+    const int triesAllowed = c.startKit ? 1 : kTriesInARow;
+    const int goldBefore = watch.gold();
+    for (int k = 0; k < c.adverts; ++k) {
+      if (!e.findAny(kAdvertButton)) break;
+      s->tap(kAdvertButton);
+      s->runFor(0.2, [] { return false; });
+      watch.afterFrame();
+    }
+    row.advertGold = watch.gold() - goldBefore;
+    while (!row.completed && row.tries < triesAllowed) {
       // Between levels: everything the gold buys, one piece after another.
-      while (shopBeforeLevel(*s, watch)) {
+      while (!c.startKit && shopForCampaign(*s, watch)) {
       }
       equipmentOf(e, row);
       ++row.tries;
@@ -182,13 +206,18 @@ int runCampaign(const SessionOptions& options, const CampaignOptions& c, std::os
       row.completed = completed(e, n);
     }
     row.gold = watch.gold();
+    row.owned = ownedOf(e);
     rows.push_back(row);
     if (!c.progressBar) {
       out << name << ": " << resultOf(row) << " in " << row.tries << (row.tries == 1 ? " try" : " tries") << ", "
           << fixed(row.gameSeconds, 1) << " game s, " << row.kills << " kills, " << row.deaths << " deaths, gold "
           << row.gold << ", " << row.equipment << "\n";
     }
-    if (!row.completed && status == kExitOk) {
+    if (!row.completed && status == kExitOk && (c.startKit || c.skipFailed)) {
+      // Passed over: the next level opens as the code panel opens it.
+      if (n < LoadScene::kLevels) e.prefs().setInt(levelKey(n + 1), 1);
+      e.prefs().save();
+    } else if (!row.completed && status == kExitOk) {
       err << "kalkan: campaign: " << name << " failed " << kTriesInARow << " times in a row\n";
       status = kExitFailed;
     }
@@ -262,11 +291,11 @@ bool writeCampaignReport(const std::filesystem::path& dir, const std::vector<Cam
   }
   {
     std::ofstream csv(dir / "campaign.csv", std::ios::trunc);
-    csv << "level,result,tries,gameSeconds,kills,deaths,gold,equipment,equipmentKeys\n";
+    csv << "level,result,tries,gameSeconds,kills,deaths,gold,equipment,equipmentKeys,advertGold,owned\n";
     for (const auto& r : rows)
       csv << levelKey(r.level) << "," << resultOf(r) << "," << r.tries << "," << fixed(r.gameSeconds, 1) << ","
           << r.kills << "," << r.deaths << "," << r.gold << "," << csvField(r.equipment) << ","
-          << csvField(r.equipmentKeys) << "\n";
+          << csvField(r.equipmentKeys) << "," << r.advertGold << "," << csvField(r.owned) << "\n";
     if (!csv) {
       why = "cannot write " + (dir / "campaign.csv").string();
       return false;

@@ -28,6 +28,8 @@ void storyGoal(Engine& e, AutopilotGoal& g) {
   g.arriveDistance = static_cast<float>(task->MinDist) + 2.5f;
   g.resumeDistance = g.arriveDistance + 3.0f;
   g.engageDistance = 6.0f;
+  // The sword only: the guide walks on while a bow duel by the road drags.
+  g.switchButton.clear();
   // On foot: a rider would be too easily seen.
   g.horse.clear();
   g.mountButton.clear();

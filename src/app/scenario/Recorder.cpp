@@ -159,6 +159,11 @@ void Recorder::start(const Json& scene, std::uint64_t seed) {
                         {"online", sys.online()},
                         {"screen", Json::array({e_.module<Screen>().width(), e_.module<Screen>().height()})},
                         {"loadSeconds", floatJson(e_.options().backgroundLoadSeconds)}};
+  // The advert's answers, where they are not an ordinary phone's.
+  const HeadlessAds& ads = e_.module<Services>().ads();
+  if (ads.viewer() != AdvertViewer::Watch) doc_["device"]["adverts"] = std::string(advertViewerName(ads.viewer()));
+  if (ads.dailyCap() > 0) doc_["device"]["advertCap"] = ads.dailyCap();
+  if (ads.standIn()) doc_["device"]["advertScreen"] = true;
   doc_["save"] = savedValues(s_.store().entries());
   for (auto it = scene.begin(); it != scene.end(); ++it) doc_[it.key()] = it.value();
   started_ = true;

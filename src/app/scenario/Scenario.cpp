@@ -459,6 +459,13 @@ bool parseScenario(const Json& j, const std::string& file, const Content& conten
         else if (k == "memoryMb") { if (!isIntIn(v, 0, 1 << 30)) c.error("device.memoryMb", "expected a whole number of MB from 0 to 1073741824"); }
         else if (k == "online") { if (!v.is_boolean()) c.error("device.online", "expected true or false"); }
         else if (k == "loadSeconds") { if (!isSecondsIn(v, 3600)) c.error("device.loadSeconds", "expected seconds from 0 to 3600"); }
+        else if (k == "adverts") {
+          AdvertViewer viewer;
+          if (!v.is_string() || !advertViewerFrom(v.get<std::string>(), viewer))
+            c.error("device.adverts", "expected \"watch\", \"skip\" or \"none\"");
+        }
+        else if (k == "advertCap") { if (!isIntIn(v, 0, 1000000)) c.error("device.advertCap", "expected a whole number of adverts a day from 0 (no cap)"); }
+        else if (k == "advertScreen") { if (!v.is_boolean()) c.error("device.advertScreen", "expected true or false"); }
         else if (k == "screen") {
           if (!v.is_array() || v.size() != 2 || !isIntIn(v[0], 1, 100000) || !isIntIn(v[1], 1, 100000))
             c.error("device.screen", "expected [width, height] in pixels");
@@ -948,6 +955,11 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
       if (d.contains("memoryMb") && isIntIn(d["memoryMb"], 0, 1 << 30)) o.memoryMb = d["memoryMb"].get<int>();
       if (d.contains("online") && d["online"].is_boolean()) o.offline = !d["online"].get<bool>();
       if (d.contains("loadSeconds") && isSecondsIn(d["loadSeconds"], 3600)) o.loadSeconds = d["loadSeconds"].get<float>();
+      AdvertViewer viewer;
+      if (d.contains("adverts") && d["adverts"].is_string() && advertViewerFrom(d["adverts"].get<std::string>(), viewer))
+        o.adverts = d["adverts"].get<std::string>();
+      if (d.contains("advertCap") && isIntIn(d["advertCap"], 0, 1000000)) o.advertCap = d["advertCap"].get<int>();
+      if (d.contains("advertScreen") && d["advertScreen"].is_boolean()) o.advertScreen = d["advertScreen"].get<bool>();
     }
   }
   // Without --save-dir a run gets a save folder of its own, so that what reaches disk (and

@@ -444,8 +444,10 @@ int GameWindow::run() {
 
 int runWindowSession(const SessionOptions& options, const std::string& scene, const WindowOptions& window,
                      std::ostream& out, std::ostream& err) {
+  SessionOptions windowed = options;
+  windowed.advertScreen = true;  // an advert shows its stand-in screen until closed
   int status = kExitUsage;
-  auto s = GameSession::open(options, out, err, &status);
+  auto s = GameSession::open(windowed, out, err, &status);
   if (!s) return status;  // 3 for a save folder another process holds, as every command
   std::string name = scene.empty() ? s->content().firstScene() : scene;
   if (!s->content().hasScene(name)) {

@@ -17,7 +17,7 @@ class Log;
 class Services {
  public:
   Services(const Clock& clock, Log& log)
-      : analytics_(clock, log), ads_(clock), screenshots_(clock, log) {}
+      : analytics_(clock, log), ads_(clock, system_), screenshots_(clock, log) {}
   Services(const Services&) = delete;
   Services& operator=(const Services&) = delete;
 

@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/commands/Balance.h"
 #include "app/commands/Campaign.h"
 #include "app/commands/Commands.h"
 #include "app/commands/SaveTool.h"
@@ -100,10 +101,10 @@ TEST(Campaign, PlaysTheRangeOnAnEmptySaveTheSameWayForTheSameSeed) {
   EXPECT_NE(first.out.find("Level4 unlocked"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("level    result"), std::string::npos) << first.out;
   const std::string csv = slurp(c.reportDir / "campaign.csv");
-  EXPECT_EQ(csv.rfind("level,result,tries,gameSeconds,kills,deaths,gold,equipment,equipmentKeys\nLevel1,completed,1,", 0),
+  EXPECT_EQ(csv.rfind("level,result,tries,gameSeconds,kills,deaths,gold,equipment,equipmentKeys,advertGold,owned\nLevel1,completed,1,", 0),
             0u) << csv;
   // The items by the names the shop shows, in the run's language, and by key in a column of their own.
-  EXPECT_NE(csv.find(",\"Sword 1, Shield 1, Bow 1, Armour 1\",Kilic1 Kalkan1 Yay1 Armor1\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",\"Sword 1, Shield 1, Bow 1, Armour 1\",Kilic1 Kalkan1 Yay1 Armor1,"), std::string::npos) << csv;
   EXPECT_NE(first.out.find("  Sword 1, Shield 1, Bow 1, Armour 1\n"), std::string::npos) << first.out;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
   EXPECT_NE(slurp(c.reportDir / "campaign.svg").find("<polyline"), std::string::npos);
@@ -176,4 +177,119 @@ TEST(Tournament, BetterEquipmentLastsLonger) {
   const double equipped = seconds(best.path);
   EXPECT_GT(starting, 20.0);
   EXPECT_GT(equipped, starting * 1.5);
+}
+
+// The content with Level1's soldiers beyond any hero; the road of Level2 as it is.
+static fs::path deadlyLevel1(const fs::path& dir) {
+  const fs::path content = dir / "content";
+  fs::copy(fs::path(KALKAN_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
+  std::string soldier = slurp(content / "templates" / "Soldier.json");
+  soldier = std::regex_replace(soldier, std::regex(R"("attackDamage": [0-9]+)"), R"("attackDamage": 5000)");
+  soldier = std::regex_replace(soldier, std::regex(R"("maxHealth": [0-9]+)"), R"("maxHealth": 100000)");
+  soldier = std::regex_replace(soldier, std::regex(R"("name": "Soldier")"), R"("name": "Deadly")");
+  std::ofstream(content / "templates" / "Deadly.json", std::ios::trunc) << soldier;
+  const fs::path level = content / "scenes" / "Level1.json";
+  const std::string text = std::regex_replace(slurp(level), std::regex(R"x("@(Soldier|Raider)")x"), R"("@Deadly")");
+  std::ofstream(level, std::ios::trunc) << text;
+  return content;
+}
+
+// With the starting kit a level gets one try, and a lost one is passed over: the next is
+// opened and played. Adverts before each level pay through the menu's button.
+TEST(Campaign, StartingKitTriesEachLevelOnceAndAdvertsPayBeforeEachLevel) {
+  TempDir d;
+  CampaignOptions c;
+  c.to = 2;
+  c.startKit = true;
+  c.adverts = 2;
+  c.reportDir = d.path / "report";
+  const Outcome r = campaign(d.path / "save", c, 1, deadlyLevel1(d.path));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Level1: failed in 1 try"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Level2: completed in 1 try"), std::string::npos) << r.out;
+  std::vector<CampaignRow> rows;
+  ASSERT_TRUE(readCampaignCsv(c.reportDir / "campaign.csv", rows));
+  ASSERT_EQ(rows.size(), 2u);
+  // Two adverts of 10 gold before each level; nothing bought with the starting kit.
+  EXPECT_EQ(rows[0].advertGold, 20);
+  EXPECT_EQ(rows[1].advertGold, 20);
+  EXPECT_EQ(rows[0].owned, "");
+  EXPECT_EQ(rows[1].equipment, "Kilic1 Kalkan1 Yay1 Armor1");
+}
+
+TEST(Campaign, SkipFailedGoesPastALevelLostThreeTimes) {
+  TempDir d;
+  CampaignOptions c;
+  c.to = 2;
+  c.skipFailed = true;
+  const Outcome r = campaign(d.path / "save", c, 1, deadlyLevel1(d.path));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Level1: failed in 3 tries"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Level2: completed"), std::string::npos) << r.out;
+}
+
+TEST(Balance, ReadsCampaignReportsAndRefusesOthers) {
+  TempDir d;
+  const fs::path good = d.path / "good.csv", bad = d.path / "bad.csv";
+  std::ofstream(good) << "level,result,tries,gameSeconds,kills,deaths,gold,equipment,advertGold,owned\n"
+                         "Level3,completed,2,80.5,7,1,42,Kilic8 Kalkan2 Yay1 Armor1,20,\"Kilic6 Kilic7\"\n"
+                         "Level4,failed,3,200.0,3,3,12,\"odd, \"\"quoted\"\"\",0,\n";
+  std::ofstream(bad) << "level,result,tries\nLevel3,completed,two\n";
+  std::vector<CampaignRow> rows;
+  ASSERT_TRUE(readCampaignCsv(good, rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].level, 3);
+  EXPECT_TRUE(rows[0].completed);
+  EXPECT_EQ(rows[0].tries, 2);
+  EXPECT_EQ(rows[0].owned, "Kilic6 Kilic7");
+  EXPECT_FALSE(rows[1].completed);
+  EXPECT_EQ(rows[1].equipment, "odd, \"quoted\"");
+  std::vector<CampaignRow> none;
+  EXPECT_FALSE(readCampaignCsv(bad, none));
+  EXPECT_FALSE(readCampaignCsv(d.path / "absent.csv", none));
+
+  // Folded per level: first-try wins, means, what every run owned.
+  std::vector<BalanceLevel> levels(2);
+  levels[0].level = 3;
+  levels[1].level = 4;
+  addCampaign(levels, 3, rows);
+  addCampaign(levels, 3, {rows[0]});
+  EXPECT_EQ(levels[0].runs, 2);
+  EXPECT_EQ(levels[0].firstTryWins, 0);  // won, but at the second try
+  EXPECT_EQ(levels[1].runs, 1);
+  EXPECT_EQ(levels[0].owners["Kilic6"], 2);
+}
+
+// Two seeds, both kits, two levels: every campaign in a process of its own; the same
+// seeds give the same report.
+TEST(Balance, PlaysSeedsInParallelAndReportsTheSameForTheSameSeeds) {
+  TempDir d;
+  BalanceOptions b;
+  b.firstSeed = 1;
+  b.lastSeed = 2;
+  b.to = 2;
+  b.jobs = 4;
+  b.program = KALKAN_BINARY;
+  b.reportDir = d.path / "one";
+  std::ostringstream out, err;
+  ASSERT_EQ(runBalance(b, out, err), 0) << out.str() << err.str();
+  const std::string csv = slurp(b.reportDir / "balance.csv");
+  EXPECT_EQ(csv.rfind("level,kit,runs,firstTryWinRate,", 0), 0u) << csv;
+  EXPECT_NE(csv.find("\nLevel1,bought,2,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nLevel2,start,2,"), std::string::npos) << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 5);
+  const std::string svg = slurp(b.reportDir / "balance.svg");
+  EXPECT_NE(svg.find("<polyline"), std::string::npos);
+  EXPECT_NE(out.str().find("Level2 "), std::string::npos) << out.str();
+
+  b.reportDir = d.path / "two";
+  b.jobs = 1;
+  std::ostringstream again;
+  ASSERT_EQ(runBalance(b, again, err), 0) << err.str();
+  EXPECT_EQ(slurp(b.reportDir / "balance.csv"), csv);
+  EXPECT_EQ(slurp(b.reportDir / "balance.svg"), svg);
+
+  b.from = 3;
+  b.to = 2;
+  EXPECT_EQ(runBalance(b, again, err), 2);
 }

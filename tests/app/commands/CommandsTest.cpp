@@ -203,22 +203,22 @@ TEST(DefaultSession, PlaysLevelOneThroughToTheMenuAndThenTheStoryLevelAfterIt) {
   std::string t = out.str();
   ASSERT_NO_FATAL_FAILURE(expectInOrder(t, {
       "scene Menu", "gold 0, highest unlocked Level1", "tap Canvas/Grid/Level2", "LevelKilitli!",
-      "tap Canvas/Grid/Level1", "scene Level1", "log Captured", "zone captured", "level menu opens",
-      "analytics Level1Completed (engine)", "analytics Level1Completed (mobile)", "gold 0 -> 1", "unlocked Level2",
-      "scene Menu", "back in Menu; gold 1, highest unlocked Level2", "save at"}));
+      "tap Canvas/Grid/Level1", "scene Level1", "trigger GoldBox1 fired", "gold 0 -> 6", "log Captured", "zone captured",
+      "level menu opens", "analytics Level1Completed (engine)", "analytics Level1Completed (mobile)", "gold 6 -> 7",
+      "unlocked Level2", "scene Menu", "back in Menu; gold 7, highest unlocked Level2", "save at"}));
   {
     Log log;
     log.setEcho(false);
     auto store = SaveStore::openFolder(d.path, log);
     EXPECT_EQ(store->prefs().getInt("Level2"), 1);
-    EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 1);
+    EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 7);
   }
   std::ostringstream again, err2;
   ASSERT_EQ(runDefaultSession(o, again, err2), 0) << err2.str();
   t = again.str();
   ASSERT_NO_FATAL_FAILURE(expectInOrder(t, {
       "scene Level2", "first move MoveHint fired", "door GateTouch opens", "catapult Catapult shoots",
-      "path: Guide reached waypoint 4 of 4", "level menu opens", "gold 1 -> 2", "unlocked Level3", "scene Menu"}));
+      "path: Guide reached waypoint 4 of 4", "level menu opens", "gold 14 -> 15", "unlocked Level3", "scene Menu"}));
 }
 
 TEST(DefaultSession, WithSixtyGoldBuysAndEquipsSwordTwoAndCarriesItIntoTheLevel) {
@@ -240,13 +240,13 @@ TEST(DefaultSession, WithSixtyGoldBuysAndEquipsSwordTwoAndCarriesItIntoTheLevel)
       "tap Canvas/Shop/Items/Kilic2", "tap Canvas/Shop/Pair1/SatinAl", "shop: bought Sword 2 for 50 gold",
       "gold 60 -> 10", "tap Canvas/Shop/Pair1/Secim", "shop: equipped Sword 2", "scene Level1",
       "carried into Level1: in hand Sword 2 (24); shield Shield 1 (29)", "autopilot mount",
-      "autopilot dismount", "autopilot switch to the bow", "level menu opens", "gold 10 -> 11"}));
+      "autopilot dismount", "autopilot switch to the bow", "level menu opens", "gold 16 -> 17"}));
   Log log;
   log.setEcho(false);
   auto store = SaveStore::openFolder(d.path, log);
   EXPECT_EQ(store->prefs().getInt("Kilic2Acik"), 1);
   EXPECT_EQ(store->prefs().getInt("Kilic2"), 1);
-  EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 11);
+  EXPECT_EQ(store->protectedPrefs().getInt("CurrentMoney"), 17);
 }
 
 }  // namespace
