@@ -283,8 +283,7 @@ void checkAgentPoints(const std::shared_ptr<Content>& content, const TypeRegistr
     // Doors open and walls break: a point is judged on the surface with every way open.
     for (NavObstacle* ob : engine.findAll<NavObstacle>(true)) ob->unblock();
     engine.step();
-    std::shared_ptr<NavWorld> nav = NavWorld::of(engine);
-    if (!nav) continue;
+    NavWorld* nav = &NavWorld::of(engine);
     auto check = [&](const Vec3& p, const std::string& object, const std::string& field,
                      const std::string& point = "") {
       Vec3 near;
