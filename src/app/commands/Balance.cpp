@@ -158,15 +158,16 @@ bool readCampaignCsv(const std::filesystem::path& file, std::vector<CampaignRow>
   if (!f || !std::getline(f, line) || line.rfind("level,result,tries", 0) != 0) return false;
   while (std::getline(f, line)) {
     const auto v = csvFields(line);
-    if (v.size() < 10 || v[0].rfind("Level", 0) != 0) return false;
+    if (v.size() < 11 || v[0].rfind("Level", 0) != 0) return false;
     CampaignRow r;
     if (!toInt(v[0].substr(5), r.level) || !toInt(v[2], r.tries) || !toInt(v[4], r.kills) || !toInt(v[5], r.deaths) ||
-        !toInt(v[6], r.gold) || !toInt(v[8], r.advertGold))
+        !toInt(v[6], r.gold) || !toInt(v[9], r.advertGold))
       return false;
     r.completed = v[1] == "completed";
     r.gameSeconds = std::strtod(v[3].c_str(), nullptr);
     r.equipment = v[7];
-    r.owned = v[9];
+    r.equipmentKeys = v[8];
+    r.owned = v[10];
     rows.push_back(r);
   }
   return true;

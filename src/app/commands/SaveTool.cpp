@@ -108,7 +108,7 @@ int saveShow(const std::filesystem::path& dir, std::ostream& out, Log& log, doub
   if (found.held) {
     out << "error: the saved progress in " << printable(dir.string()) << " is in use by "
         << (found.holder ? "process " + std::to_string(found.holder) : std::string("another process"))
-        << "; pass --wait SECONDS to wait for it\n";
+        << "; stopping with status " << kStoreFailed << " (pass --wait SECONDS to wait for it)\n";
     return kStoreFailed;
   }
   if (!found.error.empty()) {

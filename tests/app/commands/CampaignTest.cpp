@@ -214,7 +214,8 @@ TEST(Campaign, StartingKitTriesEachLevelOnceAndAdvertsPayBeforeEachLevel) {
   EXPECT_EQ(rows[0].advertGold, 20);
   EXPECT_EQ(rows[1].advertGold, 20);
   EXPECT_EQ(rows[0].owned, "");
-  EXPECT_EQ(rows[1].equipment, "Kilic1 Kalkan1 Yay1 Armor1");
+  EXPECT_EQ(rows[1].equipment, "Sword 1, Shield 1, Bow 1, Armour 1");
+  EXPECT_EQ(rows[1].equipmentKeys, "Kilic1 Kalkan1 Yay1 Armor1");
 }
 
 TEST(Campaign, SkipFailedGoesPastALevelLostThreeTimes) {
@@ -231,9 +232,9 @@ TEST(Campaign, SkipFailedGoesPastALevelLostThreeTimes) {
 TEST(Balance, ReadsCampaignReportsAndRefusesOthers) {
   TempDir d;
   const fs::path good = d.path / "good.csv", bad = d.path / "bad.csv";
-  std::ofstream(good) << "level,result,tries,gameSeconds,kills,deaths,gold,equipment,advertGold,owned\n"
-                         "Level3,completed,2,80.5,7,1,42,Kilic8 Kalkan2 Yay1 Armor1,20,\"Kilic6 Kilic7\"\n"
-                         "Level4,failed,3,200.0,3,3,12,\"odd, \"\"quoted\"\"\",0,\n";
+  std::ofstream(good) << "level,result,tries,gameSeconds,kills,deaths,gold,equipment,equipmentKeys,advertGold,owned\n"
+                         "Level3,completed,2,80.5,7,1,42,\"Sword 8, Shield 2\",Kilic8 Kalkan2 Yay1 Armor1,20,\"Kilic6 Kilic7\"\n"
+                         "Level4,failed,3,200.0,3,3,12,\"odd, \"\"quoted\"\"\",,0,\n";
   std::ofstream(bad) << "level,result,tries\nLevel3,completed,two\n";
   std::vector<CampaignRow> rows;
   ASSERT_TRUE(readCampaignCsv(good, rows));
