@@ -1606,8 +1606,8 @@ def menu_portrait():
     own counters fold away: the menu's show the same numbers."""
     t = {"Counters": ((0, 0.955), (1, 0.995)),
          "Canvas/Grid": ((0.02, 0.745), (0.98, 0.95)),
-         "Canvas/Hint": ((0.02, 0.72), (0.68, 0.745)),
-         "Canvas/Advert": ((0.7, 0.715), (0.98, 0.745)),
+         "Canvas/Hint": ((0.02, 0.715), (0.5, 0.745)),
+         "Canvas/Advert": ((0.52, 0.715), (0.98, 0.745)),
          "Canvas/Shop": ((0.02, 0.09), (0.98, 0.715)),
          "Canvas/Shop/Items": ((0, 0.26), (1, 1)),
          "Canvas/Shop/Info": ((0, 0.09), (1, 0.255)),
