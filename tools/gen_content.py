@@ -1632,7 +1632,7 @@ def menu_layout():
          "Canvas/SettingsButton": ((0.02, 0.03), (0.12, 0.11)),
          "Canvas/Hint": ((0.02, 0.115), (0.28, 0.155)),
          # Beside the counters, whose gold it adds to; its notices under it.
-         "Canvas/Advert": ((0.405, 0.905), (0.5, 0.985)),
+         "Canvas/Advert": ((0.31, 0.905), (0.46, 0.985)),
          "Canvas/Advert/NotAvailable": ((-0.6, -0.7), (1, -0.05)), "Canvas/Advert/Skipped": ((-0.6, -0.7), (1, -0.05)),
          "Canvas/AdvertScreen": STRETCH, "Canvas/AdvertScreen/Text": ((0.1, 0.45), (0.9, 0.7)),
          "Canvas/AdvertScreen/Close": ((0.42, 0.2), (0.58, 0.3)),
@@ -1652,9 +1652,9 @@ def menu_layout():
          "Canvas/Shop/Info/Back": ((0.8, 0.08), (0.99, 0.6)),
          "Canvas/Shop/Gold": ((0, 0.93), (0.3, 1)), "Canvas/Shop/Heal": ((0.35, 0.93), (0.65, 1)),
          "Canvas/Shop/Arrows": ((0.7, 0.93), (1, 1)),
-         "Counters": ((0, 0.9), (0.5, 0.99)),
-         "Counters/Gold": ((0.04, 0), (0.28, 1)), "Counters/Heal": ((0.3, 0), (0.54, 1)),
-         "Counters/Arrows": ((0.56, 0), (0.8, 1)), **icon_layout("Counters"),
+         "Counters": ((0, 0.9), (0.34, 0.99)),
+         "Counters/Gold": ((0.04, 0), (0.3, 1)), "Counters/Heal": ((0.33, 0), (0.59, 1)),
+         "Counters/Arrows": ((0.62, 0), (0.88, 1)), **icon_layout("Counters"),
          }
     t.update(grid_cells("Canvas/Grid", [f"Level{n}" for n in range(1, LEVELS + 1)], 8, 8))
     t.update(grid_cells("Canvas/Shop/Items", [item[0] for item in SHOP_ITEMS], 3, 8, gap=0.004))
