@@ -13,7 +13,8 @@ display=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then display=(xvfb-run -a -s "-screen 0 1280x1024x24"); fi
 "${display[@]}" ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 # Each benchmark once, briefly: they keep compiling and running; figures are read elsewhere.
-"$root/build/kalkan_bench" --benchmark_min_time=0.01 >/dev/null
+# The balance over 32 seeds is a measurement of minutes, not a check (the balance test plays it small).
+"$root/build/kalkan_bench" --benchmark_min_time=0.01 --benchmark_filter='-BM_Balance32Seeds' >/dev/null
 
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALKAN_WERROR=ON -DKALKAN_SANITIZE=ON \
   -DKALKAN_BENCH=OFF
