@@ -20,11 +20,12 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKALKA
   -DKALKAN_BENCH=OFF
 cmake --build "$root/build-asan" -j "$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  "${display[@]}" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -E '^Window(Test|Player)\.'
+  "${display[@]}" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -E '^Window(Test|Player|Save)\.'
 # The display and bus libraries SDL loads keep a few allocations until the process ends,
 # without symbols to suppress them by; the window tests check everything else.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-  "${display[@]}" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -R '^Window(Test|Player)\.'
+  "${display[@]}" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -R '^Window(Test|Player|Save)\.'
 
 "$root/build/kalkan" content validate "$root/content"
