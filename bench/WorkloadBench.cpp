@@ -67,6 +67,43 @@ SceneObject* spawnSoldier(Engine& e, Tally& t, float half) {
   return o;
 }
 
+// One companion tick: strike the target within reach, walk to it within 150 m, else to the
+// hero. A kill makes a new soldier, wherever the workload keeps them.
+template <class Respawn>
+void decide(Component& self, Tally* tally, Ref<SceneObject>& target, Respawn&& respawn) {
+  ++tally->ticks;
+  const Vec3 here = self.object().position();
+  if (SceneObject* t = target.get()) {
+    Vec3 to = t->position() - here;
+    to.y = 0;
+    const float d = to.magnitude();
+    auto* s = t->component<StressSoldier>();
+    if (s->health <= 0) {
+      // Killed by another companion this frame; gone at its end.
+      target.reset();
+      return;
+    }
+    if (d <= 2.0f) {
+      s->health -= 1;
+      ++tally->hits;
+      if (s->health <= 0) {
+        ++tally->kills;
+        self.engine().destroy(t);
+        target.reset();
+        respawn();
+      }
+      return;
+    }
+    if (d <= 150.0f) {
+      self.object().setPosition(here + to * (0.15f / d));
+      return;
+    }
+  }
+  Vec3 to = tally->hero->position() - here;
+  to.y = 0;
+  if (to.magnitude() > 0.15f) self.object().setPosition(here + to.normalized() * 0.15f);
+}
+
 class StressCompanion : public Component {
  public:
   Tally* tally = nullptr;
@@ -84,37 +121,7 @@ class StressCompanion : public Component {
     target = Ref<SceneObject>(engine().findNearestWithTag("Soldier", object().position()));
   }
   void Decide() {
-    ++tally->ticks;
-    const Vec3 here = object().position();
-    if (SceneObject* t = target.get()) {
-      Vec3 to = t->position() - here;
-      to.y = 0;
-      const float d = to.magnitude();
-      auto* s = t->component<StressSoldier>();
-      if (s->health <= 0) {
-        // Killed by another companion this frame; gone at its end.
-        target.reset();
-        return;
-      }
-      if (d <= 2.0f) {
-        s->health -= 1;
-        ++tally->hits;
-        if (s->health <= 0) {
-          ++tally->kills;
-          engine().destroy(t);
-          target.reset();
-          spawnSoldier(engine(), *tally, 50);
-        }
-        return;
-      }
-      if (d <= 150.0f) {
-        object().setPosition(here + to * (0.15f / d));
-        return;
-      }
-    }
-    Vec3 to = tally->hero->position() - here;
-    to.y = 0;
-    if (to.magnitude() > 0.15f) object().setPosition(here + to.normalized() * 0.15f);
+    decide(*this, tally, target, [&] { spawnSoldier(engine(), *tally, 50); });
   }
 };
 
@@ -237,36 +244,7 @@ class ScanningCompanion : public Component {
     target = Ref<SceneObject>(best);
   }
   void Decide() {
-    ++tally->ticks;
-    const Vec3 here = object().position();
-    if (SceneObject* t = target.get()) {
-      Vec3 to = t->position() - here;
-      to.y = 0;
-      const float d = to.magnitude();
-      auto* s = t->component<StressSoldier>();
-      if (s->health <= 0) {
-        target.reset();
-        return;
-      }
-      if (d <= 2.0f) {
-        s->health -= 1;
-        ++tally->hits;
-        if (s->health <= 0) {
-          ++tally->kills;
-          engine().destroy(t);
-          target.reset();
-          spawnEnemy(engine(), *tally, world->enemies, 50);
-        }
-        return;
-      }
-      if (d <= 150.0f) {
-        object().setPosition(here + to * (0.15f / d));
-        return;
-      }
-    }
-    Vec3 to = tally->hero->position() - here;
-    to.y = 0;
-    if (to.magnitude() > 0.15f) object().setPosition(here + to.normalized() * 0.15f);
+    decide(*this, tally, target, [&] { spawnEnemy(engine(), *tally, world->enemies, 50); });
   }
 };
 

@@ -94,46 +94,46 @@ std::vector<Run> bidiRuns(const std::u32string& u) {
   return runs;
 }
 
-std::filesystem::path matchFamily(const char* family) {
+// The file of the font fontconfig picks for the pattern, when `accept` takes the match:
+// fontconfig always answers, with its nearest font if none fits.
+template <class Accept>
+std::filesystem::path bestFile(FcPattern* pat, Accept&& accept) {
   std::filesystem::path out;
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-  if (!pat) return out;
-  FcPatternAddString(pat, FC_STYLE, reinterpret_cast<const FcChar8*>("Regular"));
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult res;
   if (FcPattern* m = FcFontMatch(nullptr, pat, &res)) {
-    FcChar8* fam = nullptr;
     FcChar8* file = nullptr;
-    // fontconfig always answers; only the family asked for counts.
-    if (FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch &&
-        FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch &&
-        std::strcmp(reinterpret_cast<const char*>(fam), family) == 0)
-      out = reinterpret_cast<const char*>(file);
+    if (accept(m) && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch) out = reinterpret_cast<const char*>(file);
     FcPatternDestroy(m);
   }
+  return out;
+}
+
+std::filesystem::path matchFamily(const char* family) {
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  if (!pat) return {};
+  FcPatternAddString(pat, FC_STYLE, reinterpret_cast<const FcChar8*>("Regular"));
+  // Only the family asked for counts.
+  std::filesystem::path out = bestFile(pat, [&](FcPattern* m) {
+    FcChar8* fam = nullptr;
+    return FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch &&
+           std::strcmp(reinterpret_cast<const char*>(fam), family) == 0;
+  });
   FcPatternDestroy(pat);
   return out;
 }
 
 std::filesystem::path matchCharacter(char32_t c) {
-  std::filesystem::path out;
   FcPattern* pat = FcPatternCreate();
   FcCharSet* cs = FcCharSetCreate();
   FcCharSetAddChar(cs, c);
   FcPatternAddCharSet(pat, FC_CHARSET, cs);
   FcPatternAddString(pat, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
-  if (FcPattern* m = FcFontMatch(nullptr, pat, &res)) {
+  std::filesystem::path out = bestFile(pat, [&](FcPattern* m) {
     FcCharSet* has = nullptr;
-    FcChar8* file = nullptr;
-    if (FcPatternGetCharSet(m, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, c) &&
-        FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch)
-      out = reinterpret_cast<const char*>(file);
-    FcPatternDestroy(m);
-  }
+    return FcPatternGetCharSet(m, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, c);
+  });
   FcCharSetDestroy(cs);
   FcPatternDestroy(pat);
   return out;
