@@ -250,7 +250,12 @@ void GameSession::setAutopilot(bool on) {
     pilot_->release();
     pilot_.reset();
   }
-  if (recorder_) recorder_->autopilot(on);
+  if (recorder_) recorder_->record(AutopilotSwitched{on});
+}
+
+void GameSession::setOnline(bool on) {
+  engine_->module<Services>().system().setOnline(on);
+  if (recorder_) recorder_->record(NetworkSwitched{on});
 }
 
 void GameSession::dropAutopilot() {

@@ -108,6 +108,8 @@ class GameSession {
   // timeline), its goal following the scene: what a person would be after in each.
   void setAutopilot(bool on);
   bool autopilotOn() const { return pilot_ != nullptr; }
+  // The device's network on or off (a recording notes the switch).
+  void setOnline(bool on);
   // Before a frame: the autopilot reads what the last frame left and sets the inputs for the next.
   void drivePilot();
   // The autopilot lets go and leaves, unrecorded (the window closing, a crash).

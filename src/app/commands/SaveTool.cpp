@@ -59,9 +59,19 @@ std::unique_ptr<SaveStore> openForTool(const std::filesystem::path& dir, Log& lo
   return store;
 }
 
-// The key the game reads that takes the fewest edits (a letter put in, left out, changed,
-// or two neighbours swapped) to reach from `key`; the first such in the catalogue.
-std::string nearestKey(std::string_view key) {
+std::string formatFloat(float v) {
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back exactly
+  return std::string(buf, res.ptr);
+}
+
+std::string_view dropPlus(std::string_view s) {
+  return s.size() > 1 && s[0] == '+' && s[1] != '-' ? s.substr(1) : s;
+}
+
+}  // namespace
+
+std::string nearestSavedKey(std::string_view key) {
   auto edits = [](std::string_view a, std::string_view b) {
     std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
     for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
@@ -85,18 +95,6 @@ std::string nearestKey(std::string_view key) {
     }
   return best;
 }
-
-std::string formatFloat(float v) {
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);  // shortest text that reads back exactly
-  return std::string(buf, res.ptr);
-}
-
-std::string_view dropPlus(std::string_view s) {
-  return s.size() > 1 && s[0] == '+' && s[1] != '-' ? s.substr(1) : s;
-}
-
-}  // namespace
 
 int saveShow(const std::filesystem::path& dir, std::ostream& out, Log& log, double waitSeconds) {
   // Only reads: nothing in the folder is written, moved or created, whatever is found there.
@@ -198,7 +196,7 @@ int saveSet(const std::filesystem::path& dir, std::string_view key, std::string_
   // A value where the game never reads it would be written and silently ignored.
   if (!anyKey && !savedKindOf(key)) {
     err << "error: the game never reads " << printable(key) << "; the nearest key it reads is "
-        << nearestKey(key) << " (pass --any-key to write it all the same)\n";
+        << nearestSavedKey(key) << " (pass --any-key to write it all the same)\n";
     return kBadInput;
   }
   if (const auto kind = savedKindOf(key)) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 namespace kalkan {
@@ -25,6 +26,10 @@ int saveShow(const std::filesystem::path& dir, std::ostream& out, Log& log, doub
 int saveSet(const std::filesystem::path& dir, std::string_view key, std::string_view value, bool asFloat,
             bool asProtected, std::ostream& out, std::ostream& err, Log& log, double waitSeconds = 0,
             bool anyKey = false);
+
+// The key the game reads that takes the fewest edits (a letter put in, left out, changed,
+// or two neighbours swapped) to reach from `key`; the first such in the catalogue.
+std::string nearestSavedKey(std::string_view key);
 
 // Clears both stores. Refuses unless `yes` (the --yes flag) is given.
 int saveReset(const std::filesystem::path& dir, bool yes, std::ostream& out, std::ostream& err, Log& log,

@@ -9,6 +9,7 @@
 
 #include "app/scenario/Fingerprint.h"
 #include "app/Game.h"
+#include "flow/Progress.h"
 #include "platform/input/Input.h"
 #include "platform/load/SceneLoader.h"
 #include "platform/services/Services.h"
@@ -18,14 +19,6 @@
 #include "platform/ui/Text.h"
 
 namespace kalkan {
-
-namespace {
-// An input's number: a whole one without its ".0", which an input reads the same.
-Json inputNumber(float v) {
-  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e7f) return static_cast<std::int64_t>(v);
-  return floatJson(v);
-}
-}  // namespace
 
 Json floatJson(float v) {
   if (!std::isfinite(v)) return 0.0;
@@ -112,32 +105,6 @@ Json savedValue(const SaveStore::Entry& e) {
   return e.type == PrefType::Int ? Json(e.intValue) : floatJson(e.floatValue);
 }
 
-Json savedValues(const std::vector<SaveStore::Entry>& entries) {
-  Json out = Json::object();
-  for (const auto& e : entries) out[e.key] = savedValue(e);
-  return out;
-}
-
-// A counter on screen: a shown text of digits (with separators), such as the gold, the
-// draughts or the tournament's time.
-bool isCounter(const std::string& t) {
-  bool digit = false;
-  for (char c : t) {
-    if (c >= '0' && c <= '9') digit = true;
-    else if (!std::strchr(" .,:/%-+x", c)) return false;
-  }
-  return digit;
-}
-
-const char* touchPhase(InputEvent::Kind k) {
-  switch (k) {
-    case InputEvent::Kind::TouchBegan: return "began";
-    case InputEvent::Kind::TouchMoved: return "moved";
-    case InputEvent::Kind::TouchEnded: return "ended";
-    default: return "canceled";
-  }
-}
-
 }  // namespace
 
 Recorder::Recorder(GameSession& session, std::filesystem::path file, std::string title)
@@ -167,17 +134,11 @@ void Recorder::start(const Json& scene, std::uint64_t seed) {
   doc_["save"] = savedValues(s_.store().entries());
   for (auto it = scene.begin(); it != scene.end(); ++it) doc_[it.key()] = it.value();
   started_ = true;
-  e_.module<Input>().setObserver([this](const InputEvent& ev) { input(ev); });
+  e_.module<Input>().setObserver([this](const InputEvent& ev) { record(ev); });
   Screen::Observer o;
-  o.tapped = [this](const SceneObject& w) { step({{"tap", w.path()}}); };
-  o.clicked = [this](const SceneObject& w, Vec2 p) {
-    step({{"tap", w.path()}, {"point", Json::array({inputNumber(p.x), inputNumber(p.y)})}});
-  };
-  o.resized = [this](int w, int h) {
-    // Before the first frame the screen is the device's.
-    if (e_.frame() == 0) doc_["device"]["screen"] = Json::array({w, h});
-    else step({{"screen", Json::array({w, h})}});
-  };
+  o.tapped = [this](const SceneObject& w) { record(WidgetTapped{&w, nullptr}); };
+  o.clicked = [this](const SceneObject& w, Vec2 p) { record(WidgetTapped{&w, &p}); };
+  o.resized = [this](int w, int h) { record(ScreenResized{w, h}); };
   e_.module<Screen>().setObserver(std::move(o));
 }
 
@@ -187,68 +148,44 @@ double Recorder::at() const {
   return std::floor(e_.clock().realTime() * 1000.0) / 1000.0;
 }
 
-void Recorder::step(Json action) {
+void Recorder::write(const StepKind& kind, Json value, Json extra) {
   if (!started_ || finished_) return;
   Json s = Json::object();
   s["at"] = at();
-  for (auto it = action.begin(); it != action.end(); ++it) s[it.key()] = std::move(it.value());
+  s[std::string(kind.name)] = std::move(value);
+  if (!extra.is_null()) s[std::string(kind.extra)] = std::move(extra);
   steps_.push_back(std::move(s));
 }
 
-void Recorder::autopilot(bool on) {
-  if (!started_) return;
-  // Switched on before the first frame: the replay does the same.
-  if (e_.frame() == 0 && on) doc_["autopilot"] = true;
-  else step({{"autopilot", on}});
+Json Recorder::savedValues(const std::vector<SaveStore::Entry>& entries) {
+  Json out = Json::object();
+  for (const auto& e : entries) {
+    out[e.key] = savedValue(e);
+    if (!savedKindOf(e.key)) unreadKeys_.insert(e.key);
+  }
+  return out;
 }
 
-void Recorder::online(bool on) { step({{"online", on}}); }
+void Recorder::record(const Seen& seen) {
+  if (!started_ || finished_) return;
+  for (const StepKind& kind : stepKinds())
+    if (kind.record) {
+      Recording r(*this, kind);
+      kind.record(r, seen);
+    }
+}
 
-void Recorder::input(const InputEvent& ev) {
-  using K = InputEvent::Kind;
-  switch (ev.kind) {
-    case K::TouchMoved:
-      // Moves of a finger between two frames add up to one move to where it ended.
-      if (moveFrame_ == e_.frame() && moveFinger_ == ev.finger && !steps_.empty() && steps_.size() == moveStep_) {
-        steps_.back()["touch"][2] = inputNumber(ev.at.x);
-        steps_.back()["touch"][3] = inputNumber(ev.at.y);
-        break;
-      }
-      [[fallthrough]];
-    case K::TouchBegan:
-      step({{"touch", Json::array({touchPhase(ev.kind), ev.finger, inputNumber(ev.at.x), inputNumber(ev.at.y)})}});
-      if (ev.kind == K::TouchMoved) {
-        moveFrame_ = e_.frame();
-        moveFinger_ = ev.finger;
-        moveStep_ = steps_.size();
-      }
-      break;
-    case K::TouchEnded:
-    case K::TouchCanceled: step({{"touch", Json::array({touchPhase(ev.kind), ev.finger})}}); break;
-    case K::PointerDown: step({{"pointerDown", ev.object ? Json(ev.object->path()) : Json()}}); break;
-    case K::Drag: step({{"drag", Json::array({inputNumber(ev.at.x), inputNumber(ev.at.y)})}}); break;
-    case K::PointerUp: step({{"pointerUp", true}}); break;
-    case K::KeyDown: step({{"keyDown", std::string(ev.name)}}); break;
-    case K::KeyUp: step({{"keyUp", std::string(ev.name)}}); break;
-    case K::ButtonDown: step({{"press", std::string(ev.name)}}); break;
-    case K::ButtonUp: step({{"release", std::string(ev.name)}}); break;
-    case K::Axis:
-      // Only the value a frame sees counts: written once before it, as a change.
-      if (ev.name != "Horizontal" && ev.name != "Vertical") break;
-      stickDirty_ = true;
-      stickX_ = e_.module<Input>().getAxis("Horizontal");
-      stickY_ = e_.module<Input>().getAxis("Vertical");
-      break;
-  }
+void Recorder::scenarioStep(const StepKind& kind, const Json& step) {
+  if (!started_ || finished_ || !kind.record) return;
+  Recording r(*this, kind);
+  kind.record(r, ScenarioStepRun{&step});
 }
 
 void Recorder::beforeFrame() {
-  if (!stickDirty_) return;
-  stickDirty_ = false;
-  step({{"joystick", Json::array({inputNumber(stickX_), inputNumber(stickY_)})}});
+  if (!pendingKind_) return;
+  write(*pendingKind_, std::move(pending_), nullptr);
+  pendingKind_ = nullptr;
 }
-
-void Recorder::fingerprint() { step({{"fingerprint", fingerprintJson(takeFingerprint(e_), lastDigests_)}}); }
 
 void Recorder::afterFrame() {
   if (!started_ || finished_) return;
@@ -259,47 +196,21 @@ void Recorder::afterFrame() {
   scene_ = e_.module<SceneLoader>().activeSceneName();
   scenesSeen_.insert(scene_);
   if (t + 1e-9 < nextFingerprint_ && !newScene) return;
-  fingerprint();
+  record(FingerprintDue{});
   if (t + 1e-9 < nextFingerprint_) return;
   nextFingerprint_ = (std::floor(t / kFingerprintSeconds + 1e-9) + 1) * kFingerprintSeconds;
 }
 
 bool Recorder::finish(bool killed, std::string& why) {
   if (!started_ || finished_) return true;
-  stickDirty_ = false;  // a joystick change no frame saw changed nothing
-  Json expect = Json::object();
-  if (killed) {
-    step({{"kill", true}});
-    std::string err;
-    expect["committed"] = savedValues(SaveStore::readCommitted(s_.store().folder(), err));
-  } else {
-    fingerprint();
-    expect["scene"] = e_.module<SceneLoader>().activeSceneName();
-    expect["saved"] = savedValues(s_.store().entries());
-    Json texts = Json::object();
-    for (Text* t : e_.findAll<Text>()) {
-      const std::string path = t->object().path();
-      // Only a text its path finds again, and not a button's label.
-      if (!isCounter(t->text()) || e_.findAny(path) != &t->object() || t->object().findAbove<Button>())
-        continue;
-      texts[path] = t->text();
-    }
-    if (!texts.empty()) expect["text"] = texts;
-    std::map<std::string, std::size_t> counts;
-    for (const auto& ev : e_.module<Services>().analytics().events())
-      counts[ev.name] = std::max(e_.module<Services>().analytics().count(ev.name, "engine"),
-                                 e_.module<Services>().analytics().count(ev.name, "mobile"));
-    if (!counts.empty()) {
-      Json names = Json::array();
-      for (const auto& [n, c] : counts) names.push_back(n);
-      expect["analytics"] = names;
-      expect["count"] = Json{{"analytics", counts}};
-    }
-  }
-  step({{"expect", expect}});
+  pendingKind_ = nullptr;  // a change no frame saw changed nothing
+  if (killed) record(SessionKilled{});
+  else record(FingerprintDue{});
+  record(SessionEnded{killed});
   finished_ = true;
   doc_["steps"] = steps_;
   doc_["until"] = at();
+  if (!unreadKeys_.empty()) doc_["unreadKeys"] = unreadKeys_;
   std::ofstream f(file_, std::ios::binary | std::ios::trunc);
   // One step a line: a file that reads (and diffs) as the session went.
   f << "{";
@@ -318,6 +229,27 @@ bool Recorder::finish(bool killed, std::string& why) {
     return false;
   }
   return true;
+}
+
+bool Recording::beforeFirstFrame() const { return r_.e_.frame() == 0; }
+
+void Recording::writeJoined(Json value, int key) {
+  Recorder& r = r_;
+  if (r.joinKind_ == &kind_ && r.joinKey_ == key && r.joinFrame_ == r.e_.frame() && !r.steps_.empty() &&
+      r.steps_.size() == r.joinStep_) {
+    r.steps_.back()[std::string(kind_.name)] = std::move(value);
+    return;
+  }
+  write(std::move(value));
+  r.joinKind_ = &kind_;
+  r.joinKey_ = key;
+  r.joinFrame_ = r.e_.frame();
+  r.joinStep_ = r.steps_.size();
+}
+
+void Recording::writeBeforeFrame(Json value) {
+  r_.pendingKind_ = &kind_;
+  r_.pending_ = std::move(value);
 }
 
 }  // namespace kalkan

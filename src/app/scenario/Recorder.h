@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "app/scenario/ScenarioKinds.h"
 #include "platform/reflect/Types.h"
+#include "platform/store/SaveStore.h"
 
 namespace kalkan {
 
 class Engine;
 class GameSession;
-struct InputEvent;
 
 // Writes a played session down as a scenario that `kalkan run` replays: the seed, the
 // device, the starting save and scene, every input the game received at the unscaled
@@ -39,10 +40,10 @@ class Recorder {
   // the starting save is what the session's store holds now.
   void start(const Json& scene, std::uint64_t seed);
   bool started() const { return started_; }
-  // A step written as it is ({"call": ..., "arg": ...}, {"set": ...}, ...).
-  void step(Json action);
-  void autopilot(bool on);
-  void online(bool on);
+  // What the session saw, written down by the step kinds it is theirs to write.
+  void record(const Seen& seen);
+  // A scenario's own step as it runs, for its kind to write down.
+  void scenarioStep(const StepKind& kind, const Json& step);
   // Around each frame of the session.
   void beforeFrame();
   void afterFrame();
@@ -52,9 +53,10 @@ class Recorder {
   const std::filesystem::path& file() const { return file_; }
 
  private:
-  void input(const InputEvent& ev);
+  friend class Recording;
   double at() const;
-  void fingerprint();
+  void write(const StepKind& kind, Json value, Json extra);
+  Json savedValues(const std::vector<SaveStore::Entry>& entries);
 
   GameSession& s_;
   Engine& e_;
@@ -63,16 +65,47 @@ class Recorder {
   Json steps_ = Json::array();
   bool started_ = false;
   bool finished_ = false;
-  bool stickDirty_ = false;
-  float stickX_ = 0, stickY_ = 0;
   double nextFingerprint_ = kFingerprintSeconds;
   std::string scene_;  // the scene of the last frame
   std::set<std::string> scenesSeen_;
-  // The touch move written last: later moves of that finger before the next frame join it.
-  std::uint64_t moveFrame_ = ~0ull;
-  int moveFinger_ = -1;
-  std::size_t moveStep_ = 0;
+  // The step that later ones of its kind and key in the same frame join.
+  const StepKind* joinKind_ = nullptr;
+  int joinKey_ = 0;
+  std::uint64_t joinFrame_ = ~0ull;
+  std::size_t joinStep_ = 0;
+  // The step written just before the next frame.
+  const StepKind* pendingKind_ = nullptr;
+  Json pending_;
   std::vector<std::string> lastDigests_;
+  std::set<std::string> unreadKeys_;  // in the save, though the game never reads them
+};
+
+// What a step kind writing itself down reaches of the recorder.
+class Recording {
+ public:
+  Recording(Recorder& r, const StepKind& kind) : r_(r), kind_(kind) {}
+  GameSession& session() { return r_.s_; }
+  Engine& engine() { return r_.e_; }
+  const StepKind& kind() const { return kind_; }
+  bool beforeFirstFrame() const;
+  // The scenario being written: its device, what holds from the first frame.
+  Json& document() { return r_.doc_; }
+  // A step of this kind at the time of the last frame, with the kind's extra key if given.
+  void write(Json value, Json extra = nullptr) { r_.write(kind_, std::move(value), std::move(extra)); }
+  // The same, or in place of the value of this kind's step written last when that came in
+  // this frame under the same `key`: what changed twice between two frames counts once.
+  void writeJoined(Json value, int key);
+  // Written just before the next frame, in place of one still waiting there; dropped when
+  // no frame comes.
+  void writeBeforeFrame(Json value);
+  // The digests of the fingerprint written last.
+  std::vector<std::string>& digests() { return r_.lastDigests_; }
+  // Stored values as a starting save or an expectation writes them.
+  Json savedValues(const std::vector<SaveStore::Entry>& entries) { return r_.savedValues(entries); }
+
+ private:
+  Recorder& r_;
+  const StepKind& kind_;
 };
 
 // A float as JSON that prints as its shortest decimal and reads back as the same float.

@@ -16,7 +16,6 @@
 #include "app/pilot/LevelGoal.h"
 #include "app/pilot/LevelWatch.h"
 #include "app/window/Picture.h"
-#include "app/scenario/Recorder.h"
 #include "settings/Dil.h"
 #include "platform/input/Input.h"
 #include "platform/load/SceneLoader.h"
@@ -169,8 +168,7 @@ void GameWindow::setAutopilot(bool on) {
 }
 
 void GameWindow::setOnline(bool on) {
-  engine_.module<Services>().system().setOnline(on);
-  if (Recorder* rec = session_.recorder()) rec->online(on);
+  session_.setOnline(on);
   note(on ? "network on" : "network off");
 }
 
