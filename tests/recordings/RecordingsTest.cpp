@@ -218,6 +218,25 @@ TEST(Recordings, EveryScenarioFileRecordedWhileItRunsReplays) {
   }
 }
 
+// A save holding a key the game never reads (written with `save set --any-key`) still gives
+// a recording that replays: the recording lists the key as named on purpose.
+TEST(Recordings, AKeyTheGameNeverReadsInTheSaveIsListedAndReplays) {
+  const fs::path record = fs::temp_directory_path() / ("kalkan-rec-keys-" + std::to_string(::getpid()) + ".json");
+  SessionOptions o;
+  o.recordFile = record;
+  std::ostringstream out, err;
+  ASSERT_EQ(runScenario(Json::parse(R"({"objects": [], "until": 1, "unreadKeys": ["Stray"], "save": {"Stray": 3}})"),
+                        "keys.json", o, out, err),
+            0)
+      << out.str() << err.str();
+  const Json j = readJson(record);
+  EXPECT_EQ(j["unreadKeys"], Json::array({"Stray"})) << j.dump();
+  EXPECT_EQ(j["save"]["Stray"], 3) << j.dump();
+  std::ostringstream rout, rerr;
+  EXPECT_EQ(runScenarioFile(record, SessionOptions{}, rout, rerr), 0) << rout.str() << rerr.str();
+  fs::remove(record);
+}
+
 // The forms a recording adds are checked before the run like the others: each problem
 // names the file and the key.
 TEST(Recordings, BadRecordedStepsAreNamedBeforeTheRun) {
