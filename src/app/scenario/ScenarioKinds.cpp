@@ -71,7 +71,7 @@ void runTap(Runner& r, const Step& st) {
     const Vec2 p = vec2(st.data["point"]);
     SceneObject* w = widgetAt(e, p);
     if (!w || w->path() != path)
-      return r.problem(st, "tap at [" + show(st.data["point"][0]) + ", " + show(st.data["point"][1]) + "]: lands on " +
+      return r.problem(st, "tap at [" + shownJson(st.data["point"][0]) + ", " + shownJson(st.data["point"][1]) + "]: lands on " +
                                (w ? "\"" + w->path() + "\"" : std::string("no widget")) + ", not \"" + path + "\"");
     clickAt(e, p);
     return;
@@ -373,7 +373,8 @@ void checkExpect(const StepCheck& s) {
 void runExpect(Runner& r, const Step& st) {
   const Json& e = st.value();
   const double tol = e.value("tolerance", 1e-4);
-  for (auto it = e.begin(); it != e.end(); ++it) findExpectKind(it.key())->run(r, st, it.value(), tol);
+  for (auto it = e.begin(); it != e.end(); ++it)
+    if (const ExpectKind* kind = findExpectKind(it.key()); kind->run) kind->run(r, st, it.value(), tol);
 }
 // What the session ended on: after a kill only what reached disk.
 void recordExpect(Recording& r, const Seen& seen) {
@@ -413,15 +414,23 @@ const StepKind kSteps[] = {
 
 // ---- expectations --------------------------------------------------------------------
 
-// {key: value} with each value checked; `perKey(where, key, value)`.
-template <typename F>
-void checkEach(Checker& c, const Json& v, const std::string& w, const char* shape, F&& perKey) {
+// {key: value}: each key checked by `checkKey`, each value passing `ok`.
+using KeyCheck = void (*)(Checker&, const std::string& where, const std::string& key);
+void checkKeyed(Checker& c, const Json& v, const std::string& w, const char* shape, KeyCheck checkKey,
+                bool (*ok)(const Json&), const char* expected) {
   if (!v.is_object()) {
     c.error(w, std::string("expected ") + shape);
     return;
   }
-  for (auto p = v.begin(); p != v.end(); ++p) perKey(w + "." + p.key(), p.key(), p.value());
+  for (auto p = v.begin(); p != v.end(); ++p) {
+    const std::string pw = w + "." + p.key();
+    checkKey(c, pw, p.key());
+    c.checkValue(pw, p.value(), ok, expected);
+  }
 }
+void anyKey(Checker&, const std::string&, const std::string&) {}
+void pathKey(Checker& c, const std::string& w, const std::string& path) { c.checkPath(w, path); }
+bool anyValue(const Json&) { return true; }
 // Each key of the expectation compared with what `got(key, wanted)` reads.
 template <typename F>
 void expectEach(Runner& r, const Step& st, const std::string& name, const Json& v, double tol, F&& got) {
@@ -441,10 +450,7 @@ void runTimeScale(Runner& r, const Step& st, const Json& v, double tol) {
 }
 
 void checkActive(Checker& c, const Json& v, const std::string& w) {
-  checkEach(c, v, w, "{path: true or false}", [&](const std::string& pw, const std::string& path, const Json& x) {
-    c.checkPath(pw, path);
-    c.checkValue(pw, x, isBool, "true or false");
-  });
+  checkKeyed(c, v, w, "{path: true or false}", pathKey, isBool, "true or false");
 }
 void runActive(Runner& r, const Step& st, const Json& v, double tol) {
   expectEach(r, st, "active", v, tol, [&](const std::string& path, const Json&) {
@@ -455,19 +461,14 @@ void runActive(Runner& r, const Step& st, const Json& v, double tol) {
 
 // What may not exist is not checked.
 void checkExists(Checker& c, const Json& v, const std::string& w) {
-  checkEach(c, v, w, "{path: true or false}", [&](const std::string& pw, const std::string&, const Json& x) {
-    c.checkValue(pw, x, isBool, "true or false");
-  });
+  checkKeyed(c, v, w, "{path: true or false}", anyKey, isBool, "true or false");
 }
 void runExists(Runner& r, const Step& st, const Json& v, double tol) {
   expectEach(r, st, "exists", v, tol, [&](const std::string& path, const Json&) { return Json(r.engine().findAny(path) != nullptr); });
 }
 
 void checkTextOf(Checker& c, const Json& v, const std::string& w) {
-  checkEach(c, v, w, "{path: text}", [&](const std::string& pw, const std::string& path, const Json& x) {
-    c.checkPath(pw, path);
-    c.checkValue(pw, x, isText, "a text");
-  });
+  checkKeyed(c, v, w, "{path: text}", pathKey, isText, "a text");
 }
 void runTextOf(Runner& r, const Step& st, const Json& v, double tol) {
   expectEach(r, st, "text", v, tol, [&](const std::string& path, const Json&) {
@@ -498,10 +499,7 @@ Json recordTextOf(Recording& r) {
 }
 
 void checkVec3Of(Checker& c, const Json& v, const std::string& w) {
-  checkEach(c, v, w, "{path: [x, y, z]}", [&](const std::string& pw, const std::string& path, const Json& x) {
-    c.checkPath(pw, path);
-    c.checkValue(pw, x, isVec3, "[x, y, z]");
-  });
+  checkKeyed(c, v, w, "{path: [x, y, z]}", pathKey, isVec3, "[x, y, z]");
 }
 template <bool Position>
 void runVec3Of(Runner& r, const Step& st, const Json& v, double tol) {
@@ -514,10 +512,10 @@ void runVec3Of(Runner& r, const Step& st, const Json& v, double tol) {
 }
 
 void checkField(Checker& c, const Json& v, const std::string& w) {
-  checkEach(c, v, w, "{\"path#Type.field\": value}", [&](const std::string& pw, const std::string& ref, const Json& x) {
-    c.checkMember(pw, ref, Checker::Member::Field);
-    c.checkValue(pw, x, [](const Json&) { return true; }, "a value");
-  });
+  checkKeyed(
+      c, v, w, "{\"path#Type.field\": value}",
+      [](Checker& c, const std::string& pw, const std::string& ref) { c.checkMember(pw, ref, Checker::Member::Field); },
+      anyValue, "a value");
 }
 void runField(Runner& r, const Step& st, const Json& v, double tol) {
   expectEach(r, st, "field", v, tol, [&](const std::string& ref, const Json&) {
@@ -528,10 +526,10 @@ void runField(Runner& r, const Step& st, const Json& v, double tol) {
 }
 
 void checkEnabled(Checker& c, const Json& v, const std::string& w) {
-  checkEach(c, v, w, "{\"path#Type\": true or false}", [&](const std::string& pw, const std::string& ref, const Json& x) {
-    c.checkComponent(pw, ref);
-    c.checkValue(pw, x, isBool, "true or false");
-  });
+  checkKeyed(
+      c, v, w, "{\"path#Type\": true or false}",
+      [](Checker& c, const std::string& pw, const std::string& ref) { c.checkComponent(pw, ref); }, isBool,
+      "true or false");
 }
 void runEnabled(Runner& r, const Step& st, const Json& v, double tol) {
   expectEach(r, st, "enabled", v, tol, [&](const std::string& ref, const Json&) {
@@ -542,10 +540,12 @@ void runEnabled(Runner& r, const Step& st, const Json& v, double tol) {
 }
 
 void checkButtons(Checker& c, const Json& v, const std::string& w) {
-  checkEach(c, v, w, "{button: true or false}", [&](const std::string& pw, const std::string& name, const Json& x) {
-    if (name.empty()) c.error(pw, "a button needs a name");
-    c.checkValue(pw, x, isBool, "true or false");
-  });
+  checkKeyed(
+      c, v, w, "{button: true or false}",
+      [](Checker& c, const std::string& pw, const std::string& name) {
+        if (name.empty()) c.error(pw, "a button needs a name");
+      },
+      isBool, "true or false");
 }
 void runButtons(Runner& r, const Step& st, const Json& v, double tol) {
   expectEach(r, st, "buttons", v, tol,
@@ -579,12 +579,11 @@ struct StoredValues {
 };
 
 void checkStored(Checker& c, const Json& v, const std::string& w) {
-  checkEach(c, v, w, "{key: value}", [&](const std::string& pw, const std::string& key, const Json& x) {
-    c.checkSaveKey(pw, key);
-    c.checkValue(pw, x, [](const Json& y) { return isSaveValue(y, true); },
-                 "a 32-bit number, {\"protected\": integer} (with \"tampered\": true for one that fails its "
-                 "check) or null (absent)");
-  });
+  checkKeyed(
+      c, v, w, "{key: value}", [](Checker& c, const std::string& pw, const std::string& key) { c.checkSaveKey(pw, key); },
+      [](const Json& y) { return isSaveValue(y, true); },
+      "a 32-bit number, {\"protected\": integer} (with \"tampered\": true for one that fails its check) or null "
+      "(absent)");
 }
 // As the game reads the store now.
 void runSaved(Runner& r, const Step& st, const Json& v, double tol) {
@@ -671,11 +670,9 @@ Json recordCount(Recording& r) {
   return counts.empty() ? Json() : Json{{"analytics", counts}};
 }
 
-// Read by the expectation it is in; the others compare with it.
 void checkTolerance(Checker& c, const Json& v, const std::string& w) {
   if (!isFloat32(v) || v.get<double>() < 0) c.error(w, "expected a non-negative number");
 }
-void runTolerance(Runner&, const Step&, const Json&, double) {}
 
 const ExpectKind kExpectations[] = {
     {"scene", checkScene, runScene, recordScene},
@@ -697,7 +694,8 @@ const ExpectKind kExpectations[] = {
     {"enabled", checkEnabled, runEnabled},
     {"exists", checkExists, runExists},
     {"buttons", checkButtons, runButtons},
-    {"tolerance", checkTolerance, runTolerance, nullptr, /*afterKill=*/true},
+    // Compares nothing itself: the others compare within it.
+    {"tolerance", checkTolerance, nullptr, nullptr, /*afterKill=*/true},
 };
 
 template <typename T>

@@ -75,6 +75,7 @@ struct StepKind {
 struct ExpectKind {
   std::string_view name;
   void (*check)(Checker&, const Json& value, const std::string& where);
+  // Compares what the game holds now with the value; null for a key that compares nothing.
   void (*run)(Runner&, const Step&, const Json& value, double tolerance);
   // What the recording expects at its end; null for nothing worth expecting.
   Json (*record)(Recording&) = nullptr;

@@ -93,7 +93,7 @@ SessionOptions deviceOptions(const Json& j, SessionOptions o) {
 
 }  // namespace
 
-std::string show(const Json& v) { return printable(v.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+std::string shownJson(const Json& v) { return printable(v.dump(-1, ' ', false, Json::error_handler_t::replace)); }
 
 Runner::Runner(GameSession& s, const std::string& file, std::filesystem::path shotDir, std::ostream& out)
     : s_(s), e_(s.engine()), file_(file), out_(out), shotDir_(std::move(shotDir)) {}
@@ -116,7 +116,7 @@ void Runner::run(const Step& st) {
 void Runner::fail(const Step& st, const std::string& key, const Json& want, const Json& got) {
   ++failures;
   out_ << shown(file_) << ": step " << st.index << " (at " << st.at << " s): " << shown(key) << ": expected "
-       << show(want) << ", actual " << show(got) << "\n";
+       << shownJson(want) << ", actual " << shownJson(got) << "\n";
 }
 
 void Runner::problem(const Step& st, const std::string& what) {

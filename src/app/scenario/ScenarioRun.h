@@ -61,6 +61,6 @@ class Runner {
 };
 
 // A value as a failure shows it.
-std::string show(const Json& v);
+std::string shownJson(const Json& v);
 
 }  // namespace kalkan
