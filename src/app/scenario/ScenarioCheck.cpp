@@ -87,7 +87,7 @@ bool readStep(Checker& c, const Json& s, std::size_t index, double until, Step& 
     }
     const auto& kinds = stepKinds();
     const auto owner = std::find_if(kinds.begin(), kinds.end(), [&](const StepKind& kind) { return kind.extra == k; });
-    if (owner == kinds.end()) c.error(where + "." + k, "unknown step");
+    if (owner == kinds.end()) c.error(where + "." + k, "unknown step (the steps: " + stepKindNames() + ")");
     else if (!s.contains(std::string(owner->name)))
       c.error(where, "\"" + k + "\" belongs to a \"" + std::string(owner->name) + "\"");
   }

@@ -365,7 +365,7 @@ void checkExpect(const StepCheck& s) {
   for (auto it = e.begin(); it != e.end(); ++it) {
     const std::string w = s.where + ": expect." + it.key();
     const ExpectKind* kind = findExpectKind(it.key());
-    if (!kind) s.c.error(w, "unknown expectation");
+    if (!kind) s.c.error(w, "unknown expectation (the expectations: " + expectKindNames() + ")");
     else if (s.afterKill && !kind->afterKill) s.c.error(w, "after a kill only \"committed\" can be read");
     else kind->check(s.c, it.value(), w);
   }
@@ -387,7 +387,6 @@ void recordExpect(Recording& r, const Seen& seen) {
   r.write(std::move(expect));
 }
 
-// In the order the recorder asks them.
 const StepKind kSteps[] = {
     {"tap", checkTap, runTap, recordTap, "point"},
     {"call", checkCall, runCall, recordAsItRuns, "arg"},
@@ -703,6 +702,12 @@ const T* findByName(std::span<const T> table, std::string_view name) {
   const auto it = std::find_if(table.begin(), table.end(), [&](const T& k) { return k.name == name; });
   return it == table.end() ? nullptr : &*it;
 }
+template <typename T>
+std::string namesOf(std::span<const T> table) {
+  std::string out;
+  for (const T& k : table) out += (out.empty() ? "" : ", ") + std::string(k.name);
+  return out;
+}
 
 }  // namespace
 
@@ -710,5 +715,7 @@ std::span<const StepKind> stepKinds() { return kSteps; }
 std::span<const ExpectKind> expectKinds() { return kExpectations; }
 const StepKind* findStepKind(std::string_view name) { return findByName(stepKinds(), name); }
 const ExpectKind* findExpectKind(std::string_view name) { return findByName(expectKinds(), name); }
+std::string stepKindNames() { return namesOf(stepKinds()); }
+std::string expectKindNames() { return namesOf(expectKinds()); }
 
 }  // namespace kalkan

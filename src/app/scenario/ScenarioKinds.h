@@ -88,5 +88,8 @@ std::span<const StepKind> stepKinds();
 std::span<const ExpectKind> expectKinds();
 const StepKind* findStepKind(std::string_view name);
 const ExpectKind* findExpectKind(std::string_view name);
+// "a, b, c": the names of the table, for a message about a name it lacks.
+std::string stepKindNames();
+std::string expectKindNames();
 
 }  // namespace kalkan

@@ -186,10 +186,11 @@ TEST(Scenario, UnknownKeysPathsAndFieldsAreReportedBeforeTheRun) {
   EXPECT_EQ(scenario(R"({"objects": [{"name": "Label", "components": [{"type": "Text"}]}],
       "bogus": 1,
       "steps": [{"at": 0.1, "tap": "Nowhere"}, {"at": 0.2, "call": "Label#Text.Explode"},
-                {"at": 0.3, "expect": {"field": {"Label#Text.colour": 1}, "wobble": 2}}],
+                {"at": 0.3, "expect": {"field": {"Label#Text.colour": 1}, "wobble": 2}}, {"at": 0.4, "clik": "Label"}],
       "until": 1})", out), 2);
   for (const char* s : {"bogus: unknown key", "no object at path \"Nowhere\"", "unknown operation \"Explode\" of Text",
-                        "unknown field \"colour\" of Text", "expect.wobble: unknown expectation"})
+                        "unknown field \"colour\" of Text", "expect.wobble: unknown expectation (the expectations: scene, ",
+                        "steps[3].clik: unknown step (the steps: tap, call, "})
     EXPECT_NE(out.find(s), std::string::npos) << s << "\n" << out;
   EXPECT_EQ(out.find("scenario "), std::string::npos) << out;  // nothing ran
 }
