@@ -13,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "flow/Progress.h"
 #include "progression/ArrowManager.h"
+#include "progression/EnvanterSecim.h"
 
 namespace kalkan {
 
@@ -23,25 +24,33 @@ namespace {
 constexpr int kWeapon = ItemManager::kWeaponArea;
 constexpr int kShield = ItemManager::kShieldArea;
 
+using Item = EnvanterSecim::Item;
+
+// A shop piece and the kit item id it hands over; its selection key is the shop's.
 struct KeyId {
-  const char* key;
+  Item item;
   int id;
+  const char* key() const { return EnvanterSecim::info(item).name; }
 };
-constexpr KeyId kSwords[] = {{"Kilic1", 23}, {"Kilic2", 24}, {"Kilic3", 25}, {"Kilic4", 26},
-                             {"Kilic5", 27}, {"Kilic6", 4},  {"Kilic7", 5},  {"Kilic8", 6}};
-constexpr KeyId kShields[] = {{"Kalkan1", 29}, {"Kalkan2", 30}, {"Kalkan3", 31}, {"Kalkan4", 32},
-                              {"Kalkan5", 33}, {"Kalkan6", 2},  {"Kalkan7", 3}};
+constexpr KeyId kSwords[] = {{EnvanterSecim::kKlc1, 23}, {EnvanterSecim::kKlc2, 24}, {EnvanterSecim::kKlc3, 25},
+                             {EnvanterSecim::kKlc4, 26}, {EnvanterSecim::kKlc5, 27}, {EnvanterSecim::kKlc6, 4},
+                             {EnvanterSecim::kKlc7, 5},  {EnvanterSecim::kKlc8, 6}};
+constexpr KeyId kShields[] = {{EnvanterSecim::kKalkan1, 29}, {EnvanterSecim::kKalkan2, 30},
+                              {EnvanterSecim::kKalkan3, 31}, {EnvanterSecim::kKalkan4, 32},
+                              {EnvanterSecim::kKalkan5, 33}, {EnvanterSecim::kKalkan6, 2},
+                              {EnvanterSecim::kKalkan7, 3}};
+constexpr KeyId kBows[] = {{EnvanterSecim::kYay1, 20}, {EnvanterSecim::kYay2, 0}, {EnvanterSecim::kYay3, 1}};
 
 // The group's first key becomes 1 when none of the others is (written, not saved); then
 // every key at 1 overwrites the id, so the last one wins.
 template <std::size_t N>
 int chosenId(Prefs& prefs, const KeyId (&group)[N]) {
   bool other = false;
-  for (std::size_t i = 1; i < N; ++i) other = other || isFlagSet(prefs, group[i].key);
-  if (!other) prefs.setInt(group[0].key, 1);
+  for (std::size_t i = 1; i < N; ++i) other = other || isFlagSet(prefs, group[i].key());
+  if (!other) prefs.setInt(group[0].key(), 1);
   int id = 0;
   for (const KeyId& k : group)
-    if (isFlagSet(prefs, k.key)) id = k.id;
+    if (isFlagSet(prefs, k.key())) id = k.id;
   return id;
 }
 
@@ -56,17 +65,20 @@ void resetAnimator(Animator* a) {
 int Silah::swordId(Prefs& prefs) { return chosenId(prefs, kSwords); }
 int Silah::shieldId(Prefs& prefs) { return chosenId(prefs, kShields); }
 int Silah::bowId(const Prefs& prefs) {
-  if (isFlagSet(prefs, "Yay3")) return 1;
-  if (isFlagSet(prefs, "Yay2")) return 0;
-  return 20;
+  // Bow 3 first: with both keys at 1, bow 3 is carried.
+  if (isFlagSet(prefs, kBows[2].key())) return kBows[2].id;
+  if (isFlagSet(prefs, kBows[1].key())) return kBows[1].id;
+  return kBows[0].id;
 }
 
 const char* Silah::keyOfId(int id) {
   for (const KeyId& k : kSwords)
-    if (k.id == id) return k.key;
+    if (k.id == id) return k.key();
   for (const KeyId& k : kShields)
-    if (k.id == id) return k.key;
-  return id == 20 ? "Yay1" : id == 0 ? "Yay2" : id == 1 ? "Yay3" : nullptr;
+    if (k.id == id) return k.key();
+  for (const KeyId& k : kBows)
+    if (k.id == id) return k.key();
+  return nullptr;
 }
 
 void Silah::describe(Describer<Silah>& d) {
