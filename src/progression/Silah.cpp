@@ -24,22 +24,19 @@ namespace {
 constexpr int kWeapon = ItemManager::kWeaponArea;
 constexpr int kShield = ItemManager::kShieldArea;
 
-using Item = EnvanterSecim::Item;
+using E = EnvanterSecim;
 
 // A shop piece and the kit item id it hands over; its selection key is the shop's.
 struct KeyId {
-  Item item;
+  E::Item item;
   int id;
-  const char* key() const { return EnvanterSecim::info(item).name; }
+  const char* key() const { return E::info(item).name; }
 };
-constexpr KeyId kSwords[] = {{EnvanterSecim::kKlc1, 23}, {EnvanterSecim::kKlc2, 24}, {EnvanterSecim::kKlc3, 25},
-                             {EnvanterSecim::kKlc4, 26}, {EnvanterSecim::kKlc5, 27}, {EnvanterSecim::kKlc6, 4},
-                             {EnvanterSecim::kKlc7, 5},  {EnvanterSecim::kKlc8, 6}};
-constexpr KeyId kShields[] = {{EnvanterSecim::kKalkan1, 29}, {EnvanterSecim::kKalkan2, 30},
-                              {EnvanterSecim::kKalkan3, 31}, {EnvanterSecim::kKalkan4, 32},
-                              {EnvanterSecim::kKalkan5, 33}, {EnvanterSecim::kKalkan6, 2},
-                              {EnvanterSecim::kKalkan7, 3}};
-constexpr KeyId kBows[] = {{EnvanterSecim::kYay1, 20}, {EnvanterSecim::kYay2, 0}, {EnvanterSecim::kYay3, 1}};
+constexpr KeyId kSwords[] = {{E::kKlc1, 23}, {E::kKlc2, 24}, {E::kKlc3, 25}, {E::kKlc4, 26},
+                             {E::kKlc5, 27}, {E::kKlc6, 4},  {E::kKlc7, 5},  {E::kKlc8, 6}};
+constexpr KeyId kShields[] = {{E::kKalkan1, 29}, {E::kKalkan2, 30}, {E::kKalkan3, 31}, {E::kKalkan4, 32},
+                              {E::kKalkan5, 33}, {E::kKalkan6, 2},  {E::kKalkan7, 3}};
+constexpr KeyId kBows[] = {{E::kYay1, 20}, {E::kYay2, 0}, {E::kYay3, 1}};
 
 // The group's first key becomes 1 when none of the others is (written, not saved); then
 // every key at 1 overwrites the id, so the last one wins.

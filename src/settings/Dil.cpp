@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "flow/Progress.h"
+#include "platform/input/VirtualJoystick.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/Localization.h"
-#include "platform/input/VirtualJoystick.h"
 #include "platform/services/Services.h"
 #include "settings/Volume.h"
 
