@@ -40,6 +40,15 @@ void registerGameTypes(TypeRegistry& r) {
   registerSettingsTypes(r);
 }
 
+void describeAllTypes() {
+  static const bool described = [] {
+    TypeRegistry r;
+    registerAllTypes(r);
+    return true;
+  }();
+  (void)described;
+}
+
 std::filesystem::path defaultContentDir() {
   if (const char* env = std::getenv("KALKAN_CONTENT"); env && *env) return env;
   return std::filesystem::path(KALKAN_SOURCE_DIR) / "content";

@@ -31,6 +31,9 @@ Button* buttonAt(Engine& engine, const std::string& path);
 void registerAllTypes(TypeRegistry& r);
 // The game's own types, on a registry that has the engine's.
 void registerGameTypes(TypeRegistry& r);
+// Registers every type once in this process, for the answers gathered from what the types
+// declare (the saved keys) where no game runs: the save tools.
+void describeAllTypes();
 // The content folder: --content, else $KALKAN_CONTENT, else the one beside the sources.
 std::filesystem::path defaultContentDir();
 

@@ -32,7 +32,7 @@ void LoadScene::ChangeToScene(std::string sceneName) {
     LoadingScreen::LoadScene(e, e.module<SceneLoader>().activeSceneName());
     return;
   }
-  if (sceneName == "Menu" || sceneName == "Tournament" || sceneName == "Level1") {
+  if (sceneName == "Menu" || sceneName == "Tournament" || levelNumber(sceneName) == 1) {
     LoadingScreen::LoadScene(e, sceneName);
     return;
   }

@@ -4,6 +4,7 @@
 
 #include "flow/Progress.h"
 #include "platform/scene/Engine.h"
+#include "progression/EnvanterSecim.h"
 #include "settings/LanguagePick.h"
 
 namespace kalkan {
@@ -44,7 +45,7 @@ const std::string& Mission::missionText(int k) const {
 }
 
 void Mission::onStart() {
-  if (!isFlagSet(engine().prefs(), "Bozkurt")) {
+  if (!isFlagSet(engine().prefs(), EnvanterSecim::kWolfKey)) {
     if (SceneObject* wolf = Bozkurt.tryGet()) {
       wolf->setActive(false);
       engine().destroy(wolf, 2.0f);
@@ -80,7 +81,7 @@ void Mission::showPanel(bool on) {
 }
 
 void Mission::BozkurtActive() {
-  if (!isFlagSet(engine().prefs(), "Bozkurt")) return;
+  if (!isFlagSet(engine().prefs(), EnvanterSecim::kWolfKey)) return;
   if (SceneObject* wolf = Bozkurt.tryGet()) wolf->setActive(true);
 }
 

@@ -10,7 +10,7 @@ namespace kalkan {
 
 // The level's ten mission texts in six languages, shown in turn in the mission panel.
 //
-// At start the wolf companion's fate is decided ("Bozkurt" not 1: it goes, removed 2 s
+// At start the wolf companion's fate is decided (the shop's wolf key not 1: it goes, removed 2 s
 // later; else BozkurtAcik brings it in), mission 1 is put in the panel's text, and the
 // panel is toggled at 3 s and hidden at 13 s. Each GelecekGorev shows the next mission
 // for 10 s (restarting the 10 s when one is still on screen); after the tenth it shows

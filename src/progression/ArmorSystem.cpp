@@ -2,6 +2,7 @@
 
 #include "flow/Progress.h"
 #include "platform/scene/Engine.h"
+#include "progression/EnvanterSecim.h"
 
 namespace kalkan {
 
@@ -19,9 +20,8 @@ void ArmorSystem::describe(Describer<ArmorSystem>& d) {
 }
 
 void ArmorSystem::SetDefaultArmor() {
-  const Prefs& prefs = engine().prefs();
-  // "Armor2" first: with both keys at 1, set 2 shows.
-  show(isFlagSet(prefs, "Armor2") ? 2 : isFlagSet(prefs, "Armor3") ? 3 : 1);
+  // With both keys at 1, set 2 shows.
+  show(EnvanterSecim::armourCarried(engine().prefs()));
 }
 
 void ArmorSystem::show(int set) {

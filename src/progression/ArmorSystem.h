@@ -5,7 +5,7 @@
 namespace kalkan {
 
 // Shows one of three armour sets (an upper and a lower piece each) on a hero model: the
-// chosen set ("Armor2", then "Armor3", else set 1) when it is created and on
+// chosen set (EnvanterSecim::armourCarried: 2, then 3, else 1) when it is created and on
 // SetDefaultArmor, or a previewed set. Previews change nothing stored. Absent pieces are
 // skipped.
 class ArmorSystem : public Component {

@@ -8,7 +8,7 @@
 
 namespace kalkan {
 
-// The arrows the player holds ("CurrentArrow", protected store, 100 on a first run) and
+// The arrows the player holds (kKey, protected store, 100 on a first run) and
 // the bow's aim input. The kit shoots from an inventory kept effectively unlimited; this
 // counter is what limits shooting.
 //
@@ -19,11 +19,12 @@ namespace kalkan {
 // buttons are hidden.
 class ArrowManager : public Component {
  public:
-  static constexpr const char* kKey = "CurrentArrow";
+  static constexpr SavedKey kKey{"CurrentArrow", SavedKind::Protected};
   static constexpr int kArrowItemId = 21;
 
   static void describe(Describer<ArrowManager>& d) {
-    d.state("isInUse", &ArrowManager::isInUse)
+    d.saves(kKey)
+        .state("isInUse", &ArrowManager::isInUse)
         .field("Player", &ArrowManager::Player)
         .field("ArrowText", &ArrowManager::ArrowText)
         .field("ArrowText2", &ArrowManager::ArrowText2)

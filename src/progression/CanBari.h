@@ -3,6 +3,7 @@
 #include "platform/reflect/Event.h"
 #include "platform/reflect/Registry.h"
 #include "platform/ui/Image.h"
+#include "flow/Progress.h"
 #include "progression/MoneyManager.h"
 
 namespace kalkan {
@@ -19,7 +20,8 @@ namespace kalkan {
 class CanBari : public Component {
  public:
   static void describe(Describer<CanBari>& d) {
-    d.field("canbar", &CanBari::canbar, kRequired)
+    d.saves(kLevelKeys)
+        .field("canbar", &CanBari::canbar, kRequired)
         .field("healthPercentage", &CanBari::healthPercentage)
         .field("currentCan", &CanBari::currentCan)
         .state("Player", &CanBari::Player)
@@ -57,7 +59,7 @@ class CanBari : public Component {
   void OverMenuAcTime(float time);
   void OverMenuAc();
   void LevelMenuAc();
-  // Unlocks the level after the active one (for "Level1" to "Level62"), reports the
+  // Unlocks the level after the active one (for levels 1 to 62), reports the
   // completion, and saves.
   void LevelAtla();
   void Reklaminterstitial();

@@ -12,20 +12,14 @@
 #include "platform/store/Prefs.h"
 #include "progression/CanBari.h"
 #include "progression/CounterLabels.h"
+#include "progression/EnvanterSecim.h"
 
 namespace kalkan {
 
 namespace {
 
-struct ShieldBonus {
-  const char* key;
-  int percent;
-};
-// Tested in this order; the first key at 1 decides.
-constexpr std::array<ShieldBonus, 7> kShieldBonus{{
-    {"Kalkan1", 0}, {"Kalkan2", 25}, {"Kalkan3", 50}, {"Kalkan4", 75},
-    {"Kalkan5", 100}, {"Kalkan6", 30}, {"Kalkan7", 80},
-}};
+// The bonus of shields 1 to 7, tested in this order; the first shield key at 1 decides.
+constexpr std::array<int, 7> kShieldBonusPercent{0, 25, 50, 75, 100, 30, 80};
 
 }  // namespace
 
@@ -60,11 +54,12 @@ void CanManager::KalkanaGoreCanEkle() {
   HealthController* h = hero();
   if (!h) return;
   const Prefs& prefs = engine().prefs();
-  for (const ShieldBonus& b : kShieldBonus) {
-    if (!isFlagSet(prefs, b.key)) continue;
-    if (b.percent == 0) return;
+  for (std::size_t i = 0; i < kShieldBonusPercent.size(); ++i) {
+    if (!isFlagSet(prefs, EnvanterSecim::kShieldKeys.key(static_cast<int>(i) + 1))) continue;
+    const int percent = kShieldBonusPercent[i];
+    if (percent == 0) return;
     const int m = h->getMaxHealth();
-    raiseMaxHealthBy(*h, static_cast<long long>(m / 100) * b.percent);
+    raiseMaxHealthBy(*h, static_cast<long long>(m / 100) * percent);
     return;
   }
 }
@@ -72,15 +67,9 @@ void CanManager::KalkanaGoreCanEkle() {
 void CanManager::ArmoraGoreCanEkle() {
   HealthController* h = hero();
   if (!h) return;
-  const Prefs& prefs = engine().prefs();
-  int bonus = 0;
-  if (isFlagSet(prefs, "Armor2"))
-    bonus = 1000;
-  else if (isFlagSet(prefs, "Armor3"))
-    bonus = 2000;
-  else
-    return;
-  raiseMaxHealthBy(*h, bonus);
+  const int set = EnvanterSecim::armourCarried(engine().prefs());
+  if (set == 1) return;
+  raiseMaxHealthBy(*h, set == 2 ? 1000 : 2000);
 }
 
 void CanManager::AddCan(int goToAdd) {

@@ -9,16 +9,17 @@ namespace kalkan {
 
 class HealthController;
 
-// The healing draughts the player holds ("CurrentHeal", plain store, 1 on a first run;
+// The healing draughts the player holds (kKey, plain store, 1 on a first run;
 // changes are written without a save), the once-per-level health bonus by the chosen
 // shield and armour, and drinking a draught.
 class CanManager : public Component {
  public:
-  static constexpr const char* kKey = "CurrentHeal";
+  static constexpr SavedKey kKey{"CurrentHeal"};
   static constexpr const char* kFullMessage = "Health is Full";
 
   static void describe(Describer<CanManager>& d) {
-    d.field("canText", &CanManager::canText)
+    d.saves(kKey)
+        .field("canText", &CanManager::canText)
         .field("canText2", &CanManager::canText2)
         .field("canText3", &CanManager::canText3)
         .state("currentCan", &CanManager::currentCan)

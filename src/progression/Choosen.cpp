@@ -5,12 +5,15 @@
 #include "flow/Progress.h"
 #include "platform/scene/Engine.h"
 #include "platform/load/SceneLoader.h"
+#include "progression/EnvanterSecim.h"
 
 namespace kalkan {
 
 namespace {
 
-constexpr std::array<const char*, 3> kHeroKeys = {"Velkor", "Harvek", "Korsel"};
+// In the order of Choosen::Hero.
+constexpr std::array<SavedKey, 3> kHeroKeys = {Choosen::kVelkorKey, Choosen::kHarvekKey, Choosen::kKorselKey};
+constexpr int kThirdHeroLevel = 20;
 
 void setActive(const Ref<SceneObject>& o, bool on) {
   if (SceneObject* s = o.get()) s->setActive(on);
@@ -19,7 +22,10 @@ void setActive(const Ref<SceneObject>& o, bool on) {
 }  // namespace
 
 void Choosen::describe(Describer<Choosen>& d) {
-  d.state("Velkor", &Choosen::Velkor)
+  d.saves(kVelkorKey)
+      .saves(kHarvekKey)
+      .saves(kKorselKey)
+      .state("Velkor", &Choosen::Velkor)
       .state("Harvek", &Choosen::Harvek)
       .state("Korsel", &Choosen::Korsel)
       .field("SecimButton", &Choosen::SecimButton, kRequired)
@@ -44,12 +50,12 @@ void Choosen::describe(Describer<Choosen>& d) {
 
 void Choosen::onStart() {
   const Prefs& prefs = engine().prefs();
-  if (isFlagSet(prefs, "Harvek")) HarvekSec();
-  else if (isFlagSet(prefs, "Korsel")) KorselSec();
+  if (isFlagSet(prefs, kHarvekKey)) HarvekSec();
+  else if (isFlagSet(prefs, kKorselKey)) KorselSec();
   else VelkorSec();
   // The hero shown is the one already chosen.
   setActive(SecimButton, false);
-  const bool bow2 = isFlagSet(prefs, "Yay2") && Yay2;
+  const bool bow2 = isFlagSet(prefs, EnvanterSecim::kBowKeys.key(2)) && Yay2;
   setActive(Yay2, bow2);
   setActive(Yay1, !bow2);
 }
@@ -70,7 +76,7 @@ void Choosen::show(Hero h) {
     setActive(SecimButton, true);
     return;
   }
-  const bool open = isFlagSet(engine().prefs(), "Level20");
+  const bool open = isFlagSet(engine().prefs(), levelKey(kThirdHeroLevel));
   setActive(KorselKilit, !open);
   setActive(SecimButton, open);
 }

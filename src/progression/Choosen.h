@@ -9,7 +9,7 @@ namespace kalkan {
 // The hero stage of the menu: browse the three heroes (Velkor, Harvek, Korsel) with the
 // arrow buttons, show the browsed hero's model and caption, and store the shown hero
 // with the select button. Korsel can be browsed at any time but chosen only once
-// "Level20" is 1; until then its lock shows and the select button hides. At start the
+// level 20 is unlocked; until then its lock shows and the select button hides. At start the
 // stored hero shows (Velkor when none is stored) with the bow model of the stored bow.
 // Browsing never writes; only Secim does.
 //
@@ -17,6 +17,11 @@ namespace kalkan {
 // chosen on the stage is the one who plays.
 class Choosen : public Component {
  public:
+  // The hero chosen, a selection group written by Secim.
+  static constexpr SavedKey kVelkorKey{"Velkor"};
+  static constexpr SavedKey kHarvekKey{"Harvek"};
+  static constexpr SavedKey kKorselKey{"Korsel"};
+
   static void describe(Describer<Choosen>& d);
   void onStart() override;
 

@@ -8,10 +8,10 @@ namespace kalkan {
 // The box's own button gives the gold.
 class EarnGold : public Component {
  public:
-  static constexpr const char* kKey = "10GoldEarned";
+  static constexpr SavedKey kKey{"10GoldEarned"};
 
   static void describe(Describer<EarnGold>& d) {
-    d.field("GoldBox", &EarnGold::GoldBox).op("GoldEarned", &EarnGold::GoldEarned);
+    d.saves(kKey).field("GoldBox", &EarnGold::GoldBox).op("GoldEarned", &EarnGold::GoldEarned);
   }
 
   void onStart() override;

@@ -1,5 +1,8 @@
 #include "progression/EnvanterSecim.h"
 
+#include <deque>
+#include <string>
+
 #include "flow/Progress.h"
 #include "platform/scene/Engine.h"
 #include "platform/store/SaveStore.h"
@@ -25,30 +28,34 @@ constexpr bool E::*kFlags[E::kItemCount] = {
 }  // namespace
 
 const std::array<E::ItemInfo, E::kItemCount>& EnvanterSecim::items() {
-  // Bow 1 has no key of its own: it is owned through "Kilic1Acik", which every start writes.
+  // The keys' texts, kept for the life of the process.
+  static std::deque<std::string> texts;
+  auto key = [](const SavedFamily& f, int n) { return texts.emplace_back(f.key(n)).c_str(); };
+  auto named = [](const SavedKey& k) { return texts.emplace_back(k.name).c_str(); };
+  // Bow 1 has no key of its own: it is owned through sword 1's, which every start writes.
   static const std::array<ItemInfo, kItemCount> table = {{
-      {kYay1, K::Bow, "Yay1", "Kilic1Acik", 0, nullptr, 1},
-      {kYay2, K::Bow, "Yay2", "Yay2Acik", 100, &E::KilitYay, 1},
-      {kYay3, K::Bow, "Yay3", "Yay3Acik", 150, &E::Kilit14, 1},
-      {kKlc1, K::Sword, "Kilic1", "Kilic1Acik", 0, nullptr, 1},
-      {kKlc2, K::Sword, "Kilic2", "Kilic2Acik", 50, &E::Kilit2, 1},
-      {kKlc3, K::Sword, "Kilic3", "Kilic3Acik", 100, &E::Kilit3, 1},
-      {kKlc4, K::Sword, "Kilic4", "Kilic4Acik", 150, &E::Kilit4, 1},
-      {kKlc5, K::Sword, "Kilic5", "Kilic5Acik", 250, &E::Kilit5, 1},
-      {kKlc6, K::Sword, "Kilic6", "Kilic6Acik", 10, &E::Kilit11, 3},
-      {kKlc7, K::Sword, "Kilic7", "Kilic7Acik", 20, &E::Kilit12, 3},
-      {kKlc8, K::Sword, "Kilic8", "Kilic8Acik", 30, &E::Kilit13, 3},
-      {kArmr1, K::Armour, "Armor1", nullptr, 0, nullptr, 1},
-      {kArmr2, K::Armour, "Armor2", "Armor2Acik", 200, &E::Kilit16, 1},
-      {kArmr3, K::Armour, "Armor3", "Armor3Acik", 300, &E::Kilit15, 1},
-      {kKalkan1, K::Shield, "Kalkan1", "Kalkan1Acik", 0, nullptr, 2},
-      {kKalkan2, K::Shield, "Kalkan2", "Kalkan2Acik", 30, &E::Kilit6, 2},
-      {kKalkan3, K::Shield, "Kalkan3", "Kalkan3Acik", 60, &E::Kilit7, 2},
-      {kKalkan4, K::Shield, "Kalkan4", "Kalkan4Acik", 100, &E::Kilit8, 2},
-      {kKalkan5, K::Shield, "Kalkan5", "Kalkan5Acik", 200, &E::Kilit9, 2},
-      {kKalkan6, K::Shield, "Kalkan6", "Kalkan6Acik", 50, &E::KilitKalkan6, 3},
-      {kKalkan7, K::Shield, "Kalkan7", "Kalkan7Acik", 120, &E::KilitKalkan7, 3},
-      {kBozkurt, K::Wolf, "Bozkurt", "BozkurtAcik", 250, &E::Kilit10, 1},
+      {kYay1, K::Bow, key(kBowKeys, 1), key(kSwordsOwned, 1), 0, nullptr, 1},
+      {kYay2, K::Bow, key(kBowKeys, 2), key(kBowsOwned, 2), 100, &E::KilitYay, 1},
+      {kYay3, K::Bow, key(kBowKeys, 3), key(kBowsOwned, 3), 150, &E::Kilit14, 1},
+      {kKlc1, K::Sword, key(kSwordKeys, 1), key(kSwordsOwned, 1), 0, nullptr, 1},
+      {kKlc2, K::Sword, key(kSwordKeys, 2), key(kSwordsOwned, 2), 50, &E::Kilit2, 1},
+      {kKlc3, K::Sword, key(kSwordKeys, 3), key(kSwordsOwned, 3), 100, &E::Kilit3, 1},
+      {kKlc4, K::Sword, key(kSwordKeys, 4), key(kSwordsOwned, 4), 150, &E::Kilit4, 1},
+      {kKlc5, K::Sword, key(kSwordKeys, 5), key(kSwordsOwned, 5), 250, &E::Kilit5, 1},
+      {kKlc6, K::Sword, key(kSwordKeys, 6), key(kSwordsOwned, 6), 10, &E::Kilit11, 3},
+      {kKlc7, K::Sword, key(kSwordKeys, 7), key(kSwordsOwned, 7), 20, &E::Kilit12, 3},
+      {kKlc8, K::Sword, key(kSwordKeys, 8), key(kSwordsOwned, 8), 30, &E::Kilit13, 3},
+      {kArmr1, K::Armour, key(kArmourKeys, 1), nullptr, 0, nullptr, 1},
+      {kArmr2, K::Armour, key(kArmourKeys, 2), key(kArmoursOwned, 2), 200, &E::Kilit16, 1},
+      {kArmr3, K::Armour, key(kArmourKeys, 3), key(kArmoursOwned, 3), 300, &E::Kilit15, 1},
+      {kKalkan1, K::Shield, key(kShieldKeys, 1), key(kShieldsOwned, 1), 0, nullptr, 2},
+      {kKalkan2, K::Shield, key(kShieldKeys, 2), key(kShieldsOwned, 2), 30, &E::Kilit6, 2},
+      {kKalkan3, K::Shield, key(kShieldKeys, 3), key(kShieldsOwned, 3), 60, &E::Kilit7, 2},
+      {kKalkan4, K::Shield, key(kShieldKeys, 4), key(kShieldsOwned, 4), 100, &E::Kilit8, 2},
+      {kKalkan5, K::Shield, key(kShieldKeys, 5), key(kShieldsOwned, 5), 200, &E::Kilit9, 2},
+      {kKalkan6, K::Shield, key(kShieldKeys, 6), key(kShieldsOwned, 6), 50, &E::KilitKalkan6, 3},
+      {kKalkan7, K::Shield, key(kShieldKeys, 7), key(kShieldsOwned, 7), 120, &E::KilitKalkan7, 3},
+      {kBozkurt, K::Wolf, named(kWolfKey), named(kWolfOwned), 250, &E::Kilit10, 1},
       {kSifa, K::Draught, "Sifa", nullptr, kDraughtPrice, nullptr, 1},
       {kOk, K::Arrows, "Ok", nullptr, kArrowPrice, nullptr, 1},
   }};
@@ -56,16 +63,31 @@ const std::array<E::ItemInfo, E::kItemCount>& EnvanterSecim::items() {
 }
 
 std::vector<const char*> EnvanterSecim::groupOf(Kind k) {
-  switch (k) {
-    case K::Sword: return {"Kilic1", "Kilic2", "Kilic3", "Kilic4", "Kilic5", "Kilic6", "Kilic7", "Kilic8"};
-    case K::Shield: return {"Kalkan1", "Kalkan2", "Kalkan3", "Kalkan4", "Kalkan5", "Kalkan6", "Kalkan7"};
-    case K::Bow: return {"Yay1", "Yay2", "Yay3"};
-    case K::Armour: return {"Armor1", "Armor2", "Armor3"};
-    default: return {};
-  }
+  // A group is every piece of its kind, in the items' order.
+  std::vector<const char*> group;
+  if (k == K::Sword || k == K::Shield || k == K::Bow || k == K::Armour)
+    for (const ItemInfo& it : items())
+      if (it.kind == k) group.push_back(it.name);
+  return group;
+}
+
+int EnvanterSecim::armourCarried(const Prefs& prefs) {
+  if (isFlagSet(prefs, kArmourKeys.key(2))) return 2;
+  if (isFlagSet(prefs, kArmourKeys.key(3))) return 3;
+  return 1;
 }
 
 void EnvanterSecim::describe(Describer<EnvanterSecim>& d) {
+  d.saves(kSwordKeys)
+      .saves(kShieldKeys)
+      .saves(kBowKeys)
+      .saves(kArmourKeys)
+      .saves(kWolfKey)
+      .saves(kSwordsOwned)
+      .saves(kShieldsOwned)
+      .saves(kBowsOwned)
+      .saves(kArmoursOwned)
+      .saves(kWolfOwned);
   const char* flagNames[kItemCount] = {"Yay1",    "Yay2",    "Yay3",    "Klc1",    "Klc2",    "Klc3",
                                        "Klc4",    "Klc5",    "Klc6",    "Klc7",    "Klc8",    "Armr1",
                                        "Armr2",   "Armr3",   "Kalkan1", "Kalkan2", "Kalkan3", "Kalkan4",
@@ -150,8 +172,8 @@ void EnvanterSecim::onStart() {
   theMM = engine().findFirst<MoneyManager>();
   theCM = engine().findFirst<CanManager>();
   theAM = engine().findFirst<ArrowManager>();
-  prefs.setInt("Kilic1Acik", 1);
-  prefs.setInt("Kalkan1Acik", 1);
+  prefs.setInt(kSwordsOwned.key(1), 1);
+  prefs.setInt(kShieldsOwned.key(1), 1);
   engine().clock().setTimeScale(1.0f);
   showLocks();
 }
@@ -227,7 +249,7 @@ void EnvanterSecim::Secim() {
     const ItemInfo& it = info(i);
     Prefs& prefs = engine().prefs();
     if (it.kind == K::Wolf) {
-      prefs.setInt("Bozkurt", 1);
+      prefs.setInt(kWolfKey, 1);
     } else {
       std::vector<const char*> group = groupOf(it.kind);
       for (const char* key : group) prefs.setInt(key, std::string_view(key) == it.name ? 1 : 0);

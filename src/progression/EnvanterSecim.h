@@ -10,6 +10,7 @@ namespace kalkan {
 class ArrowManager;
 class CanManager;
 class MoneyManager;
+class Prefs;
 
 // The shop and equipment screen. Tapping an item makes it the item under selection and
 // shows the buy button (not owned yet, or a consumable) or the equip button (owned) of
@@ -24,6 +25,21 @@ class MoneyManager;
 // equipping one not owned are refused (each still saves).
 class EnvanterSecim : public Component {
  public:
+  // The keys it saves. The equipment carried: four selection groups, and the wolf, 1 once
+  // chosen (nothing writes 0).
+  static constexpr SavedFamily kSwordKeys{"Kilic", 1, 8};
+  static constexpr SavedFamily kShieldKeys{"Kalkan", 1, 7};
+  static constexpr SavedFamily kBowKeys{"Yay", 1, 3};
+  static constexpr SavedFamily kArmourKeys{"Armor", 1, 3};
+  static constexpr SavedKey kWolfKey{"Bozkurt"};
+  // The equipment owned, 1 once bought. Bow 1 is owned through sword 1's key, armour 1
+  // always.
+  static constexpr SavedFamily kSwordsOwned{"Kilic", 1, 8, "Acik"};
+  static constexpr SavedFamily kShieldsOwned{"Kalkan", 1, 7, "Acik"};
+  static constexpr SavedFamily kBowsOwned{"Yay", 2, 3, "Acik"};
+  static constexpr SavedFamily kArmoursOwned{"Armor", 2, 3, "Acik"};
+  static constexpr SavedKey kWolfOwned{"BozkurtAcik"};
+
   // The items in the order of the selection flags.
   enum Item {
     kYay1, kYay2, kYay3,
@@ -37,7 +53,7 @@ class EnvanterSecim : public Component {
   struct ItemInfo {
     Item item;
     Kind kind;
-    const char* name;      // the selection key it writes ("Kilic2"), or the flag's name
+    const char* name;      // the selection key it writes, or the flag's name
     const char* ownedKey;  // null: always owned (armour 1) or a consumable
     int price;             // 0: not sold
     Ref<SceneObject> EnvanterSecim::*lock;  // null: no overlay
@@ -47,6 +63,9 @@ class EnvanterSecim : public Component {
   static const ItemInfo& info(Item i) { return items()[static_cast<std::size_t>(i)]; }
   // The keys of the item's selection group (empty for the wolf and consumables).
   static std::vector<const char*> groupOf(Kind k);
+  // The armour set the saved choice puts on (1 to 3): set 2 when its key is 1, else set 3
+  // when its key is 1, else set 1.
+  static int armourCarried(const Prefs& prefs);
 
   static void describe(Describer<EnvanterSecim>& d);
 

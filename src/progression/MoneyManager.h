@@ -7,15 +7,16 @@
 
 namespace kalkan {
 
-// The gold the player holds: loaded from "CurrentMoney" (protected store) at start, 0 and
+// The gold the player holds: loaded from kKey (protected store) at start, 0 and
 // written back on a first run; every change is written and saved at once. No bounds:
 // callers that must not go below zero test first.
 class MoneyManager : public Component {
  public:
-  static constexpr const char* kKey = "CurrentMoney";
+  static constexpr SavedKey kKey{"CurrentMoney", SavedKind::Protected};
 
   static void describe(Describer<MoneyManager>& d) {
-    d.field("moneyText", &MoneyManager::moneyText)
+    d.saves(kKey)
+        .field("moneyText", &MoneyManager::moneyText)
         .field("moneyText2", &MoneyManager::moneyText2)
         .field("moneyText3", &MoneyManager::moneyText3)
         .state("currentGold", &MoneyManager::currentGold)

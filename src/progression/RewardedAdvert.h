@@ -13,8 +13,15 @@ namespace kalkan {
 // puts up its stand-in screen, the screen's close button calls Close for the answer.
 class RewardedAdvert : public Component {
  public:
+  // Kept by the advertising service (how often the game was played, whether the player
+  // answered the rating request); nothing in the game reads them.
+  static constexpr SavedKey kPlayCountKey{"PlayCount"};
+  static constexpr SavedKey kRateKey{"Rate"};
+
   static void describe(Describer<RewardedAdvert>& d) {
-    d.field("reward", &RewardedAdvert::reward)
+    d.saves(kPlayCountKey)
+        .saves(kRateKey)
+        .field("reward", &RewardedAdvert::reward)
         .field("AdvertScreen", &RewardedAdvert::AdvertScreen)
         .field("NotAvailable", &RewardedAdvert::NotAvailable)
         .field("Skipped", &RewardedAdvert::Skipped)

@@ -13,6 +13,7 @@
 #include "platform/ui/Image.h"
 #include "flow/Progress.h"
 #include "progression/ArrowManager.h"
+#include "progression/EnvanterSecim.h"
 
 namespace kalkan {
 
@@ -23,25 +24,30 @@ namespace {
 constexpr int kWeapon = ItemManager::kWeaponArea;
 constexpr int kShield = ItemManager::kShieldArea;
 
+using E = EnvanterSecim;
+
+// A shop piece and the kit item id it hands over; its selection key is the shop's.
 struct KeyId {
-  const char* key;
+  E::Item item;
   int id;
+  const char* key() const { return E::info(item).name; }
 };
-constexpr KeyId kSwords[] = {{"Kilic1", 23}, {"Kilic2", 24}, {"Kilic3", 25}, {"Kilic4", 26},
-                             {"Kilic5", 27}, {"Kilic6", 4},  {"Kilic7", 5},  {"Kilic8", 6}};
-constexpr KeyId kShields[] = {{"Kalkan1", 29}, {"Kalkan2", 30}, {"Kalkan3", 31}, {"Kalkan4", 32},
-                              {"Kalkan5", 33}, {"Kalkan6", 2},  {"Kalkan7", 3}};
+constexpr KeyId kSwords[] = {{E::kKlc1, 23}, {E::kKlc2, 24}, {E::kKlc3, 25}, {E::kKlc4, 26},
+                             {E::kKlc5, 27}, {E::kKlc6, 4},  {E::kKlc7, 5},  {E::kKlc8, 6}};
+constexpr KeyId kShields[] = {{E::kKalkan1, 29}, {E::kKalkan2, 30}, {E::kKalkan3, 31}, {E::kKalkan4, 32},
+                              {E::kKalkan5, 33}, {E::kKalkan6, 2},  {E::kKalkan7, 3}};
+constexpr KeyId kBows[] = {{E::kYay1, 20}, {E::kYay2, 0}, {E::kYay3, 1}};
 
 // The group's first key becomes 1 when none of the others is (written, not saved); then
 // every key at 1 overwrites the id, so the last one wins.
 template <std::size_t N>
 int chosenId(Prefs& prefs, const KeyId (&group)[N]) {
   bool other = false;
-  for (std::size_t i = 1; i < N; ++i) other = other || isFlagSet(prefs, group[i].key);
-  if (!other) prefs.setInt(group[0].key, 1);
+  for (std::size_t i = 1; i < N; ++i) other = other || isFlagSet(prefs, group[i].key());
+  if (!other) prefs.setInt(group[0].key(), 1);
   int id = 0;
   for (const KeyId& k : group)
-    if (isFlagSet(prefs, k.key)) id = k.id;
+    if (isFlagSet(prefs, k.key())) id = k.id;
   return id;
 }
 
@@ -56,17 +62,20 @@ void resetAnimator(Animator* a) {
 int Silah::swordId(Prefs& prefs) { return chosenId(prefs, kSwords); }
 int Silah::shieldId(Prefs& prefs) { return chosenId(prefs, kShields); }
 int Silah::bowId(const Prefs& prefs) {
-  if (isFlagSet(prefs, "Yay3")) return 1;
-  if (isFlagSet(prefs, "Yay2")) return 0;
-  return 20;
+  // Bow 3 first: with both keys at 1, bow 3 is carried.
+  if (isFlagSet(prefs, kBows[2].key())) return kBows[2].id;
+  if (isFlagSet(prefs, kBows[1].key())) return kBows[1].id;
+  return kBows[0].id;
 }
 
 const char* Silah::keyOfId(int id) {
   for (const KeyId& k : kSwords)
-    if (k.id == id) return k.key;
+    if (k.id == id) return k.key();
   for (const KeyId& k : kShields)
-    if (k.id == id) return k.key;
-  return id == 20 ? "Yay1" : id == 0 ? "Yay2" : id == 1 ? "Yay3" : nullptr;
+    if (k.id == id) return k.key();
+  for (const KeyId& k : kBows)
+    if (k.id == id) return k.key();
+  return nullptr;
 }
 
 void Silah::describe(Describer<Silah>& d) {

@@ -33,7 +33,7 @@ class Silah : public Component {
   static int swordId(Prefs& prefs);
   static int shieldId(Prefs& prefs);
   static int bowId(const Prefs& prefs);
-  // The selection key of a kit item id the keys hand over ("Kilic2" for 24), else null.
+  // The selection key of a kit item id the keys hand over (sword 2's for 24), else null.
   static const char* keyOfId(int id);
 
   void onCreate() override;

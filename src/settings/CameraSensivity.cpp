@@ -12,11 +12,6 @@
 
 namespace kalkan {
 
-namespace {
-constexpr const char* kKey = "CameraSensitivity";
-constexpr const char* kOpened = "SensitivityOpened";
-}  // namespace
-
 std::string CameraSensivity::floatText(float v) {
   char buf[32];
   for (int precision = 1; precision <= 9; ++precision) {
@@ -27,7 +22,9 @@ std::string CameraSensivity::floatText(float v) {
 }
 
 void CameraSensivity::describe(Describer<CameraSensivity>& d) {
-  d.field("sensivitySlider", &CameraSensivity::sensivitySlider, kRequired)
+  d.saves(kKey)
+      .saves(kOpened)
+      .field("sensivitySlider", &CameraSensivity::sensivitySlider, kRequired)
       .field("cameraState", &CameraSensivity::cameraState, kRequired)
       .field("currentSensivityText", &CameraSensivity::currentSensivityText)
       .op("CameraSensivityControl", &CameraSensivity::CameraSensivityControl);

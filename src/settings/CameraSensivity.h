@@ -10,11 +10,13 @@ class CameraStateList;
 class Slider;
 class Text;
 
-// The camera's turning sensitivity from a slider, stored as "CameraSensitivity" (4 on
-// the first start) and saved on every change. On foot and on horseback (states 0 and 4)
+// The camera's turning sensitivity from a slider, stored as kKey (4 on the first start,
+// marked by kOpened) and saved on every change. On foot and on horseback (states 0 and 4)
 // the camera turns by the slider's value; aiming and zoomed (states 2, 5, 6) by a sixth.
 class CameraSensivity : public Component {
  public:
+  static constexpr SavedKey kKey{"CameraSensitivity", SavedKind::PlainFloat};
+  static constexpr SavedKey kOpened{"SensitivityOpened"};
   static constexpr float kFirstValue = 4.0f;
   static constexpr float kAimingShare = 6.0f;
 

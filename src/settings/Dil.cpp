@@ -3,9 +3,11 @@
 #include <string_view>
 
 #include "flow/Progress.h"
+#include "platform/input/VirtualJoystick.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/Localization.h"
 #include "platform/services/Services.h"
+#include "settings/Volume.h"
 
 namespace kalkan {
 
@@ -18,32 +20,36 @@ struct Dil::Language {
 
 const Dil::Language (&Dil::languages())[6] {
   static const Language table[6] = {
-      {"Turkce", SystemLanguage::Turkish, &Dil::TR, &Dil::Turkce},
-      {"English", SystemLanguage::English, &Dil::EN, &Dil::ingilizce},
-      {"Arapca", SystemLanguage::Arabic, &Dil::AR, &Dil::Arapca},
-      {"Rusca", SystemLanguage::Russian, &Dil::RU, &Dil::Rusca},
-      {"Spanish", SystemLanguage::Spanish, &Dil::SP, &Dil::ispanyolca},
-      {"Urduca", SystemLanguage::Unknown, &Dil::UR, &Dil::Urduca},
+      {kTurkce, SystemLanguage::Turkish, &Dil::TR, &Dil::Turkce},
+      {kEnglish, SystemLanguage::English, &Dil::EN, &Dil::ingilizce},
+      {kArapca, SystemLanguage::Arabic, &Dil::AR, &Dil::Arapca},
+      {kRusca, SystemLanguage::Russian, &Dil::RU, &Dil::Rusca},
+      {kSpanish, SystemLanguage::Spanish, &Dil::SP, &Dil::ispanyolca},
+      {kUrduca, SystemLanguage::Unknown, &Dil::UR, &Dil::Urduca},
   };
   return table;
 }
 
 namespace {
 
-constexpr std::string_view kFlags[] = {"Turkce", "English", "Arapca", "Rusca", "Spanish", "Urduca"};
+constexpr SavedKey kFlags[] = {Dil::kTurkce, Dil::kEnglish, Dil::kArapca, Dil::kRusca, Dil::kSpanish, Dil::kUrduca};
+constexpr SavedKey kDynamicJoystick = VirtualJoystick::kDynamicKey;
 
 // Indices into languages(), in the arrows' cycle.
 constexpr int kCycle[] = {0, 1, 4, 3, 2, 5};
 
 bool anyFlagSet(const Prefs& prefs) {
-  for (std::string_view f : kFlags)
+  for (const SavedKey& f : kFlags)
     if (isFlagSet(prefs, f)) return true;
   return false;
 }
 }  // namespace
 
 void Dil::describe(Describer<Dil>& d) {
-  d.field("kilittextureTr", &Dil::kilittextureTr)
+  d.saves(kFlags)
+      .saves(kOpenedBefore)
+      .saves(kDynamicJoystick)
+      .field("kilittextureTr", &Dil::kilittextureTr)
       .field("kilittextureEng", &Dil::kilittextureEng)
       .field("MyToggle", &Dil::MyToggle)
       .field("TR", &Dil::TR)
@@ -70,17 +76,17 @@ void Dil::onStart() {
   Togglers = engine().findActive("Toggle");
   if (SceneObject* t = Togglers.get()) MyToggle = t->component<Toggle>();
 
-  if (!isFlagSet(prefs, "DahaOnceAcildi")) {
-    prefs.setInt("DahaOnceAcildi", 1);
-    prefs.setInt("DinamikJoystikAcik", 1);
-    prefs.setFloat("Volume", 0.25f);
+  if (!isFlagSet(prefs, kOpenedBefore)) {
+    prefs.setInt(kOpenedBefore, 1);
+    prefs.setInt(kDynamicJoystick, 1);
+    prefs.setFloat(Volume::kKey, 0.25f);
   }
 
-  if (isFlagSet(prefs, "DinamikJoystikAcik")) {
+  if (isFlagSet(prefs, kDynamicJoystick)) {
     if (Toggle* t = MyToggle.get()) t->setIsOn(true);
   } else {
     if (Toggle* t = MyToggle.get()) t->setIsOn(false);
-    prefs.setInt("DinamikJoystikAcik", 0);
+    prefs.setInt(kDynamicJoystick, 0);
   }
 
   if (!anyFlagSet(prefs)) choose(firstRunLanguage(engine().module<Services>().system().language()));
@@ -141,11 +147,11 @@ void Dil::Sag() { step(+1); }
 void Dil::Sol() { step(-1); }
 
 void Dil::DinamikJoystikAcik() {
-  if (Toggle* t = MyToggle.get()) engine().prefs().setInt("DinamikJoystikAcik", t->isOn() ? 1 : 0);
+  if (Toggle* t = MyToggle.get()) engine().prefs().setInt(kDynamicJoystick, t->isOn() ? 1 : 0);
 }
 
 void Dil::DinamikJoystikKapali() {
-  engine().prefs().setInt("DinamikJoystikAcik", 0);
+  engine().prefs().setInt(kDynamicJoystick, 0);
   if (Toggle* t = MyToggle.get()) t->setIsOn(!t->isOn());
   else refuse("DinamikJoystikKapali has no toggle to flip");
 }

@@ -9,8 +9,8 @@ namespace kalkan {
 
 // The settings panel's language and joystick switches.
 //
-// At start: writes the first-run defaults once ("DahaOnceAcildi", "DinamikJoystikAcik"
-// 1, "Volume" 0.25), shows the stored joystick mode on the toggle, picks the first
+// At start: writes the first-run defaults once (kOpenedBefore, the joysticks' mode 1,
+// the volume 0.25), shows the stored joystick mode on the toggle, picks the first
 // language from the device while no language flag is 1 (Turkish, English, Arabic,
 // Russian and Spanish devices get their own, Unknown gets Urdu, the rest English), and
 // applies the stored language to the localization package and the markers.
@@ -21,6 +21,16 @@ namespace kalkan {
 // nothing. Absent markers and an absent toggle are skipped.
 class Dil : public Component {
  public:
+  // The language flags, a selection group, and the first-run marker. Dil also writes the
+  // on-screen joysticks' mode and declares it: the joysticks only read it.
+  static constexpr SavedKey kTurkce{"Turkce"};
+  static constexpr SavedKey kEnglish{"English"};
+  static constexpr SavedKey kArapca{"Arapca"};
+  static constexpr SavedKey kRusca{"Rusca"};
+  static constexpr SavedKey kSpanish{"Spanish"};
+  static constexpr SavedKey kUrduca{"Urduca"};
+  static constexpr SavedKey kOpenedBefore{"DahaOnceAcildi"};
+
   static void describe(Describer<Dil>& d);
 
   void onStart() override;

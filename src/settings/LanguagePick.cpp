@@ -1,15 +1,16 @@
 #include "settings/LanguagePick.h"
 
 #include "flow/Progress.h"
+#include "settings/Dil.h"
 
 namespace kalkan {
 
 PickedLanguage pickLanguage(const Prefs& prefs) {
-  if (isFlagSet(prefs, "English")) return PickedLanguage::English;
-  if (isFlagSet(prefs, "Rusca")) return PickedLanguage::Russian;
-  if (isFlagSet(prefs, "Spanish")) return PickedLanguage::Spanish;
-  if (isFlagSet(prefs, "Arapca")) return PickedLanguage::Arabic;
-  if (isFlagSet(prefs, "Urduca")) return PickedLanguage::Urdu;
+  if (isFlagSet(prefs, Dil::kEnglish)) return PickedLanguage::English;
+  if (isFlagSet(prefs, Dil::kRusca)) return PickedLanguage::Russian;
+  if (isFlagSet(prefs, Dil::kSpanish)) return PickedLanguage::Spanish;
+  if (isFlagSet(prefs, Dil::kArapca)) return PickedLanguage::Arabic;
+  if (isFlagSet(prefs, Dil::kUrduca)) return PickedLanguage::Urdu;
   return PickedLanguage::Turkish;
 }
 

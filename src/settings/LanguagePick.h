@@ -6,9 +6,9 @@
 namespace kalkan {
 
 // The one rule by which every component that carries a string per language chooses
-// one. The flags are read afresh at each call; the first at 1 in this order decides:
-// "English", "Rusca", "Spanish", "Arapca", "Urduca". Turkish is the fallback, also when
-// no flag is set ("Turkce" itself is never read).
+// one. The flags (Dil's) are read afresh at each call; the first at 1 in this order
+// decides: English, Russian, Spanish, Arabic, Urdu. Turkish is the fallback, also when
+// no flag is set (the Turkish flag itself is never read).
 enum class PickedLanguage { Turkish, English, Russian, Spanish, Arabic, Urdu };
 
 PickedLanguage pickLanguage(const Prefs& prefs);

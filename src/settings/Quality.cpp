@@ -9,12 +9,9 @@
 
 namespace kalkan {
 
-namespace {
-constexpr const char* kKey = "QualityLevel";
-}  // namespace
-
 void Quality::describe(Describer<Quality>& d) {
-  d.field("qualityDropdown", &Quality::qualityDropdown)
+  d.saves(kKey)
+      .field("qualityDropdown", &Quality::qualityDropdown)
       .state("DeviceRam", &Quality::DeviceRam)
       .op("PlayerQualityLevel", &Quality::PlayerQualityLevel)
       .op("SetQualityLevel", &Quality::SetQualityLevel);

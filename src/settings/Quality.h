@@ -6,13 +6,14 @@ namespace kalkan {
 
 class Dropdown;
 
-// The graphics quality: the player's stored choice ("QualityLevel", the engine level
+// The graphics quality: the player's stored choice (kKey, the engine level
 // plus 1; 0 never chosen) or, on a first start, the device's memory: more than 6000 MB
 // starts at the highest level (and stores it); smaller devices keep the engine's
 // default until the player chooses. Levels 1 and 2 also lower the render resolution
 // (fixed-DPI factor 0.5 and 0.75), which follows a new choice from the next start on.
 class Quality : public Component {
  public:
+  static constexpr SavedKey kKey{"QualityLevel"};
   static constexpr int kHighMemoryMb = 6001;
 
   static void describe(Describer<Quality>& d);

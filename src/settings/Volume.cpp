@@ -8,15 +8,15 @@
 namespace kalkan {
 
 void Volume::describe(Describer<Volume>& d) {
-  d.field("sd", &Volume::sd).field("As", &Volume::As).op("VolumeControl", &Volume::VolumeControl);
+  d.saves(kKey).field("sd", &Volume::sd).field("As", &Volume::As).op("VolumeControl", &Volume::VolumeControl);
 }
 
-void Volume::onStart() { VolumeControl(engine().prefs().getFloat("Volume")); }
+void Volume::onStart() { VolumeControl(engine().prefs().getFloat(kKey)); }
 
 void Volume::VolumeControl(float v) {
   if (AudioSource* a = As.get()) a->setVolume(v);
   if (Slider* s = sd.get()) s->setValue(v);
-  engine().prefs().setFloat("Volume", v);
+  engine().prefs().setFloat(kKey, v);
 }
 
 }  // namespace kalkan

@@ -7,10 +7,12 @@ namespace kalkan {
 class AudioSource;
 class Slider;
 
-// The volume of one audio source, from its slider, stored as "Volume" (applied again
-// at every start; 0 before anything was stored).
+// The volume of one audio source, from its slider, stored as kKey (applied again at
+// every start; 0 before anything was stored).
 class Volume : public Component {
  public:
+  static constexpr SavedKey kKey{"Volume", SavedKind::PlainFloat};
+
   static void describe(Describer<Volume>& d);
   void onStart() override;
   void VolumeControl(float volumeControl);

@@ -108,8 +108,8 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
   int level = watch.highestUnlocked();
   std::string name = levelKey(std::min(level, LoadScene::kLevels));
   if (!isFullLevel(s->content(), name)) {
-    s->note(name + " is not built as a full level yet: playing Level1 again");
-    name = "Level1";
+    name = levelKey(1);
+    s->note(levelKey(std::min(level, LoadScene::kLevels)) + " is not built as a full level yet: playing " + name + " again");
   }
   s->note("gold " + std::to_string(watch.gold()) + ", highest unlocked " + levelKey(level));
   shopBeforeLevel(*s, watch);

@@ -14,7 +14,9 @@
 #include "platform/load/Content.h"
 #include "platform/load/SceneFile.h"
 #include "platform/store/SaveStore.h"
+#include "flow/Progress.h"
 #include "progression/MoneyManager.h"
+#include "settings/Volume.h"
 
 namespace kalkan {
 
@@ -62,7 +64,7 @@ void useSave() {
   log.setEcho(false);
   auto store = SaveStore::openFolder(scratch(), log);
   for (const auto& e : store->entries()) (void)e;
-  store->prefs().setInt("Level2", store->prefs().getInt("Level2") + 1);
+  store->prefs().setInt(levelKey(2), store->prefs().getInt(levelKey(2)) + 1);
   store->protectedPrefs().setInt(MoneyManager::kKey, store->protectedPrefs().getInt(MoneyManager::kKey) + 1);
   store->save();
   store->close();
@@ -81,8 +83,8 @@ const GoodSave& goodSave() {
       Log log;
       log.setEcho(false);
       auto store = SaveStore::openFolder(scratch(), log);
-      store->prefs().setInt("Level2", 1);
-      store->prefs().setFloat("Volume", 0.25f);
+      store->prefs().setInt(levelKey(2), 1);
+      store->prefs().setFloat(Volume::kKey, 0.25f);
       store->protectedPrefs().setInt(MoneyManager::kKey, 20);
       store->close();
     }

@@ -71,6 +71,8 @@ std::string_view dropPlus(std::string_view s) {
 
 }  // namespace
 
+// The key the game reads that takes the fewest edits (a letter put in, left out, changed,
+// or two neighbours swapped) to reach from `key`; the first such in savedKeys().
 std::string nearestSavedKey(std::string_view key) {
   auto edits = [](std::string_view a, std::string_view b) {
     std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
@@ -97,6 +99,7 @@ std::string nearestSavedKey(std::string_view key) {
 }
 
 int saveShow(const std::filesystem::path& dir, std::ostream& out, Log& log, double waitSeconds) {
+  describeAllTypes();
   // Only reads: nothing in the folder is written, moved or created, whatever is found there.
   const SaveStore::Reading found = SaveStore::readFolder(dir, waitSeconds);
   if (!found.found) {
@@ -149,6 +152,7 @@ int saveShow(const std::filesystem::path& dir, std::ostream& out, Log& log, doub
 
 int saveSet(const std::filesystem::path& dir, std::string_view key, std::string_view value, bool asFloat,
             bool asProtected, std::ostream& out, std::ostream& err, Log& log, double waitSeconds, bool anyKey) {
+  describeAllTypes();
   if (key.empty()) {
     err << "error: the key must not be empty\n";
     return kBadInput;

@@ -12,7 +12,7 @@ namespace kalkan {
 class Engine;
 class GameSession;
 
-// An item's shown name in the run's language ("Sword 2" for "Kilic2"), as the shop shows
+// An item's shown name in the run's language ("Sword 2" for sword 2's key), as the shop shows
 // it; the key itself when the string tables have none.
 std::string shownItemName(Engine& e, std::string_view key);
 

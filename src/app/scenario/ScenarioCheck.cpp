@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/Game.h"
 #include "app/commands/SaveTool.h"
 #include "app/scenario/Scenario.h"
 #include "app/scenario/ScenarioKinds.h"
@@ -215,6 +216,7 @@ const void* Checker::checkMember(const std::string& where, const std::string& re
 }
 
 void Checker::checkSaveKey(const std::string& where, const std::string& key) {
+  describeAllTypes();  // the keys are known once their owners are described
   if (savedKindOf(key) || unreadKeys.count(key)) return;
   error(where, "the game never reads \"" + shown(key) + "\"; the nearest key it reads is " + nearestSavedKey(key) +
                    " (list it in \"unreadKeys\" to name it all the same)");

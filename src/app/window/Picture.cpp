@@ -24,6 +24,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Screen.h"
 #include "platform/ui/Slider.h"
+#include "progression/Choosen.h"
 
 namespace kalkan {
 
@@ -71,8 +72,8 @@ std::optional<Figure> kindOf(const SceneObject& o) {
       f.fellAt = hero.fellAt();
       // The chosen hero's colour.
       const Prefs& prefs = o.engine().prefs();
-      if (isFlagSet(prefs, "Harvek")) f.color = Color{0.95f, 0.55f, 0.15f, 1};
-      else if (isFlagSet(prefs, "Korsel")) f.color = Color{0.62f, 0.38f, 0.9f, 1};
+      if (isFlagSet(prefs, Choosen::kHarvekKey)) f.color = Color{0.95f, 0.55f, 0.15f, 1};
+      else if (isFlagSet(prefs, Choosen::kKorselKey)) f.color = Color{0.62f, 0.38f, 0.9f, 1};
       return f;
     }
     if (is<MeleeSoldierAI>(c)) {

@@ -24,7 +24,7 @@ void VirtualJoystick::describe(Describer<VirtualJoystick>& d) {
 
 void VirtualJoystick::onCreate() {
   // Read once: a change of the switch shows in the next scene.
-  dynamic_ = engine().prefs().getInt("DinamikJoystikAcik") != 0;
+  dynamic_ = engine().prefs().getInt(kDynamicKey) != 0;
   engine().module<Input>().setJoystickDynamic(dynamic_);
   center_ = center;
   showHandle(!dynamic_);

@@ -7,8 +7,9 @@
 
 namespace kalkan {
 
-// An on-screen joystick of the virtual-joystick package. It reads "DinamikJoystikAcik"
-// once, when it is created: any value but 0 gives the dynamic mode, 0 the fixed one.
+// An on-screen joystick of the virtual-joystick package. It reads kDynamicKey once, when
+// it is created: any value but 0 gives the dynamic mode, 0 the fixed one. The game's
+// settings write the key.
 //
 // A touch that begins inside its movement area (fractions of the screen) takes the
 // stick; while held, the axes read the touch's offset from the stick's centre over
@@ -18,6 +19,8 @@ namespace kalkan {
 // it leaves the axes alone, so other drivers may set them.
 class VirtualJoystick : public Component {
  public:
+  static constexpr SavedKey kDynamicKey{"DinamikJoystikAcik"};
+
   static void describe(Describer<VirtualJoystick>& d);
 
   void onCreate() override;

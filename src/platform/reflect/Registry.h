@@ -45,6 +45,21 @@ class Describer {
     info_.statics.push_back(std::move(s));
     return *this;
   }
+  // A key of the saved progress the type writes, or a numbered family of them. Declared by
+  // the writer only, so that each key has one owner.
+  Describer& saves(const SavedKey& key) {
+    info_.saved.push_back(SavedKeyInfo::of(key));
+    return *this;
+  }
+  Describer& saves(const SavedFamily& keys) {
+    info_.saved.push_back(SavedKeyInfo::of(keys));
+    return *this;
+  }
+  template <std::size_t N>
+  Describer& saves(const SavedKey (&keys)[N]) {
+    for (const SavedKey& k : keys) saves(k);
+    return *this;
+  }
   // The operation added last takes a scene name (or one of `words`), checked at load.
   Describer& sceneArgument(std::initializer_list<const char*> words = {}) {
     info_.ops.back().sceneArg = true;
@@ -129,6 +144,7 @@ class TypeRegistry {
       T::describe(d);
     }
     TypeInfo& ref = *info;
+    noteSavedKeys(ref.type, ref.name, ref.saved);
     byName_[ref.name] = &ref;
     byType_[ref.type] = &ref;
     infos_.push_back(std::move(info));

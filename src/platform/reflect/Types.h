@@ -13,6 +13,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/reflect/Assets.h"
+#include "platform/reflect/SavedKeys.h"
 #include "platform/core/Ref.h"
 
 namespace kalkan {
@@ -128,6 +129,8 @@ class TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   std::vector<StaticFieldInfo> statics;
+  // The keys of the saved progress this type writes (its own, not its bases').
+  std::vector<SavedKeyInfo> saved;
 };
 
 }  // namespace kalkan
