@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -20,7 +22,7 @@
 #include "app/scenario/Recorder.h"
 #include "app/pilot/LevelGoal.h"
 #include "app/pilot/LevelWatch.h"
-#include "app/window/Picture.h"
+#include "app/WindowModule.h"
 #include "platform/ui/Layout.h"
 #include "platform/input/Input.h"
 #include "platform/reflect/ObjectRef.h"
@@ -51,6 +53,16 @@ struct Parsed {
   double until = 0;
   bool autopilot = false;  // at the controls from before the first frame
 };
+
+// A file name for a screenshot that stays inside its folder: a bare name ending in
+// ".png", without folder parts. Empty when the name is refused.
+std::string screenshotName(const std::string& name) {
+  if (name.size() < 5 || name.size() > 200 || name.compare(name.size() - 4, 4, ".png") != 0) return {};
+  if (name.front() == '.') return {};
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return {};
+  return name;
+}
 
 // A run is as long as `--for` allows, a day of game time.
 constexpr double kMaxSeconds = 86400.0;
@@ -754,10 +766,14 @@ class Runner {
       TapResult r = tapWidget(e_, b->object());
       if (!r.coveredBy.empty()) s_.note("tap " + v.get<std::string>() + ": refused, covered by " + r.coveredBy);
     } else if (st.action == "screenshot") {
-      if (!painter_) painter_ = std::make_unique<ScenePainter>(gamePictureHooks());
-      std::filesystem::path file = shotDir_ / screenshotName(v.get<std::string>());
       std::string err;
-      if (!writeScreenshot(e_, *painter_, file, err)) return problem(st, "screenshot: " + err);
+      if (!pictures_) {
+        WindowModule* drawing = windowModule(err);
+        if (!drawing) return problem(st, "screenshot: the window module did not load (" + err + ")");
+        pictures_ = drawing->pictureWriter();
+      }
+      std::filesystem::path file = shotDir_ / screenshotName(v.get<std::string>());
+      if (!pictures_->write(e_, file, 1, err)) return problem(st, "screenshot: " + err);
       s_.note("screenshot " + file.string());
     } else if (st.action == "press") {
       e_.module<Input>().setButtonDown(v.get<std::string>());
@@ -911,7 +927,7 @@ class Runner {
   std::vector<std::string> releaseKeys_;
   std::vector<std::string> digests_;  // the recording's, as of its last fingerprint
   std::filesystem::path shotDir_;
-  std::unique_ptr<ScenePainter> painter_;
+  std::unique_ptr<PictureWriter> pictures_;
 };
 
 // The starting save is committed before the run, as a save found on disk would be.
@@ -978,6 +994,9 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
     for (const auto& e : errors) err << e << "\n";
     return kExitUsage;
   }
+  // A scenario that takes pictures cannot be played without what draws them.
+  const bool drawn = std::any_of(p.steps.begin(), p.steps.end(), [](const Step& st) { return st.action == "screenshot"; });
+  if (drawn && !requireWindowModule(err)) return kExitUsage;
   Engine& e = session->engine();
   if (p.device.contains("screen")) e.module<Screen>().setSize(p.device["screen"][0].get<int>(), p.device["screen"][1].get<int>());
   applySave(*session, p.save);
