@@ -5,7 +5,7 @@
 
 #include "app/Game.h"
 #include "app/window/Picture.h"
-#include "platform/render/ScenePicture.h"
+#include "platform/picture/ScenePicture.h"
 #include "platform/load/SceneLoader.h"
 #include "platform/scene/Screen.h"
 

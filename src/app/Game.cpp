@@ -9,7 +9,7 @@
 #include "app/pilot/Autopilot.h"
 #include "app/pilot/LevelGoal.h"
 #include "app/scenario/Fingerprint.h"
-#include "app/window/Picture.h"
+#include "app/WindowModule.h"
 #include "app/scenario/Recorder.h"
 #include "encounters/EncounterTypes.h"
 #include "flow/FlowTypes.h"
@@ -17,7 +17,6 @@
 #include "platform/PlatformTypes.h"
 #include "progression/ProgressionTypes.h"
 #include "settings/SettingsTypes.h"
-#include "platform/render/Pixels.h"
 #include "platform/load/SceneLoader.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
@@ -115,17 +114,21 @@ std::unique_ptr<GameSession> GameSession::open(const SessionOptions& o, std::ost
     s->engine_->module<Services>().analytics().setFile(o.saveDir / "analytics.jsonl");
     s->engine_->module<Services>().screenshots().setFolder(o.saveDir / "screenshots");
   }
-  // The game's screenshots are the scene picture, drawn at the size asked for; the painter
-  // (and its fonts) is made at the first one.
+  // The game's screenshots are the scene picture, drawn at the size asked for by the
+  // window module, opened (and its fonts) at the first one.
   Engine* engine = s->engine_.get();
   s->engine_->module<Services>().screenshots().setPainter(
-      [engine, painter = std::shared_ptr<ScenePainter>()](const std::filesystem::path& file, int sizeFactor) mutable {
-        if (!painter) painter = std::make_shared<ScenePainter>(gamePictureHooks());
-        const int f = std::max(1, sizeFactor);
-        Pixels pic(engine->module<Screen>().width() * f, engine->module<Screen>().height() * f);
-        painter->draw(*engine, pic);
+      [engine, pictures = std::shared_ptr<PictureWriter>()](const std::filesystem::path& file, int sizeFactor) mutable {
         std::string why;
-        if (!writePng(file, pic, why)) engine->log().warning("screenshot " + file.string() + ": " + why);
+        if (!pictures) {
+          WindowModule* drawing = windowModule(why);
+          if (!drawing) {
+            engine->log().warning("screenshot " + file.string() + ": the window module did not load (" + why + ")");
+            return false;
+          }
+          pictures = drawing->pictureWriter();
+        }
+        if (!pictures->write(*engine, file, sizeFactor, why)) engine->log().warning("screenshot " + file.string() + ": " + why);
         return why.empty();
       });
   GameSession* raw = s.get();

@@ -11,7 +11,6 @@
 #include "app/commands/Commands.h"
 #include "app/commands/SaveTool.h"
 #include "app/scenario/Scenario.h"
-#include "app/window/Window.h"
 #include "platform/core/Log.h"
 #include "platform/store/SaveStore.h"
 

@@ -10,7 +10,6 @@
 #include "app/pilot/Autopilot.h"
 #include "app/pilot/LevelGoal.h"
 #include "app/pilot/LevelWatch.h"
-#include "app/window/Picture.h"
 #include "app/scenario/Recorder.h"
 #include "app/pilot/ShopPilot.h"
 #include "encounters/Companion.h"
@@ -136,6 +135,8 @@ int runDefaultSession(const SessionOptions& options, std::ostream& out, std::ost
 
 int runPlay(const SessionOptions& options, const std::string& scene, double seconds, bool autopilot, std::ostream& out,
             std::ostream& err) {
+  WindowModule* drawing = nullptr;
+  if (options.screenshotEvery > 0 && !(drawing = requireWindowModule(err))) return kExitUsage;
   int status = kExitOk;
   auto s = GameSession::open(options, out, err, &status);
   if (!s) return status;
@@ -149,23 +150,23 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
     return s->finish(kExitUsage);
   LevelWatch watch(*s);
   // A series of screenshots, one every so many game seconds from the first frame on.
-  std::unique_ptr<ScenePainter> painter;
+  std::unique_ptr<PictureWriter> pictures;
   if (options.screenshotEvery > 0) {
     std::error_code ec;
     std::filesystem::create_directories(options.screenshotDir, ec);
-    painter = std::make_unique<ScenePainter>(gamePictureHooks());
+    pictures = drawing->pictureWriter();
   }
   double nextShot = 0;
   int shots = 0;
   bool shotFailed = false;
   auto afterFrame = [&] {
     watch.afterFrame();
-    if (!painter || shotFailed || s->gameTime() + 1e-9 < nextShot) return;
+    if (!pictures || shotFailed || s->gameTime() + 1e-9 < nextShot) return;
     char name[64];
     std::snprintf(name, sizeof name, "%s_%04d.png", scene.c_str(), ++shots);
     std::filesystem::path file = options.screenshotDir / name;
     std::string why;
-    if (!writeScreenshot(s->engine(), *painter, file, why)) {
+    if (!pictures->write(s->engine(), file, 1, why)) {
       err << "kalkan: screenshot: " << why << "\n";
       shotFailed = true;
       return;
@@ -186,6 +187,30 @@ int runPlay(const SessionOptions& options, const std::string& scene, double seco
   }
   watch.tally();
   return s->finish(shotFailed ? kExitFailed : kExitOk);
+}
+
+int runWindowSession(const SessionOptions& options, const std::string& scene, const WindowOptions& window,
+                     std::ostream& out, std::ostream& err) {
+  WindowModule* drawing = requireWindowModule(err);
+  if (!drawing) return kExitUsage;
+  SessionOptions windowed = options;
+  windowed.advertScreen = true;  // an advert shows its stand-in screen until closed
+  int status = kExitUsage;
+  auto s = GameSession::open(windowed, out, err, &status);
+  if (!s) return status;  // 3 for a save folder another process holds, as every command
+  std::string name = scene.empty() ? s->content().firstScene() : scene;
+  if (!s->content().hasScene(name)) {
+    err << "kalkan: no scene named \"" << name << "\" in the content (scenes.json)\n";
+    return kExitUsage;
+  }
+  if (name != s->content().firstScene()) Dil::applyLanguageRule(s->engine());  // no menu before it to choose the language
+  if (!s->engine().module<SceneLoader>().loadScene(name)) return kExitUsage;
+  if (!s->startRecording({{"scene", name}}, scene.empty() ? "recording of kalkan --window"
+                                                          : "recording of kalkan play --scene " + scene + " --window"))
+    return s->finish(kExitUsage);
+  int rc = drawing->runWindowed(*s, window, err);
+  if (rc != 0) return rc;
+  return s->finish(kExitOk, /*sayWhere=*/false);
 }
 
 // The string tables, complete in every language, and every term the content names.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Game.h"
+#include "app/WindowModule.h"
 #include "app/pilot/LevelWatch.h"
 
 namespace kalkan {
@@ -28,6 +29,9 @@ void playLevel(GameSession& session, const std::function<void()>& afterFrame, do
 // `kalkan play --scene NAME`.
 int runPlay(const SessionOptions& options, const std::string& scene, double seconds, bool autopilot,
             std::ostream& out, std::ostream& err);
+// `kalkan --window` (scene empty: the content's first) and `kalkan play --scene NAME --window`.
+int runWindowSession(const SessionOptions& options, const std::string& scene, const WindowOptions& window,
+                     std::ostream& out, std::ostream& err);
 // `kalkan content validate [DIR]`.
 int runValidate(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
 // Writes the pre-baked navigation mesh of every scene that names one.

@@ -1,17 +1,18 @@
 #include "app/scenario/ScenarioKinds.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
 
 #include "app/Game.h"
+#include "app/WindowModule.h"
 #include "app/scenario/Fingerprint.h"
 #include "app/scenario/Recorder.h"
 #include "app/scenario/ScenarioCheck.h"
 #include "app/scenario/ScenarioRun.h"
-#include "app/window/Picture.h"
 #include "platform/input/Input.h"
 #include "platform/load/SceneLoader.h"
 #include "platform/reflect/ObjectRef.h"
@@ -25,6 +26,16 @@
 namespace kalkan {
 
 namespace {
+
+// A file name for a screenshot that stays inside its folder: a bare name ending in
+// ".png", without folder parts. Empty when the name is refused.
+std::string screenshotName(const std::string& name) {
+  if (name.size() < 5 || name.size() > 200 || name.compare(name.size() - 4, 4, ".png") != 0) return {};
+  if (name.front() == '.') return {};
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return {};
+  return name;
+}
 
 using K = InputEvent::Kind;
 
@@ -324,7 +335,9 @@ void checkScreenshot(const StepCheck& s) {
 void runScreenshot(Runner& r, const Step& st) {
   const std::filesystem::path file = r.shotDir() / screenshotName(st.value().get<std::string>());
   std::string err;
-  if (!writeScreenshot(r.engine(), r.painter(), file, err)) return r.problem(st, "screenshot: " + err);
+  PictureWriter* pictures = r.pictures(err);
+  if (!pictures) return r.problem(st, "screenshot: the window module did not load (" + err + ")");
+  if (!pictures->write(r.engine(), file, 1, err)) return r.problem(st, "screenshot: " + err);
   r.session().note("screenshot " + file.string());
 }
 
@@ -400,7 +413,7 @@ const StepKind kSteps[] = {
     {"expect", checkExpect, runExpect, recordExpect, {}, /*afterKill=*/true},
     {"kill", checkTrue, runKill, recordKill, {}, false, /*endsGame=*/true},
     {"set", checkSet, runSet, recordAsItRuns},
-    {"screenshot", checkScreenshot, runScreenshot},
+    {"screenshot", checkScreenshot, runScreenshot, nullptr, {}, false, false, /*draws=*/true},
     {"keyDown", checkKeyName, runKeyDown, recordNamed<K::KeyDown>},
     {"keyUp", checkKeyName, runKeyUp, recordNamed<K::KeyUp>},
     {"touch", checkTouch, runTouch, recordTouch},

@@ -69,6 +69,8 @@ struct StepKind {
   bool afterKill = false;
   // Ends the game: the steps after it read only what reached disk.
   bool endsGame = false;
+  // Draws: a scenario with such a step needs the window module before it plays.
+  bool draws = false;
 };
 
 // One kind of expectation: a key of a step's "expect".

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -14,7 +15,7 @@
 #include "app/scenario/Scenario.h"
 #include "app/scenario/ScenarioCheck.h"
 #include "app/scenario/ScenarioKinds.h"
-#include "app/window/Picture.h"
+#include "app/WindowModule.h"
 #include "platform/input/Input.h"
 #include "platform/load/SceneLoader.h"
 #include "platform/scene/Screen.h"
@@ -163,9 +164,12 @@ Json Runner::readMember(const std::string& ref, std::string& err) {
   return c->typeInfo().field(m.member)->get(*c);
 }
 
-ScenePainter& Runner::painter() {
-  if (!painter_) painter_ = std::make_unique<ScenePainter>(gamePictureHooks());
-  return *painter_;
+PictureWriter* Runner::pictures(std::string& err) {
+  if (!pictures_) {
+    WindowModule* drawing = windowModule(err);
+    if (drawing) pictures_ = drawing->pictureWriter();
+  }
+  return pictures_.get();
 }
 
 int runScenario(const Json& j, const std::string& file, const SessionOptions& base, std::ostream& out,
@@ -187,6 +191,9 @@ int runScenario(const Json& j, const std::string& file, const SessionOptions& ba
     for (const auto& e : errors) err << e << "\n";
     return kExitUsage;
   }
+  // A scenario that takes pictures cannot be played without what draws them.
+  const bool draws = std::any_of(p.steps.begin(), p.steps.end(), [](const Step& st) { return st.kind->draws; });
+  if (draws && !requireWindowModule(err)) return kExitUsage;
   Engine& e = session->engine();
   if (p.device.contains("screen")) e.module<Screen>().setSize(p.device["screen"][0].get<int>(), p.device["screen"][1].get<int>());
   applySave(*session, p.save);

@@ -13,7 +13,7 @@ namespace kalkan {
 class Component;
 class Engine;
 class GameSession;
-class ScenePainter;
+class PictureWriter;
 struct Step;
 
 // Plays the steps of a checked scenario on a session and counts the expectations that fail,
@@ -46,7 +46,8 @@ class Runner {
   Json readMember(const std::string& ref, std::string& err);
   // The recording's digests, as of its last fingerprint.
   std::vector<std::string>& digests() { return digests_; }
-  ScenePainter& painter();
+  // What draws the scenario's pictures, opened at the first; null with why in `err`.
+  PictureWriter* pictures(std::string& err);
   const std::filesystem::path& shotDir() const { return shotDir_; }
 
  private:
@@ -57,7 +58,7 @@ class Runner {
   std::vector<std::string> releaseKeys_;
   std::vector<std::string> digests_;
   std::filesystem::path shotDir_;
-  std::unique_ptr<ScenePainter> painter_;
+  std::unique_ptr<PictureWriter> pictures_;
 };
 
 // A value as a failure shows it.

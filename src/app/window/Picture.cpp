@@ -221,18 +221,12 @@ PictureHooks gamePictureHooks() {
   return h;
 }
 
-bool writeScreenshot(Engine& engine, ScenePainter& painter, const std::filesystem::path& file, std::string& err) {
-  Pixels pic(engine.module<Screen>().width(), engine.module<Screen>().height());
+bool writeScreenshot(Engine& engine, ScenePainter& painter, const std::filesystem::path& file, std::string& err,
+                     int sizeFactor) {
+  const int f = std::max(1, sizeFactor);
+  Pixels pic(engine.module<Screen>().width() * f, engine.module<Screen>().height() * f);
   painter.draw(engine, pic);
   return writePng(file, pic, err);
-}
-
-std::string screenshotName(const std::string& name) {
-  if (name.size() < 5 || name.size() > 200 || name.compare(name.size() - 4, 4, ".png") != 0) return {};
-  if (name.front() == '.') return {};
-  for (char c : name)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return {};
-  return name;
 }
 
 }  // namespace kalkan

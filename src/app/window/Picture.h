@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/render/ScenePicture.h"
+#include "platform/picture/ScenePicture.h"
 
 namespace kalkan {
 
@@ -12,12 +12,9 @@ class Engine;
 // health, arrows in flight, the capture zone's bar.
 PictureHooks gamePictureHooks();
 
-// Draws the running scene at the engine's screen size and writes it as a PNG. False
-// with the reason in `err`.
-bool writeScreenshot(Engine& engine, ScenePainter& painter, const std::filesystem::path& file, std::string& err);
-
-// A file name for a screenshot that stays inside its folder: a bare name ending in
-// ".png", without folder parts. Empty when the name is refused.
-std::string screenshotName(const std::string& name);
+// Draws the running scene at the engine's screen size times `sizeFactor` (below 1 counts
+// as 1) and writes it as a PNG. False with the reason in `err`.
+bool writeScreenshot(Engine& engine, ScenePainter& painter, const std::filesystem::path& file, std::string& err,
+                     int sizeFactor = 1);
 
 }  // namespace kalkan

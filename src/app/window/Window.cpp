@@ -16,9 +16,7 @@
 #include "app/pilot/LevelGoal.h"
 #include "app/pilot/LevelWatch.h"
 #include "app/window/Picture.h"
-#include "settings/Dil.h"
 #include "platform/input/Input.h"
-#include "platform/load/SceneLoader.h"
 #include "platform/services/Localization.h"
 #include "platform/services/Services.h"
 #include "platform/store/SaveStore.h"
@@ -438,28 +436,6 @@ int GameWindow::run() {
   while (frame()) {
   }
   return 0;
-}
-
-int runWindowSession(const SessionOptions& options, const std::string& scene, const WindowOptions& window,
-                     std::ostream& out, std::ostream& err) {
-  SessionOptions windowed = options;
-  windowed.advertScreen = true;  // an advert shows its stand-in screen until closed
-  int status = kExitUsage;
-  auto s = GameSession::open(windowed, out, err, &status);
-  if (!s) return status;  // 3 for a save folder another process holds, as every command
-  std::string name = scene.empty() ? s->content().firstScene() : scene;
-  if (!s->content().hasScene(name)) {
-    err << "kalkan: no scene named \"" << name << "\" in the content (scenes.json)\n";
-    return 2;
-  }
-  if (name != s->content().firstScene()) Dil::applyLanguageRule(s->engine());  // no menu before it to choose the language
-  if (!s->engine().module<SceneLoader>().loadScene(name)) return 2;
-  if (!s->startRecording({{"scene", name}}, scene.empty() ? "recording of kalkan --window"
-                                                          : "recording of kalkan play --scene " + scene + " --window"))
-    return s->finish(kExitUsage);
-  int rc = runWindowed(*s, window, err);
-  if (rc != 0) return rc;
-  return s->finish(kExitOk, /*sayWhere=*/false);
 }
 
 int runWindowed(GameSession& session, const WindowOptions& options, std::ostream& err) {

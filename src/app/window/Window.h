@@ -4,7 +4,8 @@
 #include <string>
 
 #include "app/Game.h"
-#include "platform/render/Pixels.h"
+#include "app/WindowModule.h"
+#include "platform/picture/Pixels.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -16,20 +17,6 @@ namespace kalkan {
 class Autopilot;
 class Inspector;
 class ScenePainter;
-
-struct WindowOptions {
-  int width = 1280;
-  int height = 720;
-  // Steps the game as real time owes, at its fixed step; off, every frame() is one step
-  // (tests drive the window frame by frame).
-  bool realTime = true;
-  bool autopilot = false;
-  // Stop after this many game seconds (0: when the window is closed).
-  double seconds = 0;
-  // Without a visible window (tests under a virtual display still get one; this only
-  // keeps it off the screen).
-  bool hidden = false;
-};
 
 // An SDL2 window on a running game session: it shows the scene picture, turns clicks,
 // drags and keys into the game's input and taps, and carries the inspector (F2). The
@@ -127,8 +114,5 @@ class GameWindow {
 // Plays the session's loaded scene in a window until it is closed. 2 with one line on
 // `err` when there is no display.
 int runWindowed(GameSession& session, const WindowOptions& options, std::ostream& err);
-// `kalkan --window` (scene empty: the content's first) and `kalkan play --scene NAME --window`.
-int runWindowSession(const SessionOptions& options, const std::string& scene, const WindowOptions& window,
-                     std::ostream& out, std::ostream& err);
 
 }  // namespace kalkan

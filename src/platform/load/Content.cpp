@@ -123,7 +123,7 @@ std::shared_ptr<const SceneSpec> Content::loadScene(std::string_view name, LoadR
   std::size_t before = report.problems.size();
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "objects") report.problems.push_back({shown, "", "", it.key(), "unknown key (expected objects)"});
-  auto objects = parseObjects(j["objects"], shown, *this, report);
+  auto objects = parseObjects(std::move(j["objects"]), shown, *this, report);
   if (report.problems.size() != before) return nullptr;
   auto spec = std::make_shared<SceneSpec>();
   spec->name = std::string(name);

@@ -2,7 +2,8 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <system_error>
+#include <type_traits>
 
 #include "platform/load/Content.h"
 #include "platform/scene/Layers.h"
@@ -71,10 +72,16 @@ bool readJsonFile(const std::filesystem::path& path, const std::string& shownNam
     report.problems.push_back({shownName, "", "", "", "cannot read the file"});
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  // One buffer the file's size: a scene's text is read once, not grown and copied.
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  std::string text(ec ? 0 : static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  char more[4096];  // what a file still growing holds beyond the size it had
+  while (in.read(more, sizeof more) || in.gcount() > 0) text.append(more, static_cast<std::size_t>(in.gcount()));
   std::string err;
-  if (!parseJsonText(ss.str(), out, err)) {
+  if (!parseJsonText(text, out, err)) {
     report.problems.push_back({shownName, "", "", "", err});
     return false;
   }
@@ -116,14 +123,18 @@ struct Parser {
     return true;
   }
 
-  void parseObject(const Json& j, const std::string& parentPath, ObjectSpec& out, int depth = 1) {
+  // J is Json when the tree is the parser's to take apart (its settings are moved into the
+  // specs, and what is read is let go), const Json when the caller keeps it.
+  template <class J>
+  void parseObject(J& j, const std::string& parentPath, ObjectSpec& out, int depth = 1) {
     std::string here = parentPath.empty() ? "?" : parentPath + "/?";
     if (!j.is_object()) {
       problem(here, "", "", std::string("expected an object, found ") + jsonTypeName(j));
       return;
     }
-    auto name = j.find("name");
-    if (name == j.end() || !name->is_string() || name->get<std::string>().empty() ||
+    const Json& read = j;
+    auto name = read.find("name");
+    if (name == read.end() || !name->is_string() || name->get<std::string>().empty() ||
         name->get<std::string>().find('/') != std::string::npos || name->get<std::string>().find('#') != std::string::npos) {
       problem(here, "", "name", "expected a non-empty name without '/' or '#'");
     } else {
@@ -132,30 +143,34 @@ struct Parser {
     here = childPath(parentPath, out.name);
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
-      const Json& v = it.value();
+      J& v = it.value();
+      const Json& cv = v;
       if (k == "name") continue;
       if (k == "tag") {
-        if (v.is_string()) out.tag = v.get<std::string>();
+        if (v.is_string()) out.tag = cv.get<std::string>();
         else problem(here, "", k, "expected a string");
       } else if (k == "layer") {
-        int l = v.is_string() ? layerIndex(v.get<std::string>()) : -1;
+        int l = v.is_string() ? layerIndex(cv.get<std::string>()) : -1;
         if (l < 0) problem(here, "", k, "expected a layer name (" + layerNameList() + ")");
         else out.layer = l;
       } else if (k == "active") {
-        if (v.is_boolean()) out.active = v.get<bool>();
+        if (v.is_boolean()) out.active = cv.get<bool>();
         else problem(here, "", k, "expected true or false");
       } else if (k == "position") {
-        readVec(v, out.position, here, "position");
+        readVec(cv, out.position, here, "position");
       } else if (k == "rotation") {
-        readVec(v, out.rotation, here, "rotation");
+        readVec(cv, out.rotation, here, "rotation");
       } else if (k == "scale") {
-        readVec(v, out.scale, here, "scale");
+        readVec(cv, out.scale, here, "scale");
       } else if (k == "components") {
         if (!v.is_array()) {
           problem(here, "", k, "expected an array");
           continue;
         }
-        for (const auto& c : v) parseComponent(c, here, out);
+        for (J& c : v) {
+          parseComponent(c, here, out);
+          if constexpr (!std::is_const_v<J>) c = nullptr;
+        }
       } else if (k == "children") {
         if (!v.is_array()) {
           problem(here, "", k, "expected an array");
@@ -165,9 +180,10 @@ struct Parser {
           problem(here, "", k, "objects nested more than " + std::to_string(kMaxObjectDepth) + " levels deep");
           continue;
         }
-        for (const auto& c : v) {
+        for (J& c : v) {
           out.children.emplace_back();
           parseObject(c, here, out.children.back(), depth + 1);
+          if constexpr (!std::is_const_v<J>) c = nullptr;
         }
       } else {
         problem(here, "", k, "unknown key (expected name, tag, layer, active, position, rotation, scale, "
@@ -176,13 +192,15 @@ struct Parser {
     }
   }
 
-  void parseComponent(const Json& c, const std::string& here, ObjectSpec& out) {
+  template <class J>
+  void parseComponent(J& c, const std::string& here, ObjectSpec& out) {
     if (!c.is_object()) {
       problem(here, "", "components", std::string("expected an object, found ") + jsonTypeName(c));
       return;
     }
-    auto t = c.find("type");
-    if (t == c.end() || !t->is_string()) {
+    const Json& read = c;
+    auto t = read.find("type");
+    if (t == read.end() || !t->is_string()) {
       problem(here, "", "type", "every component needs a \"type\"");
       return;
     }
@@ -203,7 +221,8 @@ struct Parser {
       const std::string& k = it.key();
       if (k == "type") continue;
       if (k == "enabled") {
-        if (it.value().is_boolean()) spec.enabled = it.value().get<bool>();
+        const Json& v = it.value();
+        if (v.is_boolean()) spec.enabled = v.get<bool>();
         else problem(here, typeName, k, "expected true or false");
         continue;
       }
@@ -212,7 +231,9 @@ struct Parser {
         problem(here, typeName, k, "unknown field of " + typeName);
         continue;
       }
-      spec.data[k] = it.value();  // read, runtime state refused, with the other settings
+      // Read, runtime state refused, with the other settings.
+      if constexpr (std::is_const_v<J>) spec.data[k] = it.value();
+      else spec.data[k] = std::move(it.value());
     }
     out.components.push_back(std::move(spec));
   }
@@ -289,17 +310,20 @@ void validateFields(const ObjectSpec& root, SpecReader& reader, Parser& p) {
 
 }  // namespace
 
-std::vector<ObjectSpec> parseObjects(const Json& objects, const std::string& file, const Content& content,
-                                     LoadReport& report) {
+namespace {
+
+template <class J>
+std::vector<ObjectSpec> parseTree(J& objects, const std::string& file, const Content& content, LoadReport& report) {
   Parser p{file, content, report};
   std::vector<ObjectSpec> out;
   if (!objects.is_array()) {
     p.problem("", "", "objects", "expected an array of objects");
     return {};
   }
-  for (const auto& j : objects) {
+  for (J& j : objects) {
     out.emplace_back();
     p.parseObject(j, "", out.back());
+    if constexpr (!std::is_const_v<J>) j = nullptr;
   }
   // References are checked even when the structure had problems, so one pass names
   // every fault; objects that failed to parse are simply absent from the index.
@@ -307,6 +331,18 @@ std::vector<ObjectSpec> parseObjects(const Json& objects, const std::string& fil
   for (const auto& o : out) validateFields(o, reader, p);
   if (p.failed) return {};
   return out;
+}
+
+}  // namespace
+
+std::vector<ObjectSpec> parseObjects(const Json& objects, const std::string& file, const Content& content,
+                                     LoadReport& report) {
+  return parseTree(objects, file, content, report);
+}
+
+std::vector<ObjectSpec> parseObjects(Json&& objects, const std::string& file, const Content& content,
+                                     LoadReport& report) {
+  return parseTree(objects, file, content, report);
 }
 
 }  // namespace kalkan

@@ -58,6 +58,10 @@ struct LoadReport {
 // the report.
 std::vector<ObjectSpec> parseObjects(const Json& objects, const std::string& file, const Content& content,
                                      LoadReport& report);
+// The same, taking the list apart as it goes: its settings move into the result, so a
+// scene's text tree and its specs are not held in full at once.
+std::vector<ObjectSpec> parseObjects(Json&& objects, const std::string& file, const Content& content,
+                                     LoadReport& report);
 
 // Nesting far beyond any real scene; deeper input is refused before anything walks it, so no
 // reader, copy or comparison of a document can run out of stack.

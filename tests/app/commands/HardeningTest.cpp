@@ -18,6 +18,7 @@
 #include "platform/load/SceneLoader.h"
 #include "platform/store/SaveStore.h"
 #include "store/TempFolder.h"
+#include "support/Shell.h"
 #include "support/TestWorld.h"
 
 using namespace kalkan;
@@ -25,24 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Ran {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
-
-// A shell command line, its status and everything it printed.
-Ran shell(const std::string& line) {
-  Ran r;
-  const std::string cmd = line + " 2>&1";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  const int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using test::Ran;
+using test::shell;
 
 // The real command, as a player or a script runs it.
 Ran kalkan(const std::string& args) { return shell(std::string(KALKAN_BINARY) + " " + args); }

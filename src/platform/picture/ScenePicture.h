@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/render/Pixels.h"
-#include "platform/render/TextPainter.h"
+#include "platform/picture/Pixels.h"
+#include "platform/picture/TextPainter.h"
 
 namespace kalkan {
 

@@ -1,4 +1,4 @@
-#include "platform/render/TextPainter.h"
+#include "platform/picture/TextPainter.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/render/Pixels.h"
+#include "platform/picture/Pixels.h"
 
 namespace kalkan {
 

@@ -5,7 +5,7 @@
 
 #include "app/window/Picture.h"
 #include "app/scenario/Scenario.h"
-#include "platform/render/ScenePicture.h"
+#include "platform/picture/ScenePicture.h"
 #include "platform/ui/Layout.h"
 #include "platform/scene/Screen.h"
 #include "store/TempFolder.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "app/scenario/Scenario.h"
-#include "platform/render/Pixels.h"
+#include "platform/picture/Pixels.h"
 #include "store/TempFolder.h"
 
 using namespace kalkan;

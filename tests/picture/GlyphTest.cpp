@@ -3,7 +3,7 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/render/TextPainter.h"
+#include "platform/picture/TextPainter.h"
 #include "platform/reflect/Types.h"
 #include "platform/services/Localization.h"
 

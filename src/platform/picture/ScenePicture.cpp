@@ -1,4 +1,4 @@
-#include "platform/render/ScenePicture.h"
+#include "platform/picture/ScenePicture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "app/Game.h"
-#include "platform/render/ScenePicture.h"
+#include "platform/picture/ScenePicture.h"
 #include "platform/scene/Engine.h"
 #include "platform/load/SceneLoader.h"
 #include "platform/ui/Button.h"

@@ -1,4 +1,4 @@
-#include "platform/render/Pixels.h"
+#include "platform/picture/Pixels.h"
 
 #include <png.h>
 
