@@ -124,6 +124,7 @@ void Engine::destroy(SceneObject* o, float delay) {
     return;
   }
   o->destroyPending_ = true;
+  o->notifyWatcher();
   markRetiring(*o);
   destroyQueue_.emplace_back(o);
 }
@@ -236,6 +237,7 @@ void Engine::finishFrameDestruction() {
     delayedDestroy_.pop_back();
     if (o) {
       o->destroyPending_ = true;
+      o->notifyWatcher();
       destroyQueue_.push_back(o);
     }
   }
