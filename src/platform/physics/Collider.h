@@ -46,9 +46,11 @@ class Collider : public Component {
   std::uint64_t serial_ = 0;  // registration number; a re-enabled collider gets a new one
   std::uint32_t slot_ = 0;
   std::uint32_t dense_ = 0;
-  bool kept_ = false;    // in the world's store of colliders without a body
-  bool mover_ = false;   // rebuilt at every step with its body
-  bool changed_ = false; // queued to be looked at again
+  bool kept_ = false;     // in the world's store of colliders without a body
+  bool mover_ = false;    // rebuilt at every step, with its body or as a restless one
+  bool loose_ = false;    // a mover without a body: it changed at step after step
+  bool changed_ = false;  // queued to be looked at again
+  std::uint64_t lastChange_ = ~0ull;  // the step its last change was looked at; ~0: none yet
   // Attached-body cache, valid while no body joined or left and the parent is the same.
   mutable std::uint64_t bodyEpoch_ = ~0ull;
   mutable const SceneObject* bodyParent_ = nullptr;

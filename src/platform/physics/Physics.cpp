@@ -19,6 +19,10 @@ constexpr float kMaxSpeed = 1e4f;
 // A collider spanning more cells than this is kept out of the grid and tested alone.
 constexpr int kMaxSpanPerAxis = 8;
 constexpr int kMaxSpanCells = 64;
+// A collider without a body that changed at two steps running is rebuilt at every step
+// like a body's, until it has been still for this many steps.
+constexpr std::uint64_t kSettleSteps = 50;
+constexpr std::uint64_t kNever = ~0ull;
 
 inline float comp(const Vec3& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
 
@@ -64,8 +68,8 @@ void Physics::stepOwed() {
 Physics::~Physics() {
   // Normally empty by now: the engine disables every object first.
   for (Collider* c : colliders_) {
-    if (c->kept_) c->object().unwatch();
-    c->kept_ = c->mover_ = c->changed_ = false;
+    if (c->kept_ || c->loose_) c->object().unwatch();
+    c->kept_ = c->mover_ = c->loose_ = c->changed_ = false;
     c->serial_ = 0;
     c->physics_ = nullptr;
   }
@@ -101,17 +105,14 @@ void Physics::add(Collider& c) {
 
 void Physics::remove(Collider& c) {
   if (!c.serial_ || c.physics_ != this) return;
+  if (c.kept_ || c.loose_) c.object().unwatch();
   if (c.kept_) {
     unkeep(c.slot_);
     kept_[c.slot_].serial = 0;
-    c.object().unwatch();
-    c.kept_ = false;
   }
-  if (c.mover_) {
-    std::erase(movers_, &c);
-    c.mover_ = false;
-  }
-  c.changed_ = false;
+  if (c.mover_) std::erase(movers_, &c);
+  c.kept_ = c.mover_ = c.loose_ = c.changed_ = false;
+  c.lastChange_ = kNever;
   slots_[c.slot_] = {};
   freeSlots_.push_back(c.slot_);
   Collider* last = colliders_.back();
@@ -278,34 +279,33 @@ void Physics::unkeep(std::uint32_t slot) {
 void Physics::classify(Collider& c, std::vector<std::uint32_t>& changed) {
   c.changed_ = false;
   const std::uint32_t slot = c.slot_;
-  if (c.kept_) unkeep(slot);
+  const bool settled = c.loose_ && c.lastChange_ + kSettleSteps < steps_;
+  const bool restless = !settled && c.lastChange_ != kNever && c.lastChange_ + 1 >= steps_;
+  if (!settled) c.lastChange_ = steps_;
+  const bool watched = c.kept_ || c.loose_;
+  const bool listed = c.kept_;  // its pairs go (and come back if it stays kept)
+  if (c.kept_) {
+    unkeep(slot);
+    kept_[slot].serial = 0;
+    kept_[slot].changed = refreshes_;
+    changed.push_back(slot);
+    c.kept_ = false;
+  }
   c.bodyEpoch_ = ~0ull;  // an ancestor may have been re-parented: look again
-  if (attachedBody(c)) {
-    if (c.kept_) {
-      c.kept_ = false;
-      kept_[slot].serial = 0;
-      kept_[slot].changed = refreshes_;
-      changed.push_back(slot);
-      c.object().unwatch();
-    }
-    if (!c.mover_) {
-      c.mover_ = true;
-      movers_.push_back(&c);
-    }
-    return;
-  }
-  if (c.mover_) {
-    std::erase(movers_, &c);
-    c.mover_ = false;
-  }
-  if (!c.kept_) {
-    c.kept_ = true;
-    c.object().watch(*this);
-  }
+  const bool body = attachedBody(c) != nullptr;
+  c.loose_ = !body && (restless || (c.loose_ && !settled));
+  const bool mover = body || c.loose_;
+  if (mover && !c.mover_) movers_.push_back(&c);
+  if (!mover && c.mover_) std::erase(movers_, &c);
+  c.mover_ = mover;
+  if (body && watched) c.object().unwatch();
+  if (!body && !watched) c.object().watch(*this);
+  if (mover) return;
+  c.kept_ = true;
   Kept& k = kept_[slot];
   k.serial = c.serial_;
   k.changed = refreshes_;
-  changed.push_back(slot);
+  if (!listed) changed.push_back(slot);
   SceneObject& o = c.object();
   if (o.destroyPending()) return;  // leaves silently, like a disabled collider
   WorldShape s = c.worldShape();
@@ -341,8 +341,8 @@ void Physics::rebuildKept() {
 // Brings the kept colliders up to date with what changed since the last look, and their
 // pairs with them.
 void Physics::refreshKept() {
-  for (std::size_t i = 0; i < movers_.size(); ++i)
-    if (!attachedBody(*movers_[i])) markChanged(*movers_[i]);
+  for (Collider* m : movers_)
+    if (m->loose_ ? m->lastChange_ + kSettleSteps < steps_ : !attachedBody(*m)) markChanged(*m);
   const bool whole = keptStale_;
   if (!whole && changed_.empty() && !pairsStale_) return;
   ++refreshes_;
