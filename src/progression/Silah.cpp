@@ -162,6 +162,7 @@ void Silah::onStart() {
   findPlayer();
   autoEquip = false;
   sword = false;
+  changed();
   if (BaslangictaEkle) schedule(&Silah::SilahSec, 0.1f);
 }
 
@@ -213,6 +214,7 @@ void Silah::AllRemove(Engine& engine) {
 void Silah::AllAdd(Engine& engine) {
   if (Silah* s = engine.findFirst<Silah>()) {
     s->sword = false;
+    s->changed();
     s->schedule(&Silah::SilahSec, 0.15f);
   }
 }
@@ -229,6 +231,7 @@ void Silah::setPicture(const Picture& p) {
 void Silah::takeUpSword(bool emptyFirst, bool bringShield) {
   if (sword || Swimmming) return;
   sword = true;
+  changed();
   bow = false;
   if (emptyFirst) SilahCikar();
   if (ItemManager* im = items()) im->equipItem(im->findItem(KilicId), kWeapon, true);
@@ -253,6 +256,7 @@ void Silah::KalkanSec() {
 void Silah::OkSec() {
   if (bow || Swimmming) return;
   sword = false;
+  changed();
   bow = true;
   if (ItemManager* im = items()) {
     im->unequip(kWeapon);
@@ -288,6 +292,7 @@ void Silah::Bin() {
   Mount = true;
   if (Swimmming) {
     sword = true;
+    changed();
     bow = false;
     if (ItemManager* im = items()) im->equipItem(im->findItem(KilicId), kWeapon, false);
     showWeaponUi(true);
