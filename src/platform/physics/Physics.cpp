@@ -43,6 +43,12 @@ inline void decodeKey(std::uint64_t k, int c[3]) {
   c[2] = static_cast<int>(k & m) - kCellBias;
 }
 
+// The smallest box holding both.
+inline Aabb merged(const Aabb& a, const Aabb& b) {
+  return {{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y), std::min(a.min.z, b.min.z)},
+          {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y), std::max(a.max.z, b.max.z)}};
+}
+
 inline std::uint64_t mix(std::uint64_t k) {
   k ^= k >> 31;
   k *= 0x9E3779B97F4A7C15ull;
@@ -196,8 +202,14 @@ void Physics::setCellSize(float metres) {
 // ---- the kept colliders ------------------------------------------------------------
 
 void Physics::objectChanged(SceneObject& o) {
-  for (const auto& comp : o.components())
-    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->serial_ && c->physics_ == this) markChanged(*c);
+  for (const auto& comp : o.components()) {
+    auto* c = dynamic_cast<Collider*>(comp.get());
+    if (!c || !c->serial_ || c->physics_ != this) continue;
+    // A restless one is rebuilt at every step anyway (and finds a body through the cache,
+    // which a new parent or a body coming or going refreshes): it only stays restless.
+    if (c->loose_) c->lastChange_ = steps_;
+    else markChanged(*c);
+  }
 }
 
 void Physics::markChanged(Collider& c) {
@@ -242,10 +254,7 @@ void Physics::keep(std::uint32_t slot) {
         keptCells_[cellKey(x, y, z)].push_back(slot);
         ++keptEntries_;
       }
-  keptBounds_.min = {std::min(keptBounds_.min.x, p.box.min.x), std::min(keptBounds_.min.y, p.box.min.y),
-                     std::min(keptBounds_.min.z, p.box.min.z)};
-  keptBounds_.max = {std::max(keptBounds_.max.x, p.box.max.x), std::max(keptBounds_.max.y, p.box.max.y),
-                     std::max(keptBounds_.max.z, p.box.max.z)};
+  keptBounds_ = merged(keptBounds_, p.box);
 }
 
 void Physics::unkeep(std::uint32_t slot) {
@@ -505,13 +514,18 @@ void Physics::buildSnapshot() {
   std::sort(movers_.begin(), movers_.end(), [](const Collider* x, const Collider* y) { return x->dense_ < y->dense_; });
   for (Collider* c : movers_) {
     SceneObject& o = c->object();
+    RigidBody* body = attachedBody(*c);
+    if (body && c->loose_) {
+      c->loose_ = false;
+      o.unwatch();
+    }
     if (o.destroyPending()) continue;  // leaves silently, like a disabled collider
     WorldShape s = c->worldShape();
     if (!s.isFinite()) continue;
     Proxy p{};
     p.collider = c;
     p.object = &o;
-    p.body = attachedBody(*c);
+    p.body = body;
     p.handle = {c->slot_, c->serial_};
     p.shape = s;
     p.box = s.bounds();
@@ -541,10 +555,7 @@ void Physics::buildGrid() {
     }
     total += static_cast<std::size_t>(p.cmax[0] - p.cmin[0] + 1) * static_cast<std::size_t>(p.cmax[1] - p.cmin[1] + 1) *
              static_cast<std::size_t>(p.cmax[2] - p.cmin[2] + 1);
-    gridBounds_.min = {std::min(gridBounds_.min.x, p.box.min.x), std::min(gridBounds_.min.y, p.box.min.y),
-                       std::min(gridBounds_.min.z, p.box.min.z)};
-    gridBounds_.max = {std::max(gridBounds_.max.x, p.box.max.x), std::max(gridBounds_.max.y, p.box.max.y),
-                       std::max(gridBounds_.max.z, p.box.max.z)};
+    gridBounds_ = merged(gridBounds_, p.box);
   }
   std::size_t size = 16;
   while (size < total * 2) size <<= 1;
@@ -609,8 +620,9 @@ void Physics::nextVisit() {
   }
 }
 
-void Physics::sortByJoining(std::vector<const Proxy*>& v) const {
-  std::sort(v.begin(), v.end(), [](const Proxy* x, const Proxy* y) { return x->collider->dense_ < y->collider->dense_; });
+void Physics::sortByJoining(std::vector<const Proxy*>& v, std::size_t from) const {
+  std::sort(v.begin() + static_cast<std::ptrdiff_t>(from), v.end(),
+            [](const Proxy* x, const Proxy* y) { return x->collider->dense_ < y->collider->dense_; });
 }
 
 // Visits the colliders whose box overlaps `box`: the large ones, then cell by cell, each
@@ -624,7 +636,7 @@ void Physics::forEachInBox(const Aabb& box, F&& visit) {
     if (proxies_[l].box.overlaps(box)) order.push_back(&proxies_[l]);
   for (std::uint32_t slot : keptLarge_)
     if (kept_[slot].proxy.box.overlaps(box)) order.push_back(&kept_[slot].proxy);
-  sortByJoining(order);
+  sortByJoining(order, 0);
   const float inv = 1.0f / cellSize_;
   int lo[3], hi[3];
   double count = 1;
@@ -640,8 +652,7 @@ void Physics::forEachInBox(const Aabb& box, F&& visit) {
       if (!p.large) order.push_back(&p);
     for (const Kept& k : kept_)
       if (k.present && !k.proxy.large) order.push_back(&k.proxy);
-    std::sort(order.begin() + static_cast<long>(from), order.end(),
-              [](const Proxy* x, const Proxy* y) { return x->collider->dense_ < y->collider->dense_; });
+    sortByJoining(order, from);
     for (std::size_t i = 0; i < order.size(); ++i)
       if (i < from || order[i]->box.overlaps(box)) visit(*order[i]);
     order_ = std::move(order);
@@ -667,7 +678,7 @@ void Physics::forEachInBox(const Aabb& box, F&& visit) {
             keptMark_[slot] = visitStamp_;
             order.push_back(&kept_[slot].proxy);
           }
-        if (order.size() > moving) sortByJoining(order);
+        if (order.size() > moving) sortByJoining(order, 0);
         for (const Proxy* p : order)
           if (p->box.overlaps(box)) visit(*p);
       }
@@ -899,10 +910,7 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
 
   for (std::uint32_t l : large_) test(proxies_[l]);
   for (std::uint32_t slot : keptLarge_) test(kept_[slot].proxy);
-  Aabb bounds{{std::min(gridBounds_.min.x, keptBounds_.min.x), std::min(gridBounds_.min.y, keptBounds_.min.y),
-               std::min(gridBounds_.min.z, keptBounds_.min.z)},
-              {std::max(gridBounds_.max.x, keptBounds_.max.x), std::max(gridBounds_.max.y, keptBounds_.max.y),
-               std::max(gridBounds_.max.z, keptBounds_.max.z)}};
+  const Aabb bounds = merged(gridBounds_, keptBounds_);
   float t0, t1;
   if (cellItems_.size() + keptEntries_ > 0 && rayAabb(origin, d, bounds, best, t0, t1)) {
     const float cs = cellSize_, inv = 1.0f / cellSize_;

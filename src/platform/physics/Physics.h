@@ -174,7 +174,7 @@ class Physics : private ObjectWatcher {
   void forEachInBox(const Aabb& box, F&& visit);
   template <class F>
   void forEachKeptNear(const Proxy& p, F&& visit);
-  void sortByJoining(std::vector<const Proxy*>& v) const;
+  void sortByJoining(std::vector<const Proxy*>& v, std::size_t from) const;
 
   // The store of colliders without a body.
   void objectChanged(SceneObject& o) override;
