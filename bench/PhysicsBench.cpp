@@ -2,6 +2,7 @@
 
 #include "BenchWorld.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,33 @@ void BM_PhysicsStepPackedCrowd(benchmark::State& state) {
   state.counters["contacts"] = static_cast<double>(physics.contactCount());
 }
 BENCHMARK(BM_PhysicsStepPackedCrowd)->Unit(benchmark::kMicrosecond);
+
+// A town: 100,000 boxes without bodies (walls, posts, crates) 3 m apart, 20 zones, and a
+// few hundred soldiers on scripted bodies walking among them. The boxes never move, so a
+// step costs by the soldiers and what they reach.
+void BM_PhysicsStepAmongStillBoxes(benchmark::State& state) {
+  const int boxes = static_cast<int>(state.range(0));
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(boxes))));
+  const float half = static_cast<float>(side) * 1.5f;
+  Battlefield b(static_cast<int>(state.range(1)), 20, half);
+  for (int i = 0; i < boxes; ++i) {
+    SceneObject* o = b.engine->createObject("Box");
+    o->setPosition({static_cast<float>(i % side) * 3.0f - half, 0.5f, static_cast<float>(i / side) * 3.0f - half});
+    o->addComponent<BoxShape>();
+  }
+  Physics& physics = b.engine->module<Physics>();
+  physics.step(0.02f);  // the first step reads every box
+  for (auto _ : state) {
+    b.wander();
+    physics.step(0.02f);
+  }
+  state.counters["contacts"] = static_cast<double>(physics.contactCount());
+  state.counters["colliders"] = static_cast<double>(physics.colliderCount());
+}
+BENCHMARK(BM_PhysicsStepAmongStillBoxes)
+    ->Args({100000, 300})
+    ->ArgNames({"boxes", "soldiers"})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_Raycast2000(benchmark::State& state) {
   Battlefield b(2000, 50);

@@ -184,6 +184,7 @@ void CaptureSystem::CaptureComplete() {
   // Two "Player" colliders in the zone fill the bar twice; the zone is captured once.
   if (captured_) return;
   captured_ = true;
+  changed();
   log().info("Captured");
   finalEvent.invoke();
   schedule(&CaptureSystem::CloseSlider, kCloseSliderDelay);
@@ -206,6 +207,7 @@ void CaptureSystem::CloseSlider() {
 void CaptureSystem::onUpdate() {
   if (!endless || !spawnerActive) return;
   timeCount += deltaTime();
+  changed();
   if (Text* t = timeCountText.get()) t->setText(std::to_string(wholeSeconds(timeCount)));
 }
 
@@ -231,6 +233,7 @@ void CaptureSystem::Survivors() {
 
 void CaptureSystem::DestroyEnemy(SceneObject* enemy) {
   if (killCount < INT_MAX) ++killCount;
+  changed();
   if (Text* t = killCountText.get()) t->setText(std::to_string(killCount));
   if (killCount % kKillsPerWave == 0 && endlessEnemyIndex + 1 < static_cast<int>(enemyType.size())) {
     enemyHealth = tripled(enemyHealth);

@@ -44,6 +44,7 @@ void Catapult::PayloadParabol() {
   Renderer* target = targetTransform.get();
   if (payload && target) tweenJump(engine().tweens(), payload, target->bounds().center, kFlightHeight, 1, kFlightSeconds);
   ++shots_;
+  changed();
   finalEvent.invoke();
 }
 

@@ -32,6 +32,7 @@ void Eagle::BotAI() {
 
 void Eagle::ChageDestination(SceneObject* target) {
   Destination = target;
+  changed();
   if (!target) return;
   if (NavAgent* a = agent.tryGet()) a->setDestination(target->position());
 }

@@ -27,11 +27,13 @@ void FollowSteahlt::Follower() {
   Ref<FollowSteahlt> self(this);
   if (d >= static_cast<float>(MaxDist)) {
     ++tooFar_;
+    changed();
     ArrivedMaxDistance.invoke();
   }
   if (!self) return;
   if (d <= static_cast<float>(MinDist)) {
     ++tooClose_;
+    changed();
     ArrivedMinDistance.invoke();
   }
 }

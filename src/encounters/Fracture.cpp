@@ -32,6 +32,7 @@ void Fracture::Break() {
     body->push(axis * static_cast<float>(explosionAmount), Push::Continuous);
   }
   ++breaks_;
+  changed();
 }
 
 void Fracture::Destoy() {

@@ -72,6 +72,7 @@ void Geyik::flee(float dz) {
   Vec3 p = object().position();
   if (NavAgent* a = agent.tryGet()) a->setDestination({p.x + kFleeOffset, p.y, p.z + dz});
   ++flights_;
+  changed();
   Yenile();
   refreshes(false);
 }
@@ -87,6 +88,7 @@ void Geyik::HitedRun() {
   Vec3 p = object().position();
   if (NavAgent* a = agent.tryGet()) a->setDestination({p.x + dx, p.y, p.z + dz});
   ++flights_;
+  changed();
   Yenile();
   refreshes(true);
 }
@@ -105,6 +107,7 @@ void Geyik::refreshes(bool bolt) {
 void Geyik::Dead() {
   if (die) return;
   die = true;
+  changed();
   if (ClipPlayer* a = anim.tryGet()) a->play(dead);
   for (const char* sensor : {"Sag", "Sol"})
     if (SceneObject* s = object().findChild(sensor)) engine().destroy(s);

@@ -121,6 +121,7 @@ void PathMovement::ArriveControl() {
   leg->reachEvent.invoke();
   if (!self) return;
   ++currentPointIndex;
+  changed();
   MoveObject();
 }
 

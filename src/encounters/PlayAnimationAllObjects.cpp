@@ -17,6 +17,7 @@ void PlayAnimationAllObjects::PlayAnimation() {
     if (SceneObject* o = npc.tryGet())
       if (auto* a = o->component<Animator>()) a->play(AnimationName);
   ++plays_;
+  changed();
 }
 
 }  // namespace kalkan

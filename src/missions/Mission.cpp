@@ -57,6 +57,7 @@ void Mission::onStart() {
   if (Text* t = GorevText.get()) t->setText(missionText(1));
   acik = false;
   grvint = 1;
+  changed();
   schedule(&Mission::Kapat, 13.0f);
 }
 
@@ -67,6 +68,7 @@ void Mission::GelecekGorev() {
     else if (grvint == kMissions) t->setText("");
   }
   if (grvint < INT_MAX) ++grvint;
+  changed();
   showPanel(true);
   schedule(&Mission::Kapat, 10.0f);
 }

@@ -63,6 +63,7 @@ void MissionCamera::onStart() { resolve(); }
 void MissionCamera::onDestroy() {
   if (phase_ == Phase::Idle || phase_ == Phase::Finished) return;
   phase_ = Phase::Finished;
+  changed();
   if (SceneObject* panel = targetCanvas.get()) panel->setActive(true);
   if (PlayerInputController* c = controller()) c->unlockInput();
   if (Image* black = blackScreen.get()) black->object().setActive(false);
@@ -94,6 +95,7 @@ void MissionCamera::BlackScreenOpen() {
   if (phase_ != Phase::Idle) return;  // plays once per level
   resolve();
   phase_ = Phase::BlackingOut;
+  changed();
   if (PlayerInputController* c = controller()) c->lockInput();
   if (SceneObject* panel = targetCanvas.get()) panel->setActive(false);
   Image* black = blackScreen.get();
@@ -112,6 +114,7 @@ void MissionCamera::BlackScreenOpen() {
 void MissionCamera::BlackScreenClose() {
   if (phase_ != Phase::BlackingOut) return;
   phase_ = Phase::Revealing;
+  changed();
   if (SceneObject* cam = missionCam.get()) cam->setActive(true);
   Image* black = blackScreen.get();
   if (!black) {
@@ -143,6 +146,7 @@ void MissionCamera::CameraMove() {
     return;
   }
   phase_ = Phase::Moving;
+  changed();
   Tweens& tw = engine().tweens();
   const Vec3 rotation = marker->eulerAngles();
   const Vec3 position = marker->position();
@@ -172,6 +176,7 @@ void MissionCamera::hold(float seconds, bool last) {
     }
     ++m->camMovementIndex;
     m->phase_ = Phase::Revealing;
+    m->changed();
     m->CameraMove();
   };
   if (!(seconds > 0.0f)) {
@@ -183,6 +188,7 @@ void MissionCamera::hold(float seconds, bool last) {
 
 void MissionCamera::finish() {
   phase_ = Phase::Finished;
+  changed();
   finalEvent.invoke();
   if (SceneObject* panel = targetCanvas.get()) panel->setActive(true);
   if (PlayerInputController* c = controller()) {

@@ -34,6 +34,7 @@ void CanBari::onStart() {
   theMM = engine().findFirst<MoneyManager>();
   experience = 0.0f;
   ExpUpdate();
+  changed();
   engine().module<Services>().ads().showInterstitial();
   NearlyFull = false;
 }
@@ -44,17 +45,20 @@ void CanBari::setExpBar(float value) { setHorizontalScale(exbar.get(), safeDiv(v
 void CanBari::ExpUpdate() {
   setExpBar(experience);
   if (experience >= experienceBase) experience = experienceBase;
+  changed();
 }
 
 void CanBari::AddExp() {
   experience += 1.0f;
   if (experience >= experienceBase) experience = experienceBase;
   BarUpdate();
+  changed();
 }
 
 void CanBari::ExpFulle() {
   experience = experienceBase;
   BarUpdate();
+  changed();
 }
 
 void CanBari::BarUpdate() {

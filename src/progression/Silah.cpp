@@ -171,6 +171,7 @@ void Silah::onStart() {
   findPlayer();
   autoEquip = false;
   sword = false;
+  changed();
   if (BaslangictaEkle) schedule(&Silah::SilahSec, 0.1f);
 }
 
@@ -222,6 +223,7 @@ void Silah::AllRemove(Engine& engine) {
 void Silah::AllAdd(Engine& engine) {
   if (Silah* s = engine.findFirst<Silah>()) {
     s->sword = false;
+    s->changed();
     s->schedule(&Silah::SilahSec, 0.15f);
   }
 }
@@ -238,6 +240,7 @@ void Silah::setPicture(const Picture& p) {
 void Silah::takeUpSword(bool emptyFirst, bool bringShield) {
   if (sword || Swimmming) return;
   sword = true;
+  changed();
   bow = false;
   if (emptyFirst) SilahCikar();
   if (ItemManager* im = items()) im->equipItem(im->findItem(KilicId), kWeapon, true);
@@ -262,6 +265,7 @@ void Silah::KalkanSec() {
 void Silah::OkSec() {
   if (bow || Swimmming) return;
   sword = false;
+  changed();
   bow = true;
   if (ItemManager* im = items()) {
     im->unequip(kWeapon);
@@ -297,6 +301,7 @@ void Silah::Bin() {
   Mount = true;
   if (Swimmming) {
     sword = true;
+    changed();
     bow = false;
     if (ItemManager* im = items()) im->equipItem(im->findItem(KilicId), kWeapon, false);
     showWeaponUi(true);

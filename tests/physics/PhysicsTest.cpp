@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "platform/core/Random.h"
 #include "platform/physics/BoxShape.h"
@@ -575,6 +576,184 @@ TEST_F(PhysicsTest, BroadPhaseFindsExactlyTheOverlappingPairs) {
     if (got) {
       EXPECT_NEAR(hit.distance, best, 1e-3f) << "ray " << k;
     }
+  }
+}
+
+// Colliders without a body are kept between steps; whatever code does to one (or to an
+// object above it) shows at the next step, with the same enters, leaves and contacts.
+TEST_F(PhysicsTest, CodeThatChangesAColliderWithoutABodyIsSeenByTheNextStep) {
+  constexpr const char* kScene = R"([
+    {"name": "Zone", "components": [{"type": "BoxShape", "size": [4, 4, 4], "isTrigger": true},
+                                    {"type": "Recorder"}]},
+    {"name": "Cart", "position": [0, 0, -20],
+     "components": [{"type": "BallShape", "radius": 0.5}, {"type": "RigidBody", "scripted": true},
+                    {"type": "Recorder"}]},
+    {"name": "Far", "position": [0, 0, 20]},
+    {"name": "Holder", "position": [30, 0, 0], "children": [
+      {"name": "Post", "components": [{"type": "BoxShape"}, {"type": "Recorder"}]}]}])";
+  struct Case {
+    const char* what;
+    std::function<void(TestWorld&)> in, out;  // brings the post to the zone and the cart, then away
+    bool leaveHeard;                           // false: the contact ends silently
+  };
+  auto post = [](TestWorld& w) { return w.engine->findActive("Post"); };
+  const Case cases[] = {
+      {"moved", [&](TestWorld& w) { post(w)->setPosition({0, 0, 0}); },
+       [&](TestWorld& w) { post(w)->setPosition({30, 0, 0}); }, true},
+      {"its parent moved, twice between steps",
+       [](TestWorld& w) {
+         w.obj("Holder")->setPosition({15, 0, 0});
+         w.obj("Holder")->setPosition({0, 0, 0});
+       },
+       [](TestWorld& w) { w.obj("Holder")->setPosition({30, 0, 0}); }, true},
+      {"re-parented keeping its local place",
+       [&](TestWorld& w) { post(w)->setParent(nullptr, Keep::Local); },
+       [&](TestWorld& w) { post(w)->setParent(w.obj("Far"), Keep::Local); }, true},
+      {"reshaped", [&](TestWorld& w) {
+         post(w)->component<BoxShape>()->size = {62, 1, 62};
+         post(w)->component<BoxShape>()->reshaped();
+       },
+       [&](TestWorld& w) {
+         post(w)->component<BoxShape>()->size = {1, 1, 1};
+         post(w)->component<BoxShape>()->reshaped();
+       },
+       true},
+      {"disabled", [&](TestWorld& w) { post(w)->setPosition({0, 0, 0}); },
+       [&](TestWorld& w) { post(w)->component<BoxShape>()->setEnabled(false); }, false},
+      {"deactivated with its parent", [&](TestWorld& w) { post(w)->setPosition({0, 0, 0}); },
+       [](TestWorld& w) { w.obj("Holder")->setActive(false); }, false},
+      {"destroyed", [&](TestWorld& w) { post(w)->setPosition({0, 0, 0}); },
+       [&](TestWorld& w) { w.engine->destroy(post(w)); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestWorld world{registerRecorder, oneStepPerFrame()};
+    world.loadScene(kScene);
+    world.frames(2);  // the post has been read where it stands
+    Recorder* zone = world.comp<Recorder>("Zone");
+    Recorder* cart = world.comp<Recorder>("Cart");
+    Physics& physics = world.engine->module<Physics>();
+    ASSERT_EQ(physics.contactCount(), 0u);
+    c.in(world);
+    world.obj("Cart")->setPosition({0, 0, -0.9f});  // inside the zone, touching the post's face
+    world.frames(1);
+    EXPECT_EQ(zone->enters, 2);  // the cart and the post
+    EXPECT_EQ(cart->collisions, 1);
+    EXPECT_EQ(physics.contactCount(), 3u);
+    world.frames(1);
+    EXPECT_EQ(zone->stays, 2);
+    c.out(world);
+    world.frames(1);
+    EXPECT_EQ(zone->exits, c.leaveHeard ? 1 : 0);
+    EXPECT_EQ(physics.contactCount(), 1u);  // the cart, still in the zone
+    EXPECT_EQ(zone->stays, 3);
+    if (!c.leaveHeard) continue;
+    c.in(world);
+    world.frames(1);
+    EXPECT_EQ(zone->enters, 3);
+    EXPECT_EQ(cart->collisions, 2);  // a new touching episode
+  }
+}
+
+// A trigger kept between steps against a body that comes and goes above another kept
+// collider: the collider rides with the body once it has one and is kept again after.
+TEST_F(PhysicsTest, ABodyAddedAboveAColliderTakesItAlongAndLeavesItBehindWhenRemoved) {
+  w.loadScene(R"([
+    {"name": "Zone", "components": [{"type": "BoxShape", "size": [4, 4, 4], "isTrigger": true},
+                                    {"type": "Recorder"}]},
+    {"name": "Crate", "position": [0, 6, 0], "children": [
+      {"name": "Lid", "components": [{"type": "BoxShape"}]}]}])");
+  Recorder* zone = rec("Zone");
+  w.frames(2);
+  auto* body = w.obj("Crate")->addComponent<RigidBody>();  // falls under gravity
+  w.frames(60);
+  EXPECT_EQ(zone->enters, 1);
+  EXPECT_LT(w.obj("Crate/Lid")->position().y, 2.5f);
+  w.engine->destroy(body);
+  w.frames(1);
+  const Vec3 rest = w.obj("Crate/Lid")->position();
+  w.frames(20);
+  EXPECT_EQ(w.obj("Crate/Lid")->position().y, rest.y);  // no body: stays put
+  EXPECT_EQ(zone->exits, 0);
+  w.obj("Crate")->setPosition({0, 20, 0});
+  w.frames(1);
+  EXPECT_EQ(zone->exits, 1);
+}
+
+// Kept triggers churned by code every frame against a brute-force count of the pairs that
+// overlap: every enter and leave heard, none missed, none left over.
+TEST_F(PhysicsTest, ChurnedCollidersWithoutBodiesMatchABruteForceCountEveryStep) {
+  struct Tracker : Component {
+    std::set<const SceneObject*> touching;
+    void onZoneEnter(Collider& o) override { EXPECT_TRUE(touching.insert(&o.object()).second); }
+    void onZoneLeave(Collider& o) override { EXPECT_EQ(touching.erase(&o.object()), 1u); }
+  };
+  TestWorld world{[](TypeRegistry& r) { r.add<Tracker>("Tracker"); }, oneStepPerFrame()};
+  world.loadScene("[]");
+  Engine& e = *world.engine;
+  Physics& physics = e.module<Physics>();
+  const int hidden = layerIndex("Water");
+  physics.ignoreLayers(hidden, 0);
+  Random rng(17);
+  std::vector<SceneObject*> holders;
+  for (int i = 0; i < 6; ++i) {
+    holders.push_back(e.createObject("H" + std::to_string(i)));
+    holders.back()->setPosition({rng.range(-10.0f, 10.0f), 0, rng.range(-10.0f, 10.0f)});
+  }
+  struct Ball {
+    SceneObject* o;
+    BallShape* shape;
+    Tracker* tracker;
+  };
+  std::vector<Ball> balls;
+  for (int i = 0; i < 120; ++i) {
+    SceneObject* o = e.createObject("B" + std::to_string(i), i % 3 ? holders[i % 6] : nullptr);
+    o->setLocalPosition({rng.range(-15.0f, 15.0f), rng.range(-2.0f, 2.0f), rng.range(-15.0f, 15.0f)});
+    auto* s = o->addComponent<BallShape>();
+    s->radius = rng.range(0.3f, 2.5f);
+    s->isTrigger = i % 4 != 0;
+    balls.push_back({o, s, o->addComponent<Tracker>()});
+  }
+  auto inWorld = [](const Ball& b) { return b.shape->inWorld(); };
+  auto silence = [&](const Ball& b) {  // leaving the world ends its contacts without a word
+    for (const Ball& x : balls) x.tracker->touching.erase(b.o);
+    b.tracker->touching.clear();
+  };
+  for (int frame = 0; frame < 150; ++frame) {
+    for (int k = 0; k < 12; ++k) {
+      Ball& b = balls[static_cast<std::size_t>(rng.range(0, static_cast<int>(balls.size())))];
+      switch (rng.range(0, 7)) {
+        case 0: b.o->setLocalPosition({rng.range(-15.0f, 15.0f), 0, rng.range(-15.0f, 15.0f)}); break;
+        case 1: holders[static_cast<std::size_t>(rng.range(0, 6))]->translate({rng.range(-3.0f, 3.0f), 0, 0}); break;
+        case 2: b.o->setParent(holders[static_cast<std::size_t>(rng.range(0, 6))], Keep::Local); break;
+        case 3:
+          if (inWorld(b)) silence(b);
+          b.shape->setEnabled(!b.shape->enabled());
+          break;
+        case 4: b.o->setLayer(b.o->layer() == hidden ? 0 : hidden); break;
+        case 5:
+          b.shape->radius = rng.range(0.3f, 2.5f);
+          b.shape->reshaped();
+          break;
+        default: holders[static_cast<std::size_t>(rng.range(0, 6))]->rotate({0, rng.range(-30.0f, 30.0f), 0}); break;
+      }
+    }
+    world.frames(1);
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < balls.size(); ++i) {
+      const Ball& a = balls[i];
+      std::set<const SceneObject*> expected;
+      for (std::size_t j = 0; j < balls.size(); ++j) {
+        const Ball& b = balls[j];
+        if (i == j || !inWorld(a) || !inWorld(b) || !(a.shape->isTrigger || b.shape->isTrigger) ||
+            !physics.layersCollide(a.o->layer(), b.o->layer()))
+          continue;
+        if (distance(a.o->position(), b.o->position()) <= a.shape->radius + b.shape->radius) expected.insert(b.o);
+      }
+      pairs += expected.size();
+      ASSERT_EQ(a.tracker->touching, expected) << "ball " << i << " after frame " << frame;
+    }
+    ASSERT_EQ(physics.contactCount(), pairs / 2) << "after frame " << frame;
   }
 }
 

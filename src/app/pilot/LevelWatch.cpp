@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/Game.h"
 #include "platform/physics/BoxShape.h"
@@ -32,7 +33,29 @@ namespace kalkan {
 LevelWatch::LevelWatch(GameSession& s) : s_(s) {
   gold_ = gold();
   unlocked_ = highestUnlocked();
-  analytics_ = s_.engine().module<Services>().analytics().events().size();
+  Engine& e = s_.engine();
+  analytics_ = e.module<Services>().analytics().events().size();
+  storeVersion_ = e.store().version();
+  Signals& sig = e.signals();
+  listeners_.push_back(sig.listen<StateChanged>([this](const StateChanged& c) { heard(c); }));
+  // Objects coming, going, starting or switching on may bring anything into view.
+  listeners_.push_back(sig.listen<Started>([this](const Started&) { look_ = kAll; }));
+  listeners_.push_back(sig.listen<ActivityChanged>([this](const ActivityChanged&) { look_ = kAll; }));
+  listeners_.push_back(sig.listen<ObjectGone>([this](const ObjectGone&) { look_ = kAll; }));
+  listeners_.push_back(sig.listen<SceneActivated>([this](const SceneActivated&) { look_ = kAll; }));
+}
+
+LevelWatch::~LevelWatch() {
+  for (int id : listeners_) s_.engine().signals().forget(id);
+}
+
+void LevelWatch::heard(const StateChanged& e) {
+  Component* c = e.source;
+  if (dynamic_cast<CaptureSystem*>(c) || dynamic_cast<CanBari*>(c)) look_ |= kLevel;
+  else if (dynamic_cast<Mission*>(c) || dynamic_cast<MissionCamera*>(c)) look_ |= kMissions;
+  else if (dynamic_cast<Silah*>(c) || dynamic_cast<ItemManager*>(c)) look_ |= kEquipment;
+  else if (dynamic_cast<HitBox*>(c)) look_ |= kCompanions;
+  else if (story_.watches(*c)) look_ |= kStory;
 }
 
 int LevelWatch::gold() const { return s_.engine().protectedPrefs().getInt(MoneyManager::kKey); }
@@ -46,7 +69,19 @@ int LevelWatch::highestUnlocked() const {
 
 void LevelWatch::afterFrame() {
   Engine& e = s_.engine();
-  if (e.module<SceneLoader>().activeSceneName() != scene_) {
+  if (e.store().version() != storeVersion_) {
+    storeVersion_ = e.store().version();
+    look_ |= kShop | kProgress;
+  }
+  // The hero's kit is noted once the shield is on or the wait for it runs out.
+  if (!equipmentNoted_ && !equipmentDeadline_ && e.clock().time() - sceneStart_ >= 3.0) {
+    equipmentDeadline_ = true;
+    look_ |= kEquipment;
+  }
+  const auto& events = e.module<Services>().analytics().events();
+  if (look_ == 0 && analytics_ == events.size()) return;
+  const unsigned look = std::exchange(look_, 0u);
+  if ((look & kAll) == kAll && e.module<SceneLoader>().activeSceneName() != scene_) {
     tally();  // of the tournament just left
     scene_ = e.module<SceneLoader>().activeSceneName();
     captured_ = false;
@@ -59,12 +94,14 @@ void LevelWatch::afterFrame() {
     language_.clear();
     resetScene();
   }
-  watchMissions();
-  watchShop();
-  watchEquipment();
-  watchCompanions();
-  story_.afterFrame();
-  if (CaptureSystem* zone = e.findFirst<CaptureSystem>()) {
+  if (look & kMissions) watchMissions();
+  if (look & kShop) watchShop();
+  if (look & kEquipment) watchEquipment();
+  if (look & kCompanions) watchCompanions();
+  if (look & kStory) story_.afterFrame();
+  if (!(look & kLevel)) {
+    // nothing of the zone's or the referee's moved
+  } else if (CaptureSystem* zone = e.findFirst<CaptureSystem>()) {
     if (zone->isCaptured() && !captured_) {
       captured_ = true;
       s_.note("zone captured; soldiers left to beat: " + std::to_string(zone->getExperienceReq()));
@@ -95,7 +132,8 @@ void LevelWatch::afterFrame() {
       }
     }
   }
-  if (CanBari* referee = e.findFirst<CanBari>()) {
+  if (!(look & kLevel)) {
+  } else if (CanBari* referee = e.findFirst<CanBari>()) {
     if (captured_ && CanBari::experience != experience_) {
       experience_ = CanBari::experience;
       char buf[64];
@@ -109,9 +147,9 @@ void LevelWatch::afterFrame() {
     levelMenu_ = level;
     overMenu_ = over;
   }
-  const auto& events = e.module<Services>().analytics().events();
   for (; analytics_ < events.size(); ++analytics_)
     s_.note("analytics " + events[analytics_].name + " (" + events[analytics_].sink + ")");
+  if (!(look & kProgress)) return;
   int g = gold();
   if (g != gold_) {
     s_.note("gold " + std::to_string(gold_) + " -> " + std::to_string(g));
@@ -156,6 +194,7 @@ void LevelWatch::watchMissions() {
 void LevelWatch::resetScene() {
   sceneStart_ = s_.engine().clock().time();
   equipmentNoted_ = false;
+  equipmentDeadline_ = false;
   resultNoted_ = false;
   companions_.clear();
   story_.reset();

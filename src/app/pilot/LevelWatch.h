@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -6,6 +7,7 @@
 
 #include "app/pilot/Autopilot.h"
 #include "app/pilot/StoryWatch.h"
+#include "platform/scene/Signals.h"
 
 namespace kalkan {
 
@@ -17,11 +19,15 @@ class GameSession;
 std::string shownItemName(Engine& e, std::string_view key);
 
 // Notes in the timeline what happens in a level as it happens: captures, kills,
-// waves, the closing menus, analytics events, gold and unlocks. Reads the world after
-// each frame; changes nothing.
+// waves, the closing menus, analytics events, gold and unlocks. Learns what to look at
+// from the engine's signals and the saved progress's version, and after each frame reads
+// only that, so a frame in which nothing happened costs it nothing; changes nothing.
 class LevelWatch {
  public:
   explicit LevelWatch(GameSession& session);
+  ~LevelWatch();
+  LevelWatch(const LevelWatch&) = delete;
+  LevelWatch& operator=(const LevelWatch&) = delete;
   void afterFrame();
   // The mission texts as they show, the cutscene's start and end, and the language the
   // scene's language settings applied.
@@ -40,8 +46,27 @@ class LevelWatch {
   // The companions' kills and falls.
   void watchCompanions();
   void resetScene();
+  // What a signal says to look at again after the frame.
+  void heard(const StateChanged& e);
+
+  // Parts of the timeline, each read again only when told something in it may have moved.
+  enum Part : unsigned {
+    kScene = 1,
+    kMissions = 2,
+    kShop = 4,
+    kEquipment = 8,
+    kCompanions = 16,
+    kStory = 32,
+    kLevel = 64,     // the zone, the tournament and the referee's menus
+    kProgress = 128, // gold and unlocks
+    kAll = 255
+  };
 
   GameSession& s_;
+  unsigned look_ = kAll;
+  std::uint64_t storeVersion_ = 0;
+  bool equipmentDeadline_ = false;  // the wait for the shield has run out
+  std::vector<int> listeners_;
   std::string scene_;
   bool captured_ = false;
   int kills_ = -1;

@@ -32,6 +32,13 @@ std::string placeAt(const SceneObject* set, const Vec3& p) {
 
 }  // namespace
 
+bool StoryWatch::watches(const Component& c) const {
+  if (dynamic_cast<const NavAgent*>(&c)) return c.component<Halk>() || c.component<Halk2>();  // a villager sets off or stops
+  return dynamic_cast<const PathMovement*>(&c) || dynamic_cast<const Catapult*>(&c) || dynamic_cast<const Fracture*>(&c) ||
+         dynamic_cast<const FollowSteahlt*>(&c) || dynamic_cast<const PlayAnimationAllObjects*>(&c) ||
+         dynamic_cast<const Geyik*>(&c) || dynamic_cast<const Eagle*>(&c);
+}
+
 void StoryWatch::reset() {
   collected_ = false;
   oneShots_.clear();
@@ -129,7 +136,7 @@ void StoryWatch::watchVillagers() {
   Engine& e = s_.engine();
   auto walking = [&](Component& v, const std::string& what) {
     auto* a = v.component<NavAgent>();
-    const bool moves = a && a->velocity().sqrMagnitude() > 0.01f;
+    const bool moves = a && a->walking();
     bool& was = moving_["villager " + v.object().path()];
     if (moves && !was) s_.note("villager " + v.object().name() + " walks " + what);
     was = moves;

@@ -10,17 +10,20 @@
 namespace kalkan {
 
 class GameSession;
+class Component;
 class Engine;
 
 // The timeline's view of a story level: the scripted pieces firing (one-shot triggers,
 // doors, the path's arrivals, the siege engine's shot, breaking walls, the shadowing
 // task's warnings, crowds), the wildlife fleeing and falling, and the villagers walking.
-// Reads the world after each frame; changes nothing.
+// Reads the world after a frame in which something it watches changed; changes nothing.
 class StoryWatch {
  public:
   explicit StoryWatch(GameSession& session) : s_(session) {}
   void reset();
   void afterFrame();
+  // Whether a change raised by this component can show in what this watch notes.
+  bool watches(const Component& c) const;
 
  private:
   struct OneShot {

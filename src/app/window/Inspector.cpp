@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/window/Window.h"
+#include "platform/physics/Collider.h"
 #include "platform/scene/Engine.h"
 #include "platform/reflect/ObjectRef.h"
 #include "platform/reflect/Registry.h"
@@ -77,7 +78,9 @@ bool Inspector::setField(Component& c, const std::string& field, const std::stri
     return false;
   }
   LiveReader r(engine_);
-  return f->read(&c, v, r, err);
+  if (!f->read(&c, v, r, err)) return false;
+  if (auto* collider = dynamic_cast<Collider*>(&c)) collider->reshaped();  // the world keeps its shape otherwise
+  return true;
 }
 
 void Inspector::tree(SceneObject& o) {

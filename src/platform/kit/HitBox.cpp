@@ -34,7 +34,10 @@ void HitBox::strike(HealthController& h) {
   Ref<SceneObject> struck(&h.object());
   h.takeHit(damage, &object());
   ++hits_;
-  if (h.isDead()) ++kills_;
+  if (h.isDead()) {
+    ++kills_;
+    changed();
+  }
   std::erase_if(recent_, [&](const Recent& r) { return !r.who || r.who.tryGet() == &h; });
   recent_.push_back({&h, engine().clock().time()});
   onHit.invoke(struck.tryGet());

@@ -69,6 +69,7 @@ void ItemManager::equipItem(const Item* item, int area, bool autoEquip) {
   bool ours = std::any_of(items_.begin(), items_.end(), [item](const Item& i) { return &i == item; });
   if (!ours) return;
   equippedIds_[static_cast<std::size_t>(area)] = item->def.id;
+  changed();
   drawn_[static_cast<std::size_t>(area)] = autoEquip;
   onChangeEquipment.invoke();
 }
@@ -76,6 +77,7 @@ void ItemManager::equipItem(const Item* item, int area, bool autoEquip) {
 void ItemManager::unequip(int area) {
   if (area < 0 || area >= kAreaCount || equippedIds_[static_cast<std::size_t>(area)] < 0) return;
   equippedIds_[static_cast<std::size_t>(area)] = -1;
+  changed();
   drawn_[static_cast<std::size_t>(area)] = false;
   onChangeEquipment.invoke();
 }

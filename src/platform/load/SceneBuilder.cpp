@@ -113,6 +113,8 @@ SceneObject* SceneBuilder::build(Engine& engine, const std::vector<const ObjectS
     Ref<SceneObject> keep(obj);
     for (std::size_t i = 0; i < obj->components_.size() && keep; ++i) engine.refresh(*obj->components_[i]);
   }
+  for (SceneObject* r : roots)
+    if (Engine::isLive(r) && r->active()) engine.signals().raise(ActivityChanged{r});
   if (builtRoots) *builtRoots = roots;
   return roots.empty() ? nullptr : roots.front();
 }

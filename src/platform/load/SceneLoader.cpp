@@ -76,6 +76,7 @@ void SceneLoader::applyPending() {
   for (const auto& o : spec->objects) roots.push_back(&o);
   SceneBuilder::build(engine_, roots, nullptr, spec->file);
   if (async) async->done_ = true;
+  engine_.signals().raise(SceneActivated{});
 }
 
 void SceneLoader::progressLoads(float unscaledDt) {

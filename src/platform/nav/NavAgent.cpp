@@ -50,7 +50,7 @@ void NavAgent::onActivate() {
 void NavAgent::onDeactivate() {
   if (handle_ >= 0) world()->removeAgent(handle_);
   handle_ = -1;
-  velocity_ = {};
+  setMotion({});
 }
 
 bool NavAgent::onSurface() const {
@@ -81,7 +81,7 @@ float NavAgent::remainingDistance() const {
 void NavAgent::setStopped(bool on) {
   if (on == isStopped_) return;
   isStopped_ = on;
-  velocity_ = {};
+  setMotion({});
   if (handle_ < 0) return;
   auto& s = world()->agent(handle_);
   if (on) {
@@ -98,7 +98,7 @@ void NavAgent::setStopped(bool on) {
 void NavAgent::resetPath() {
   pathPending_ = false;
   hasPath_ = false;
-  velocity_ = {};
+  setMotion({});
   if (handle_ >= 0) world()->clearMove(handle_);
 }
 
@@ -114,7 +114,13 @@ bool NavAgent::placeAt(const Vec3& position) {
   return true;
 }
 
-void NavAgent::arrive() { velocity_ = {}; }
+void NavAgent::arrive() { setMotion({}); }
+
+void NavAgent::setMotion(const Vec3& v) {
+  const bool was = walking();
+  velocity_ = v;
+  if (walking() != was) changed();
+}
 
 void NavAgent::crowdStepped(const NavCrowdAgent* ag, float dt) {
   NavWorld& w = *world();
@@ -172,7 +178,7 @@ void NavAgent::crowdStepped(const NavCrowdAgent* ag, float dt) {
     now.arrived = true;
     arrive();
   } else {
-    velocity_ = {ag->vel.x, 0.0f, ag->vel.z};
+    setMotion({ag->vel.x, 0.0f, ag->vel.z});
   }
   turnTowards(moved, dt);
 }

@@ -63,6 +63,8 @@ class NavAgent : public Component {
   // callers should test instead of comparing remainingDistance() with stoppingDistance.
   bool withinStoppingDistance() const { return remainingDistance() <= stoppingDistance + kArriveSlack; }
   const Vec3& velocity() const { return velocity_; }
+  // Faster than 0.1 m/s; a change either way is raised as a StateChanged.
+  bool walking() const { return velocity_.sqrMagnitude() > 0.01f; }
   bool isStopped() const { return isStopped_; }
   void setStopped(bool on);
   void stop() { setStopped(true); }
@@ -82,6 +84,7 @@ class NavAgent : public Component {
  private:
   NavWorld* world() const;
   void arrive();
+  void setMotion(const Vec3& v);
   void turnTowards(const Vec3& moved, float dt);
 
   mutable NavWorld* world_ = nullptr;  // the engine's module, which outlives every object

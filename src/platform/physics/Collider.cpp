@@ -30,6 +30,10 @@ void Collider::onDeactivate() {
   if (physics_) physics_->remove(*this);
 }
 
+void Collider::reshaped() {
+  if (physics_ && inWorld()) physics_->touch(*this);
+}
+
 RigidBody* Collider::body() const { return engine().module<Physics>().attachedBody(*this); }
 
 void BoxShape::describe(Describer<BoxShape>& d) { d.field("size", &BoxShape::size); }

@@ -6,6 +6,7 @@
 #include "platform/core/Math.h"
 #include "platform/physics/Contact.h"
 #include "platform/scene/Layers.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/physics/Shapes.h"
 
 namespace kalkan {
@@ -36,7 +37,14 @@ class SceneObject;
 // Queries (raycast, overlapSphere) see the world as of the last step or the first query
 // of the frame, whichever came later, plus any collider that joined or left since;
 // syncTransforms() makes the next query re-read every transform.
-class Physics {
+//
+// Colliders without a body are kept, with their grid and the trigger pairs among them,
+// from one step to the next and looked at again only when they change (joined, moved,
+// re-parented, re-layered, reshaped, destroyed, or a body came or went above them); the
+// objects tell the world of their moves. A step costs by the colliders with bodies and
+// what they reach. Every visit in cell order follows the order colliders joined the
+// list, so push-outs and contacts come out exactly as from one grid over everything.
+class Physics : private ObjectWatcher {
  public:
   explicit Physics(Engine& engine);
   ~Physics();
@@ -80,6 +88,8 @@ class Physics {
   // Membership, from the components' onActivate/onDeactivate.
   void add(Collider& c);
   void remove(Collider& c);
+  // The collider's shape or trigger flag changed.
+  void touch(Collider& c);
   void add(RigidBody& b);
   void remove(RigidBody& b);
   RigidBody* attachedBody(const Collider& c) const;
@@ -104,6 +114,16 @@ class Physics {
     bool trigger;
     bool large;
     int cmin[3], cmax[3];
+  };
+  // A collider without a body, by slot.
+  struct Kept {
+    Proxy proxy{};
+    std::uint64_t serial = 0;   // of the collider kept here; 0: none
+    std::uint64_t changed = 0;  // the refresh that last changed it
+    bool present = false;       // in the grid: finite and not being destroyed
+  };
+  struct KeptPair {
+    Handle a, b;  // a joined the world first
   };
   struct CellRange {
     std::uint64_t key;
@@ -142,11 +162,31 @@ class Physics {
   void ensureSnapshot();
   void resolvePenetrations();
   void findPairs();
-  void considerPair(std::uint32_t i, std::uint32_t j);
+  struct Found;
+  bool considerPair(const Proxy& p, const Proxy& q, Found& out) const;
+  void considerOrdered(const Proxy& p, const Proxy& q);
+  bool before(const Proxy& p, const Proxy& q) const;
   const CellRange* cell(std::uint64_t key) const;
+  const std::vector<std::uint32_t>* keptCell(std::uint64_t key) const;
   bool passes(const Proxy& p, unsigned layerMask, bool hitTriggers) const;
+  void nextVisit();
   template <class F>
   void forEachInBox(const Aabb& box, F&& visit);
+  template <class F>
+  void forEachKeptNear(const Proxy& p, F&& visit);
+  void sortByJoining(std::vector<const Proxy*>& v, std::size_t from) const;
+
+  // The store of colliders without a body.
+  void objectChanged(SceneObject& o) override;
+  void markChanged(Collider& c);
+  void markTree(SceneObject& o);
+  void refreshKept();
+  void classify(Collider& c, std::vector<std::uint32_t>& changed);
+  void place(Proxy& p) const;
+  void keep(std::uint32_t slot);
+  void unkeep(std::uint32_t slot);
+  void findKeptPairs(std::uint32_t slot);
+  void rebuildKept();
   void collectEvents();
   void deliver(const PendingEvent& e);
   void deliverSide(const PendingEvent& e, bool sideA);
@@ -184,11 +224,27 @@ class Physics {
   bool snapFresh_ = false;
 
   struct Found {
-    std::uint32_t i, j;  // i joined first
+    const Proxy* a;  // joined first
+    const Proxy* b;
     bool trigger;
     ShapeContact contact;
   };
   std::vector<Found> found_;
+
+  std::vector<Kept> kept_;  // by slot
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> keptCells_;  // cell key -> slots
+  std::vector<std::uint32_t> keptLarge_;
+  std::size_t keptEntries_ = 0;  // slots in cells, counted once per cell
+  std::size_t keptPresent_ = 0;
+  Aabb keptBounds_;               // holds every kept box (may be larger)
+  std::vector<std::uint32_t> keptMark_;
+  std::vector<Handle> changed_;    // colliders to look at again
+  std::vector<Collider*> movers_;  // colliders with a body
+  std::vector<KeptPair> keptPairs_;  // kept pairs with a trigger that touch
+  std::uint64_t refreshes_ = 0;
+  bool keptStale_ = true;
+  bool pairsStale_ = false;  // a kept collider left: drop its pairs  // grid and pairs are rebuilt whole (cell size or layer rules changed)
+  std::vector<const Proxy*> order_;  // scratch
   std::unordered_map<PairKey, Touching, PairHash> contacts_;
   std::vector<PendingEvent> events_;
 };

@@ -56,6 +56,8 @@ class Component : public Trackable {
   void setEnabled(bool on);
   bool running() const { return active_; }
   bool started() const { return started_; }
+  // Tells watchers that state they read from this component moved on (a StateChanged).
+  void changed();
 
   // Scheduled calls of this component's own operations, by registered name (as scene
   // data names them), or from C++ by the member function itself, so that a misspelt

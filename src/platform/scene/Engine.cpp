@@ -84,6 +84,7 @@ SceneObject* Engine::createObject(std::string name, SceneObject* parent) {
     parent->children_.push_back(raw);
   }
   raw->active_ = raw->ownActive_ && (!parent || parent->active_);
+  if (raw->active_) signals_.raise(ActivityChanged{raw});
   return raw;
 }
 
@@ -124,6 +125,7 @@ void Engine::destroy(SceneObject* o, float delay) {
     return;
   }
   o->destroyPending_ = true;
+  o->notifyWatcher();
   markRetiring(*o);
   destroyQueue_.emplace_back(o);
 }
@@ -169,6 +171,7 @@ void Engine::destroyNow(SceneObject* o) {
   }
   o->children_.clear();
   o->parent_ = nullptr;
+  signals_.raise(ObjectGone{o});
   // Referred to from elsewhere (beyond `keep` and itself): a reference that needs it later says what it was.
   if (o->lifeToken().use_count() > 2) o->lifeToken()->gone = o->path();
   objects_[o->slot_].reset();  // frees now; the list is compacted at the end of the frame
@@ -236,6 +239,7 @@ void Engine::finishFrameDestruction() {
     delayedDestroy_.pop_back();
     if (o) {
       o->destroyPending_ = true;
+      o->notifyWatcher();
       destroyQueue_.push_back(o);
     }
   }
@@ -296,6 +300,8 @@ void Engine::refreshTree(SceneObject& root) {
   mark(mark, root, parentActive);
   for (auto& r : changed)
     for (std::size_t i = 0; r && i < r->components_.size(); ++i) refresh(*r->components_[i]);
+  for (auto& r : changed)
+    if (r) signals_.raise(ActivityChanged{r.tryGet()});
 }
 
 void Engine::addToUpdateLists(Component& c) {
@@ -353,6 +359,7 @@ void Engine::runStarts() {
       if (!c || c->started_ || !c->active_ || c->destroying_) continue;
       c->started_ = true;
       c->onStart();
+      signals_.raise(Started{c});
       if (c->active_ && !c->destroying_) addToUpdateLists(*c);
     }
   }

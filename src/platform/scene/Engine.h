@@ -16,6 +16,7 @@
 #include "platform/scene/Component.h"
 #include "platform/reflect/Module.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Signals.h"
 #include "platform/scene/TagIndex.h"
 #include "platform/scene/TypeIndex.h"
 #include "platform/time/Clock.h"
@@ -87,6 +88,8 @@ class Engine {
   Scheduler& scheduler() { return scheduler_; }
   RoutineRunner& routines() { return routines_; }
   Tweens& tweens() { return tweens_; }
+  // What happened, for watchers (the engine raises Started, ActivityChanged, ObjectGone).
+  Signals& signals() { return signals_; }
   // The saved progress; an in-memory store when none was given.
   SaveStore& store() { return *store_; }
   Prefs& prefs();
@@ -218,6 +221,7 @@ class Engine {
   std::unique_ptr<SaveStore> ownedStore_;
   SaveStore* store_ = nullptr;
   Tweens tweens_{clock_, log_};
+  Signals signals_;  // before the objects, which may raise while they go
   std::shared_ptr<RefReports> refReports_;  // shared with every object's and component's life token
 
   TagIndex tags_;  // outlives the objects, which leave it as they go

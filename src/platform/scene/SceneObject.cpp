@@ -34,6 +34,7 @@ void SceneObject::setTag(std::string t) {
 
 void SceneObject::moved() {
   stale_ = kAllStale;
+  notifyWatcher();
   if (tagGroup_) tagGroup_->stale = true;
   // Below an object whose whole subtree is stale already, nothing was read since the last
   // move: every descendant is stale and its tag's grid already marked.

@@ -15,6 +15,17 @@ class Engine;
 class TypeInfo;
 struct TagGroup;
 
+// Told when a watched object may have changed its place in the world (its own or an
+// ancestor's transform, or its parent), its layer, or was marked for destruction. Lets a
+// module keep what it derives from still objects instead of re-reading them all.
+class ObjectWatcher {
+ public:
+  virtual void objectChanged(SceneObject& object) = 0;
+
+ protected:
+  ~ObjectWatcher() = default;
+};
+
 // What a re-parented object keeps: its place in the world (its local transform is
 // recomputed under the new parent) or its local transform (so it moves with it).
 enum class Keep { World, Local };
@@ -33,7 +44,10 @@ class SceneObject : public Trackable {
   void setTag(std::string t);
   bool hasTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
-  void setLayer(int layer) { layer_ = layer; }
+  void setLayer(int layer) {
+    layer_ = layer;
+    notifyWatcher();
+  }
   // Path from the scene root, "Parent/Child".
   std::string path() const;
 
@@ -140,7 +154,21 @@ class SceneObject : public Trackable {
   Component* addComponent(const TypeInfo& type);
   Component* addComponentOfType(std::type_index t);
 
+  // One watcher at a time, counted: each watch() is undone by one unwatch(). A move is
+  // reported for this object whenever one of its world values was read since the last
+  // report; until it is read again, further moves may go unreported.
+  void watch(ObjectWatcher& w) {
+    watcher_ = &w;
+    ++watchCount_;
+  }
+  void unwatch() {
+    if (watchCount_ && --watchCount_ == 0) watcher_ = nullptr;
+  }
+
  private:
+  void notifyWatcher() {
+    if (watcher_) watcher_->objectChanged(*this);
+  }
   friend class Engine;
   friend class SceneBuilder;
   friend class TagIndex;
@@ -211,6 +239,8 @@ class SceneObject : public Trackable {
   // Where the object sits in the engine's index of its tag (when that tag is indexed).
   TagGroup* tagGroup_ = nullptr;
   std::uint32_t tagSlot_ = 0;
+  std::uint32_t watchCount_ = 0;
+  ObjectWatcher* watcher_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };

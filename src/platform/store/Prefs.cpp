@@ -37,6 +37,7 @@ void Prefs::write(std::string_view key, PrefType type, std::uint32_t bits) {
   }
   it->second.type = type;
   it->second.bits = bits;
+  ++owner_.version_;
   if (!it->second.dirty) {
     it->second.dirty = true;
     ++dirty_;

@@ -24,6 +24,7 @@ void ProtectedPrefs::setInt(std::string_view key, int value) {
   }
   it->second.value = value;
   it->second.valid = true;
+  ++owner_.version_;
   if (!it->second.dirty) {
     it->second.dirty = true;
     ++dirty_;

@@ -876,6 +876,7 @@ bool SaveStore::reset() {
   prefs_.dirty_ = 0;
   protected_.dirty_ = 0;
   unverified_ = 0;
+  ++version_;
   return true;
 }
 
@@ -885,6 +886,7 @@ void SaveStore::plantUnverified(std::string_view key, int value) {
   slot.value = 0;
   slot.valid = false;
   slot.dirty = false;
+  ++version_;
   if (db_ && !slot.unverifiedOnDisk) {
     Statement st(db_->db, "INSERT OR REPLACE INTO protected(key, value, mac) VALUES(?1, ?2, zeroblob(?3))");
     if (st) {

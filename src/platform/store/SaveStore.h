@@ -140,8 +140,13 @@ class SaveStore {
   // True once the folder, the database or the key was found removed or replaced: nothing is
   // written from then on.
   bool filesChanged() const { return filesChanged_; }
+  // Moves on with every change of a value in either store (a write of what is already there
+  // is no change), so a watcher can tell at a glance that nothing changed.
+  std::uint64_t version() const { return version_; }
 
  private:
+  friend class Prefs;
+  friend class ProtectedPrefs;
   struct Database;
 
   explicit SaveStore(Log& log);
@@ -155,6 +160,7 @@ class SaveStore {
   static void readInto(const std::filesystem::path& dir, Reading& r);
 
   Log& log_;
+  std::uint64_t version_ = 0;
   Prefs prefs_;
   ProtectedPrefs protected_;
   std::array<unsigned char, 32> secret_{};
