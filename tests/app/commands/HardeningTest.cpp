@@ -263,9 +263,10 @@ TEST(Commands, AFolderRemovedUnderARunningGameIsNotReportedAsSaved) {
     EXPECT_EQ(out.str().find("save at"), std::string::npos) << out.str();
     EXPECT_FALSE(fs::exists(dir / SaveStore::kKeyFile)) << "a key was written after the fact";
   }
-  // The command as a player runs it, the folder removed from under it part-way.
+  // The command as a player runs it, the folder removed from under it part-way (a game long
+  // enough to outlast the wait for its save, however fast a quiet level plays).
   fs::remove_all(dir);
-  const std::string cmd = std::string(KALKAN_BINARY) + " play --scene Level1 --for 3000 --save-dir " + quoted(dir) +
+  const std::string cmd = std::string(KALKAN_BINARY) + " play --scene Level1 --for 60000 --save-dir " + quoted(dir) +
                           " >" + quoted(holder / "out.txt") + " 2>&1";
   FILE* game = ::popen(cmd.c_str(), "r");
   ASSERT_TRUE(game);
