@@ -1149,21 +1149,24 @@ def siege(catapult_at, wall_at, trigger_at):
 ROAD_LOST_DISTANCE = 40
 
 
+def placed_soldier(kind, name, position):
+    """A soldier of the table standing in the scene from the start, facing the way the
+    hero comes."""
+    row = next(r for r in read_table(SOLDIER_TABLE) if r["name"] == kind)
+    return dict(soldier_template(row)["object"], name=name, position=position, rotation=[0, 180, 0])
+
+
 def ambushes(row, route):
     """Soldiers waiting beside the guide's route, a band at each of the first `spawns`
     turns after the start: they fall on the hero as he passes, while the guide walks on."""
     kinds = [t for t in row["soldiers"].split("+") if t]
     bands = int(row["spawns"] or 0)
-    templates = {r["name"]: soldier_template(r)["object"] for r in read_table(SOLDIER_TABLE)}
     out = []
     for b, (_, p, _, _) in enumerate(route[1:1 + bands]):
         side = 1 if b % 2 == 0 else -1
         for k, kind in enumerate(kinds):
-            o = json.loads(json.dumps(templates[kind]))
-            o["name"] = f"Ambush{b + 1}{chr(ord('A') + k)}"
-            o["position"] = [p[0] + side * (7 + 1.5 * k), 0, p[2] + 1.5 * k]
-            o["rotation"] = [0, 180, 0]  # facing the way the hero comes
-            out.append(o)
+            out.append(placed_soldier(kind, f"Ambush{b + 1}{chr(ord('A') + k)}",
+                                      [p[0] + side * (7 + 1.5 * k), 0, p[2] + 1.5 * k]))
     return out
 
 
@@ -1198,15 +1201,11 @@ def lane_gang(row, route, copies):
     once the lane is clear; they turn on the hero when he comes up behind him. A body is
     carried off as it falls."""
     kinds = [t for t in row["soldiers"].split("+") if t] * copies
-    templates = {r["name"]: soldier_template(r)["object"] for r in read_table(SOLDIER_TABLE)}
     x, z = lane_at(route)
     gang, holds = [], []
     for k, kind in enumerate(kinds):
         me, hold = f"Rowdy{k + 1}", f"Hold{k + 1}"
-        o = json.loads(json.dumps(templates[kind]))
-        o["name"] = me
-        o["position"] = [x + (-0.6 if k % 2 == 0 else 0.6), 0, z - 1 + 1.2 * (k // 2)]
-        o["rotation"] = [0, 180, 0]
+        o = placed_soldier(kind, me, [x + (-0.6 if k % 2 == 0 else 0.6), 0, z - 1 + 1.2 * (k // 2)])
         o["components"][0].update({"maxDetectDistance": 0, "minDetectDistance": GANG_SIGHT, "onDead": [
             {"call": f"Gang/{me}.SetActive", "arg": False}, {"call": f"Holds/{hold}#FollowSteahlt.Destroy"},
             {"call": "HUD/Blocked.SetActive", "arg": False}, {"call": "Path#PathMovement.MoveObject"}]})
