@@ -1149,22 +1149,73 @@ def siege(catapult_at, wall_at, trigger_at):
 ROAD_LOST_DISTANCE = 40
 
 
+def placed_soldier(kind, name, position):
+    """A soldier of the table standing in the scene from the start, facing the way the
+    hero comes."""
+    row = next(r for r in read_table(SOLDIER_TABLE) if r["name"] == kind)
+    return dict(soldier_template(row)["object"], name=name, position=position, rotation=[0, 180, 0])
+
+
 def ambushes(row, route):
     """Soldiers waiting beside the guide's route, a band at each of the first `spawns`
     turns after the start: they fall on the hero as he passes, while the guide walks on."""
     kinds = [t for t in row["soldiers"].split("+") if t]
     bands = int(row["spawns"] or 0)
-    templates = {r["name"]: soldier_template(r)["object"] for r in read_table(SOLDIER_TABLE)}
     out = []
     for b, (_, p, _, _) in enumerate(route[1:1 + bands]):
         side = 1 if b % 2 == 0 else -1
         for k, kind in enumerate(kinds):
-            o = json.loads(json.dumps(templates[kind]))
-            o["name"] = f"Ambush{b + 1}{chr(ord('A') + k)}"
-            o["position"] = [p[0] + side * (7 + 1.5 * k), 0, p[2] + 1.5 * k]
-            o["rotation"] = [0, 180, 0]  # facing the way the hero comes
-            out.append(o)
+            out.append(placed_soldier(kind, f"Ambush{b + 1}{chr(ord('A') + k)}",
+                                      [p[0] + side * (7 + 1.5 * k), 0, p[2] + 1.5 * k]))
     return out
+
+
+# The lane at the square: two houses close the street in on the guide's second leg.
+LANE_WIDTH = 3.0
+HOUSE = [5, 3, 6]
+
+
+def lane_at(route):
+    """The middle of the guide's leg from the route's first turn to its second, where the
+    street runs straight between the houses."""
+    (_, a, _, _), (_, b, _, _) = route[1], route[2]
+    return a[0], (a[2] + b[2]) / 2
+
+
+def lane_houses(route):
+    x, z = lane_at(route)
+    off = LANE_WIDTH / 2 + HOUSE[0] / 2
+    return [wall("HouseW", [x - off, z], HOUSE), wall("HouseE", [x + off, z], HOUSE)]
+
+
+# A foe this near the guide stops him; the foes see the hero this far all round, beyond
+# where a follower waits behind the stopped guide (his shadowing distance and then some).
+GANG_HOLD = 2
+GANG_SIGHT = 11
+
+
+def lane_gang(row, route, copies):
+    """The crowd on the guide's path: foes (the row's soldiers, `copies` times over)
+    gathered in the lane in rows of two. Each one's shadowing task stops the guide while
+    that foe stands near him, and each fall sends him on again, so he gets through only
+    once the lane is clear; they turn on the hero when he comes up behind him. A body is
+    carried off as it falls."""
+    kinds = [t for t in row["soldiers"].split("+") if t] * copies
+    x, z = lane_at(route)
+    gang, holds = [], []
+    for k, kind in enumerate(kinds):
+        me, hold = f"Rowdy{k + 1}", f"Hold{k + 1}"
+        o = placed_soldier(kind, me, [x + (-0.6 if k % 2 == 0 else 0.6), 0, z - 1 + 1.2 * (k // 2)])
+        o["components"][0].update({"maxDetectDistance": 0, "minDetectDistance": GANG_SIGHT, "onDead": [
+            {"call": f"Gang/{me}.SetActive", "arg": False}, {"call": f"Holds/{hold}#FollowSteahlt.Destroy"},
+            {"call": "HUD/Blocked.SetActive", "arg": False}, {"call": "Path#PathMovement.MoveObject"}]})
+        gang.append(o)
+        holds.append({"name": hold, "components": [{
+            "type": "FollowSteahlt", "FollowingObj": "Guide", "FollowerObj": f"Gang/{me}",
+            "MinDist": GANG_HOLD, "MaxDist": 1000,
+            "ArrivedMinDistance": [{"call": "Path#PathMovement.StopMovement"},
+                                   {"call": "HUD/Blocked.SetActive", "arg": True}]}]})
+    return [{"name": "Gang", "children": gang}, {"name": "Holds", "children": holds}]
 
 
 def road_level(row):
@@ -1207,6 +1258,7 @@ def road_level(row):
         label("TooFar", "Do not lose him!", active=False, term="Road/TooFar"),
         label("TooClose", "Not so close, he must not see you!", active=False, term="Road/TooClose"),
         label("CartArrived", "The cart reached the market", active=False, term="Road/CartArrived"),
+        label("Blocked", "A crowd blocks his way: clear it!", active=False, term="Road/Blocked"),
         clicking(button("SettingsButton", "Settings", "HUD/SettingsPanel.SetActive", True, term="Menu/Settings")),
         panel,
         ui("LevelMenu", children=[
@@ -1220,12 +1272,17 @@ def road_level(row):
     cam["components"] += [{"type": "CameraStateList"},
                           {"type": "ThirdPersonCamera", "target": "Player",
                            "cameraStateList": "Main Camera#CameraStateList"}]
-    crowd_at = [[14, 0, 40], [15, 0, 42], [16, 0, 40], [14, 0, 44]]
+    crowd = scripted.get("crowd", 0)
+    lane_x, lane_z = lane_at(route)
+    # The townsfolk watch from before the east house; the square's trigger is the lane's mouth.
+    crowd_at = [[lane_x + dx, 0, lane_z - HOUSE[2] / 2 - dz] for dx, dz in [(3, 1), (4, 2), (5, 1), (6, 2)]]
     objects = [
         cam,
         router(False),
-        floor(200),
+        floor(200, name + ".navmesh" if crowd else None),
         chosen_hero([0, 0, 0])]
+    if crowd:
+        objects.append(walls(lane_houses(route)))
     if row["horse"] == "yes":
         objects.append(horse([-4, 0, 2]))
     objects += [
@@ -1267,7 +1324,12 @@ def road_level(row):
     spots = [(0, 6), (0, 14)] + [(p[0], p[2] - 3) for _, p, _, _ in route[1:]]
     objects += gold_boxes(row, spots)
     objects += ambushes(row, route)
-    objects += [deer(f"Deer{k + 1}", [4, 0, 20 + 22 * k]) for k in range(wild.get("deer", 0))]
+    # Grazing clear of the houses at the square.
+    houses = lane_houses(route) if crowd else []
+    deer_x = 4
+    while any(abs(deer_x - h["position"][0]) < HOUSE[0] / 2 + 2 for h in houses):
+        deer_x += 1
+    objects += [deer(f"Deer{k + 1}", [deer_x, 0, 20 + 22 * k]) for k in range(wild.get("deer", 0))]
     if wild.get("eagle"):
         objects += eagle([20, 0, 36], [-20, 0, 60], [8, 0, 44])
     villagers = int(row["villagers"] or 0)
@@ -1279,13 +1341,14 @@ def road_level(row):
                                             [("Well", [18, 0, 46]), ("Stall", [22, 0, 52]), ("Bakery", [16, 0, 56])]]},
             villager("Wanderer", [18, 0, 50], {"type": "Halk2", "destinationTransforms": "Market", "Speed": 0.35},
                      "Villager3")]
-    if scripted.get("crowd"):
+    if crowd:
         objects += [
+            *lane_gang(row, route, crowd),
             {"name": "Crowd", "components": [{"type": "PlayAnimationAllObjects", "AnimationName": "Cheer",
                                               "NPCs": [f"Crowd/Townsman{k}" for k in range(1, 5)]}],
              "children": [crowd_member(k, p) for k, p in enumerate(crowd_at, 1)]},
-            trigger_zone("Square", [8, 0, 40], [8, 3, 3], {"type": "ColEnt", "OnEnter": [
-                {"call": "Crowd#PlayAnimationAllObjects.PlayAnimation"}]})]
+            trigger_zone("Square", [lane_x, 0, lane_z - HOUSE[2] / 2 - 2], [LANE_WIDTH + 4, 3, 3], {
+                "type": "ColEnt", "OnEnter": [{"call": "Crowd#PlayAnimationAllObjects.PlayAnimation"}]})]
     if scripted.get("door"):
         objects += road_gate([8, 0, 32])
     if scripted.get("cart"):
@@ -1593,7 +1656,7 @@ def road_hud_layout():
     """What only the road levels' screen has: the guide's hints and the settings panel."""
     t = {"HUD/MoveHint": ((0.25, 0.3), (0.75, 0.36)), "HUD/Intro": ((0.25, 0.72), (0.75, 0.78)),
          "HUD/TooFar": ((0.25, 0.64), (0.75, 0.7)), "HUD/TooClose": ((0.25, 0.64), (0.75, 0.7)),
-         "HUD/CartArrived": ((0.25, 0.56), (0.75, 0.62)),
+         "HUD/CartArrived": ((0.25, 0.56), (0.75, 0.62)), "HUD/Blocked": ((0.25, 0.48), (0.75, 0.54)),
          "HUD/SettingsButton": ((0.77, 0.82), (0.985, 0.895))}
     land, up = settings_layout("HUD/SettingsPanel", language=False)
     t.update(land)

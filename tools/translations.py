@@ -352,6 +352,9 @@ TERMS.update({
     "Road/CartArrived": {"tr": "Araba pazara ulaştı", "en": "The cart reached the market",
                          "ar": "وصلت العربة إلى السوق", "ru": "Повозка добралась до рынка",
                          "es": "El carro llegó al mercado", "ur": "گاڑی بازار پہنچ گئی"},
+    "Road/Blocked": {"tr": "Kalabalık yolu kesti: onları temizle!", "en": "A crowd blocks his way: clear it!",
+                     "ar": "حشد يسد طريقه: أزِحهم!", "ru": "Толпа преградила ему путь: расчистите его!",
+                     "es": "Una multitud le cierra el paso: ¡despéjala!", "ur": "ہجوم نے اس کا راستہ روک دیا: اسے ہٹاؤ!"},
 })
 
 _GUIDE = {"tr": "Bir rehber seni kaleye götürecek. Onu izle.", "en": "A guide will lead you to the keep. Follow him.",

@@ -196,7 +196,8 @@ bool Autopilot::fight(PlayerCharacter& hero, double now) {
     }
   }
   if (!foe) return false;
-  lastEngaged_ = now;
+  // A hunt goes on until a foe is near: the walk after a far one is no engagement.
+  if (!hunting || best <= goal_.engageDistance * goal_.engageDistance) lastEngaged_ = now;
   Input& in = engine_.module<Input>();
   Vec3 to = flat(foe->position() - here);
   float dist = to.magnitude();

@@ -55,6 +55,28 @@ TEST(Autopilot, FightsTheNearestEnemiesUntilNoneIsLeft) {
   EXPECT_EQ(a.strikes, b.strikes);
 }
 
+// A survivor that never comes: once hunting starts the hero walks all the way to it,
+// rather than a step every few seconds.
+TEST(Autopilot, HuntsAFarFoeDownOnceNoneComesNear) {
+  KitWorld w;
+  w.loadScene("[" + KitWorld::floor() + ", " + KitWorld::hero() + ", " +
+              KitWorld::soldier("Far", "[0, 0, 40]",
+                                R"("maxHealth": 60, "attackDamage": 5, "maxDetectDistance": 0, "minDetectDistance": 0)") +
+              "]");
+  w.arm(24);
+  Autopilot pilot(*w.engine);
+  AutopilotGoal g;
+  g.engageDistance = 5.0f;
+  g.hunt = [](Engine&) { return true; };
+  pilot.setGoal(g);
+  const double end = w.engine->clock().time() + 30.0;
+  while (w.engine->clock().time() < end && !w.ai("Far").isDead()) {
+    pilot.update();
+    w.engine->step();
+  }
+  EXPECT_TRUE(w.ai("Far").isDead());
+}
+
 TEST(Autopilot, WalksToItsGoalThenStands) {
   KitWorld w;
   w.loadScene("[" + KitWorld::hero() + R"(, {"name": "Flag", "position": [-10, 0, 5]}])");
