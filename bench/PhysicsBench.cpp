@@ -116,11 +116,11 @@ void BM_Raycast2000(benchmark::State& state) {
     rays.push_back({{rng.range(-100.0f, 100.0f), 1.0f, rng.range(-100.0f, 100.0f)},
                     {rng.range(-1.0f, 1.0f), rng.range(-0.05f, 0.05f), rng.range(-1.0f, 1.0f)}});
   RayHit hit;
-  physics.raycast({0, 10, 0}, {0, -1, 0}, 100, hit);  // the first query of a frame builds the snapshot
+  physics.castRay({0, 10, 0}, {0, -1, 0}, 100, hit);  // the first query of a frame builds the snapshot
   std::size_t i = 0, hits = 0;
   for (auto _ : state) {
     const auto& r = rays[i++ & 255];
-    hits += physics.raycast(r.first, r.second, 100.0f, hit, kAllLayers, state.range(0) != 0);
+    hits += physics.castRay(r.first, r.second, 100.0f, hit, kAllLayers, state.range(0) != 0);
   }
   state.counters["hitRate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
@@ -133,7 +133,7 @@ void BM_QuerySnapshotRebuild2000(benchmark::State& state) {
   RayHit hit;
   for (auto _ : state) {
     physics.syncTransforms();
-    benchmark::DoNotOptimize(physics.raycast({0, 10, 0}, {0, -1, 0}, 100, hit));
+    benchmark::DoNotOptimize(physics.castRay({0, 10, 0}, {0, -1, 0}, 100, hit));
   }
 }
 BENCHMARK(BM_QuerySnapshotRebuild2000)->Unit(benchmark::kMicrosecond);
@@ -142,11 +142,11 @@ void BM_OverlapSphere2000(benchmark::State& state) {
   Battlefield b(2000, 50);
   Physics& physics = b.engine->module<Physics>();
   Random rng(9);
-  physics.overlapSphere({0, 0, 0}, 1);
+  physics.overlapBall({0, 0, 0}, 1);
   std::size_t found = 0;
   for (auto _ : state) {
     Vec3 c{rng.range(-100.0f, 100.0f), 1, rng.range(-100.0f, 100.0f)};
-    found += physics.overlapSphere(c, 5.0f).size();
+    found += physics.overlapBall(c, 5.0f).size();
   }
   state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }

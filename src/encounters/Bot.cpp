@@ -100,7 +100,7 @@ void Bot::attack() {
   }
   if (!AtakSesi.empty() && !soundplayed && t > 0.1f * length) {
     soundplayed = true;
-    if (AudioSource* s = aud.tryGet()) s->playOneShot(AtakSesi);
+    if (AudioSource* s = aud.tryGet()) s->playOnce(AtakSesi);
   }
 }
 

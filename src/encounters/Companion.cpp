@@ -66,7 +66,7 @@ void Companion::faceEnemy() {
 
 void Companion::goTo(const Vec3& p) {
   if (NavAgent* a = agent.tryGet()) {
-    if (a->isStopped()) a->resume();
+    if (a->halted()) a->resume();
     a->setDestination(p);
   }
 }

@@ -126,7 +126,7 @@ void PathMovement::ArriveControl() {
 }
 
 void PathMovement::StopMovement() {
-  if (NavAgent* a = agent()) a->resetPath();
+  if (NavAgent* a = agent()) a->clearPath();
   cancelScheduled();
 }
 

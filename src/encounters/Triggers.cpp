@@ -64,7 +64,7 @@ void MovementDetect::describe(Describer<MovementDetect>& d) { d.field("OnEnter",
 
 void MovementDetect::onAfterUpdate() {
   const Input& in = engine().module<Input>();
-  if (in.getAxis("Horizontal") != 0.0f || in.getAxis("Vertical") != 0.0f) fireOnce(*this, fired_, OnEnter);
+  if (in.axis("Horizontal") != 0.0f || in.axis("Vertical") != 0.0f) fireOnce(*this, fired_, OnEnter);
 }
 
 void RunOnStart::describe(Describer<RunOnStart>& d) {

@@ -35,24 +35,24 @@ void RotatePlayer::onUpdate() {
   if (in.touchCount() == 0) return;
   const Touch t = in.touch(0);
   switch (t.phase) {
-    case TouchPhase::Began: {
+    case TouchStage::Began: {
       Camera* cam = Camera::main(engine());
       if (!cam) return;
-      CameraRay ray = cam->screenPointToRay(t.position);
+      CameraRay ray = cam->rayThrough(t.position);
       RayHit hit;
-      if (engine().module<Physics>().raycast(ray.origin, ray.direction, std::numeric_limits<float>::infinity(), hit))
+      if (engine().module<Physics>().castRay(ray.origin, ray.direction, std::numeric_limits<float>::infinity(), hit))
         if (SceneObject* o = hit.object.tryGet(); o && o->hasTag("Player")) rotatable = true;
       break;
     }
-    case TouchPhase::Moved:
+    case TouchStage::Moved:
       if (rotatable) object().rotate({0.0f, -t.deltaPosition.x, 0.0f});
       break;
-    case TouchPhase::Ended:
+    case TouchStage::Ended:
       log().info("Touch Phase Ended.");
       rotatable = false;
       break;
-    case TouchPhase::Stationary:
-    case TouchPhase::Canceled:
+    case TouchStage::Stationary:
+    case TouchStage::Canceled:
       break;
   }
 }
@@ -62,7 +62,7 @@ void RotateObject::describe(Describer<RotateObject>& d) { d.field("rotSpeed", &R
 void RotateObject::onUpdate() {
   const Input& in = engine().module<Input>();
   if (!in.pointerHeld() || in.pressedObject() != &object()) return;
-  object().rotate({0.0f, in.getAxis("Mouse X") * rotSpeed * -0.017453292f, 0.0f});
+  object().rotate({0.0f, in.axis("Mouse X") * rotSpeed * -0.017453292f, 0.0f});
 }
 
 }  // namespace kalkan

@@ -21,7 +21,7 @@ void ButtonSound::onStart() {
 }
 
 void ButtonSound::PlaySound() {
-  if (auto* source = component<AudioSource>()) source->playOneShot(sound);
+  if (auto* source = component<AudioSource>()) source->playOnce(sound);
 }
 
 }  // namespace kalkan

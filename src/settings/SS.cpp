@@ -11,7 +11,7 @@ namespace kalkan {
 void SS::describe(Describer<SS>& d) { d.state("takeHiResShot", &SS::takeHiResShot).state("i", &SS::i); }
 
 void SS::onAfterUpdate() {
-  if (engine().module<Input>().getKeyDown("k")) takeHiResShot = true;
+  if (engine().module<Input>().keyPressed("k")) takeHiResShot = true;
   if (!takeHiResShot) return;
   takeHiResShot = false;
   Screenshots& shots = engine().module<Services>().screenshots();

@@ -39,15 +39,15 @@ TEST_F(AnimatorTest, TriggerStartsATransitionDuringWhichTheSourceIsCurrent) {
   anim->setTrigger("Attack");
   EXPECT_TRUE(anim->getTrigger("Attack"));
   w.frames(1);
-  EXPECT_TRUE(anim->isInTransition());
+  EXPECT_TRUE(anim->blending());
   EXPECT_FALSE(anim->getTrigger("Attack"));  // consumed by the transition
   EXPECT_TRUE(anim->currentState().isName("Idle"));
   EXPECT_TRUE(anim->nextState().isName("Attack"));
   w.frames(4);
-  EXPECT_TRUE(anim->isInTransition());
+  EXPECT_TRUE(anim->blending());
   EXPECT_EQ(current(), "Idle");
   w.frames(2);  // 0.1 s after it began
-  EXPECT_FALSE(anim->isInTransition());
+  EXPECT_FALSE(anim->blending());
   AnimatorSnapshot s = anim->currentState();
   EXPECT_EQ(s.name, "Attack");
   EXPECT_NEAR(s.normalizedTime, 0.1f / 0.6f, 1e-3f);
@@ -74,7 +74,7 @@ TEST_F(AnimatorTest, TriggerWaitsForATransitionThatUsesIt) {
   w.run(0.3f);  // back in Idle on the frame it played through
   EXPECT_EQ(current(), "Idle");
   w.frames(1);  // and the waiting trigger fires on the next
-  EXPECT_TRUE(anim->isInTransition());
+  EXPECT_TRUE(anim->blending());
   EXPECT_TRUE(anim->nextState().isName("Attack"));
   EXPECT_FALSE(anim->getTrigger("Attack"));
 
@@ -83,7 +83,7 @@ TEST_F(AnimatorTest, TriggerWaitsForATransitionThatUsesIt) {
   anim->resetTrigger("Attack");
   w.run(0.5f);
   EXPECT_EQ(current(), "Idle");
-  EXPECT_FALSE(anim->isInTransition());
+  EXPECT_FALSE(anim->blending());
 }
 
 TEST_F(AnimatorTest, BoolConditionsDriveTransitionsBothWays) {
@@ -130,7 +130,7 @@ TEST_F(AnimatorTest, DisabledAnimatorAndTimeScaleZeroFreezeIt) {
   w.engine->clock().setTimeScale(0);
   nt = anim->nextState().normalizedTime;
   w.run(1);
-  EXPECT_TRUE(anim->isInTransition());
+  EXPECT_TRUE(anim->blending());
   EXPECT_EQ(anim->nextState().normalizedTime, nt);
 }
 
@@ -146,7 +146,7 @@ TEST_F(AnimatorTest, RebindReturnsToTheDefaultStateAndParameterDefaults) {
   anim->rebind();
   EXPECT_EQ(current(), "Idle");
   EXPECT_EQ(anim->currentState().normalizedTime, 0.0f);
-  EXPECT_FALSE(anim->isInTransition());
+  EXPECT_FALSE(anim->blending());
   EXPECT_FALSE(anim->getBool("Moving"));
   EXPECT_FALSE(anim->getTrigger("Attack"));
   EXPECT_FLOAT_EQ(anim->getFloat("Speed"), 1.5f);

@@ -153,7 +153,7 @@ TEST(Companions, ABotHitAtTwentyHealthBleedsOnceAndDiesAtTheNextTick) {
   EXPECT_NEAR(distance(b->kan, {0.1f, 5.0f / 6.0f, 0.2f}), 0.0f, 1e-4f);
   w.run(0.1f);
   EXPECT_TRUE(w.comp<ClipPlayer>("Bot")->isPlaying("Dead"));
-  EXPECT_TRUE(w.comp<NavAgent>("Bot")->isStopped());
+  EXPECT_TRUE(w.comp<NavAgent>("Bot")->halted());
   w.run(1.1f);
   EXPECT_EQ(w.obj("Bot"), nullptr) << "gone once the death clip is nearly played";
   blood = 0;

@@ -31,15 +31,15 @@ class InputReader : public Component {
     Seen s;
     s.touches = in.touchCount();
     s.first = in.touch(0);
-    s.keyDown = in.getKeyDown("k");
-    s.key = in.getKey("k");
-    s.keyUp = in.getKeyUp("k");
-    s.buttonDown = in.getButtonDown("RB");
-    s.button = in.getButton("RB");
-    s.buttonUp = in.getButtonUp("RB");
-    s.mouseX = in.getAxis("Mouse X");
-    s.horizontal = in.getAxis("Horizontal");
-    s.vertical = in.getAxis("Vertical");
+    s.keyDown = in.keyPressed("k");
+    s.key = in.keyHeld("k");
+    s.keyUp = in.keyReleased("k");
+    s.buttonDown = in.buttonPressed("RB");
+    s.button = in.buttonHeld("RB");
+    s.buttonUp = in.buttonReleased("RB");
+    s.mouseX = in.axis("Mouse X");
+    s.horizontal = in.axis("Horizontal");
+    s.vertical = in.axis("Vertical");
     seen->push_back(s);
   }
 };
@@ -72,7 +72,7 @@ class Spinner : public Component, public PointerHandler {
     if (counts) ++counts->up;
   }
   void onUpdate() override {
-    if (held) object().rotate({0, engine().module<Input>().getAxis("Mouse X"), 0});
+    if (held) object().rotate({0, engine().module<Input>().axis("Mouse X"), 0});
   }
 };
 
@@ -102,27 +102,27 @@ TEST_F(InputTest, TouchPhasesAdvanceFrameByFrame) {
   EXPECT_EQ(id, 0);
   const Seen& a = frame();
   EXPECT_EQ(a.touches, 1u);
-  EXPECT_EQ(a.first.phase, TouchPhase::Began);
+  EXPECT_EQ(a.first.phase, TouchStage::Began);
   EXPECT_EQ(a.first.position, Vec2(100, 200));
   EXPECT_EQ(a.first.deltaPosition, Vec2(0, 0));
 
-  EXPECT_EQ(frame().first.phase, TouchPhase::Stationary);
+  EXPECT_EQ(frame().first.phase, TouchStage::Stationary);
 
   in().moveTouch(id, {110, 200});
   in().moveTouch(id, {125, 195});  // two moves in one frame add up
   const Seen& m = frame();
-  EXPECT_EQ(m.first.phase, TouchPhase::Moved);
+  EXPECT_EQ(m.first.phase, TouchStage::Moved);
   EXPECT_EQ(m.first.deltaPosition, Vec2(25, -5));
   EXPECT_EQ(m.first.position, Vec2(125, 195));
 
   const Seen& s = frame();
-  EXPECT_EQ(s.first.phase, TouchPhase::Stationary);
+  EXPECT_EQ(s.first.phase, TouchStage::Stationary);
   EXPECT_EQ(s.first.deltaPosition, Vec2(0, 0));
 
   in().moveTouch(id, {130, 195});
   in().endTouch(id);
   const Seen& e = frame();
-  EXPECT_EQ(e.first.phase, TouchPhase::Ended);
+  EXPECT_EQ(e.first.phase, TouchStage::Ended);
   EXPECT_EQ(e.first.deltaPosition, Vec2(5, 0));  // the lift frame keeps its movement
 
   EXPECT_EQ(frame().touches, 0u);
@@ -133,20 +133,20 @@ TEST_F(InputTest, InputBeforeATouchsFirstFrameShowsAfterItsBeganFrame) {
   struct Case {
     const char* name;
     std::function<void(Input&, int)> after;
-    std::vector<TouchPhase> phases;  // one per frame until the touch is gone
+    std::vector<TouchStage> phases;  // one per frame until the touch is gone
     Vec2 secondDelta;
   };
   std::vector<Case> cases = {
       {"move", [](Input& i, int id) { i.moveTouch(id, {15, 0}); },
-       {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary}, {5, 0}},
-      {"end", [](Input& i, int id) { i.endTouch(id); }, {TouchPhase::Began, TouchPhase::Ended}, {0, 0}},
-      {"cancel", [](Input& i, int id) { i.cancelTouch(id); }, {TouchPhase::Began, TouchPhase::Canceled}, {0, 0}},
+       {TouchStage::Began, TouchStage::Moved, TouchStage::Stationary}, {5, 0}},
+      {"end", [](Input& i, int id) { i.endTouch(id); }, {TouchStage::Began, TouchStage::Ended}, {0, 0}},
+      {"cancel", [](Input& i, int id) { i.cancelTouch(id); }, {TouchStage::Began, TouchStage::Canceled}, {0, 0}},
       {"move and end",
        [](Input& i, int id) {
          i.moveTouch(id, {12, 0});
          i.endTouch(id);
        },
-       {TouchPhase::Began, TouchPhase::Ended}, {2, 0}},
+       {TouchStage::Began, TouchStage::Ended}, {2, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,7 +161,7 @@ TEST_F(InputTest, InputBeforeATouchsFirstFrameShowsAfterItsBeganFrame) {
         EXPECT_EQ(s.first.deltaPosition, c.secondDelta);
       }
     }
-    if (c.phases.back() != TouchPhase::Stationary) {
+    if (c.phases.back() != TouchStage::Stationary) {
       EXPECT_EQ(frame().touches, 0u);
     }
   }
@@ -185,7 +185,7 @@ TEST_F(InputTest, FingerIdsAndOutOfRangeReadsAreSafe) {
   for (std::ptrdiff_t i : {std::ptrdiff_t(-1), std::ptrdiff_t(2), std::ptrdiff_t(1000)}) {
     Touch t = in().touch(i);
     EXPECT_EQ(t.fingerId, -1);
-    EXPECT_EQ(t.phase, TouchPhase::Canceled);
+    EXPECT_EQ(t.phase, TouchStage::Canceled);
   }
 }
 
@@ -219,9 +219,9 @@ TEST_F(InputTest, KeyAndButtonEdgesShowOnOneFrameOnly) {
     EXPECT_EQ(k.read(frame()), (B{true, false, true}));
     EXPECT_EQ(k.read(frame()), (B{false, false, false}));
   }
-  EXPECT_FALSE(in().getKeyDown("no such key"));
-  EXPECT_FALSE(in().getButton("rb"));  // button names are exact
-  EXPECT_FALSE(in().getButtonUp(""));
+  EXPECT_FALSE(in().keyPressed("no such key"));
+  EXPECT_FALSE(in().buttonHeld("rb"));  // button names are exact
+  EXPECT_FALSE(in().buttonReleased(""));
 }
 
 TEST_F(InputTest, JoystickAxesAreClampedAndHeld) {
@@ -238,10 +238,10 @@ TEST_F(InputTest, JoystickAxesAreClampedAndHeld) {
     EXPECT_EQ(s.vertical, c.want == 0.0f ? 0.0f : -c.want);
     EXPECT_EQ(frame().horizontal, c.want);  // a held stick keeps its value
   }
-  EXPECT_EQ(in().getAxis("Nope"), 0.0f);
+  EXPECT_EQ(in().axis("Nope"), 0.0f);
   EXPECT_FALSE(in().setAxis("Mouse X", 1.0f));
   EXPECT_TRUE(in().setAxis("Throttle", 0.25f));
-  EXPECT_EQ(in().getAxis("Throttle"), 0.25f);
+  EXPECT_EQ(in().axis("Throttle"), 0.25f);
 }
 
 TEST_F(InputTest, PressOnAnObjectDragsItsHandlersUntilRelease) {

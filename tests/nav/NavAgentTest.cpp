@@ -123,7 +123,7 @@ TEST_F(NavTest, StopFreezesTheAgentAndResumeWalksOn) {
   ASSERT_TRUE(agent->setDestination({8, 0, 0}));
   w.run(1);
   agent->stop();
-  EXPECT_TRUE(agent->isStopped());
+  EXPECT_TRUE(agent->halted());
   EXPECT_EQ(agent->velocity(), Vec3::zero());
   Vec3 at = walker->position();
   w.run(1);
@@ -148,7 +148,7 @@ TEST_F(NavTest, TimeScaleZeroFreezesAgents) {
 TEST_F(NavTest, ResetPathDropsThePathAndWarpPlacesOnTheSurfaceOnly) {
   ASSERT_TRUE(agent->setDestination({8, 0, 0}));
   w.run(1);
-  agent->resetPath();
+  agent->clearPath();
   EXPECT_FALSE(agent->hasPath());
   EXPECT_EQ(agent->remainingDistance(), 0.0f);
   Vec3 at = walker->position();

@@ -261,7 +261,7 @@ TEST_F(PhysicsTest, LayerChangeIsHonouredAtTheNextStep) {
   EXPECT_EQ(horse->enters, 1);
   SceneObject* w2 = w.obj("Water");
   RayHit hit;
-  auto hitsWater = [&](unsigned mask) { return physics().raycast({0, 5, 0}, {0, -1, 0}, 10, hit, mask, true) &&
+  auto hitsWater = [&](unsigned mask) { return physics().castRay({0, 5, 0}, {0, -1, 0}, 10, hit, mask, true) &&
                                                hit.object == w2; };
   EXPECT_TRUE(hitsWater(layerBit(triggers)));
 
@@ -448,7 +448,7 @@ TEST_F(PhysicsTest, RaycastReturnsTheNearestHitThroughMasksAndTriggers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RayHit hit;
-    bool got = physics().raycast({0, 0, 0}, {2, 0, 0}, c.maxDistance, hit, c.mask, c.triggers);
+    bool got = physics().castRay({0, 0, 0}, {2, 0, 0}, c.maxDistance, hit, c.mask, c.triggers);
     ASSERT_EQ(got, c.hit != nullptr);
     if (!got) {
       EXPECT_FALSE(hit.collider);
@@ -461,15 +461,15 @@ TEST_F(PhysicsTest, RaycastReturnsTheNearestHitThroughMasksAndTriggers) {
   }
   // Spheres and capsules from other sides.
   RayHit hit;
-  ASSERT_TRUE(physics().raycast({15, 10, 0}, {0, -1, 0}, 100, hit));
+  ASSERT_TRUE(physics().castRay({15, 10, 0}, {0, -1, 0}, 100, hit));
   EXPECT_EQ(hit.object->name(), "Far");
   EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
-  ASSERT_TRUE(physics().raycast({20, 10, 0}, {0, -1, 0}, 100, hit));
+  ASSERT_TRUE(physics().castRay({20, 10, 0}, {0, -1, 0}, 100, hit));
   EXPECT_EQ(hit.object->name(), "Pole");
   EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
   EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
   // A ray that starts inside a collider passes out of it.
-  ASSERT_TRUE(physics().raycast({5, 0, 0}, {1, 0, 0}, 100, hit));
+  ASSERT_TRUE(physics().castRay({5, 0, 0}, {1, 0, 0}, 100, hit));
   EXPECT_EQ(hit.object->name(), "Mid");
 }
 
@@ -479,18 +479,18 @@ TEST_F(PhysicsTest, DegenerateRaysAndSpheresHitNothing) {
   for (const Vec3& d : dirs) {
     RayHit hit;
     hit.distance = 7;
-    EXPECT_FALSE(physics().raycast({0, 20, 0}, d, 100, hit));
+    EXPECT_FALSE(physics().castRay({0, 20, 0}, d, 100, hit));
     EXPECT_FALSE(hit.collider);
     EXPECT_EQ(hit.distance, 0.0f);
     EXPECT_TRUE(hit.point.isFinite() && hit.normal.isFinite());
   }
   RayHit hit;
-  EXPECT_FALSE(physics().raycast({0, 20, 0}, {0, -1, 0}, -1, hit));
-  EXPECT_FALSE(physics().raycast({0, 20, 0}, {0, -1, 0}, NAN, hit));
-  EXPECT_FALSE(physics().raycast({NAN, 20, 0}, {0, -1, 0}, 100, hit));
-  EXPECT_TRUE(physics().overlapSphere({0, 0, 0}, NAN).empty());
-  EXPECT_TRUE(physics().overlapSphere({0, 0, 0}, -1).empty());
-  EXPECT_EQ(physics().overlapSphere({0, 0, 0}, 0).size(), 1u);
+  EXPECT_FALSE(physics().castRay({0, 20, 0}, {0, -1, 0}, -1, hit));
+  EXPECT_FALSE(physics().castRay({0, 20, 0}, {0, -1, 0}, NAN, hit));
+  EXPECT_FALSE(physics().castRay({NAN, 20, 0}, {0, -1, 0}, 100, hit));
+  EXPECT_TRUE(physics().overlapBall({0, 0, 0}, NAN).empty());
+  EXPECT_TRUE(physics().overlapBall({0, 0, 0}, -1).empty());
+  EXPECT_EQ(physics().overlapBall({0, 0, 0}, 0).size(), 1u);
 }
 
 TEST_F(PhysicsTest, OverlapSphereFindsTouchingCollidersInJoiningOrder) {
@@ -507,8 +507,8 @@ TEST_F(PhysicsTest, OverlapSphereFindsTouchingCollidersInJoiningOrder) {
     return out;
   };
   // The corner box's AABB reaches the sphere, its oriented shape does not.
-  EXPECT_EQ(names(physics().overlapSphere({0, 0, 0}, 2.1f)), (std::vector<std::string>{"A", "Zone", "W"}));
-  EXPECT_EQ(names(physics().overlapSphere({0, 0, 0}, 2.1f, ~layerBit(layerIndex("Water")), false)),
+  EXPECT_EQ(names(physics().overlapBall({0, 0, 0}, 2.1f)), (std::vector<std::string>{"A", "Zone", "W"}));
+  EXPECT_EQ(names(physics().overlapBall({0, 0, 0}, 2.1f, ~layerBit(layerIndex("Water")), false)),
             (std::vector<std::string>{"A"}));
 }
 
@@ -571,7 +571,7 @@ TEST_F(PhysicsTest, BroadPhaseFindsExactlyTheOverlappingPairs) {
       best = std::min(best, -bb - std::sqrt(bb * bb - c));
     }
     RayHit hit;
-    bool got = physics().raycast(o, d, 1000, hit, kAllLayers, true);
+    bool got = physics().castRay(o, d, 1000, hit, kAllLayers, true);
     ASSERT_EQ(got, best < 1e29f) << "ray " << k;
     if (got) {
       EXPECT_NEAR(hit.distance, best, 1e-3f) << "ray " << k;

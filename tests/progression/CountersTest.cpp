@@ -171,14 +171,14 @@ struct Aiming : ::testing::Test {
     am = w.comp<ArrowManager>("HUD");
     aimButton = w.comp<Button>("HUD/AimButton");
   }
-  bool lt() { return w.input().getButton("LT"); }
+  bool lt() { return w.input().buttonHeld("LT"); }
   bool inUse() { return w.field<ArrowManager>("HUD", "isInUse").get<bool>(); }
 };
 
 TEST_F(Aiming, StartReleasesTheAimAndAttackInputs) {
   for (const char* b : {"LT", "RB", "RT"}) w.input().setButtonDown(b);
   load(10);
-  for (const char* b : {"LT", "RB", "RT"}) EXPECT_FALSE(w.input().getButton(b)) << b;
+  for (const char* b : {"LT", "RB", "RT"}) EXPECT_FALSE(w.input().buttonHeld(b)) << b;
   EXPECT_FALSE(inUse());
   EXPECT_EQ(w.field<ArrowManager>("HUD", "Aim"), false);
 }

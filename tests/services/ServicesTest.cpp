@@ -28,7 +28,7 @@ class ClickSound : public Component {
     src->playOnAwake = false;
   }
   void Click() {
-    if (auto* src = component<AudioSource>()) src->playOneShot(sound, 1.0f);
+    if (auto* src = component<AudioSource>()) src->playOnce(sound, 1.0f);
   }
 };
 

@@ -221,11 +221,11 @@ TEST(VirtualJoystick, ReadsTheSwitchOnceWhenCreatedAndPlacesTheDynamicStickAtThe
     w.frames(2);
     // Pushed past the rim: the unit circle. Dynamic from (300, 300), fixed from (200, 200).
     const Vec2 want = c.dynamic ? Vec2{1, 0} : Vec2{3 / std::sqrt(10.0f), 1 / std::sqrt(10.0f)};
-    EXPECT_NEAR(in.getAxis("Horizontal"), want.x, 1e-5);
-    EXPECT_NEAR(in.getAxis("Vertical"), want.y, 1e-5);
+    EXPECT_NEAR(in.axis("Horizontal"), want.x, 1e-5);
+    EXPECT_NEAR(in.axis("Vertical"), want.y, 1e-5);
     in.endTouch(finger);
     w.frames(2);
-    EXPECT_FLOAT_EQ(in.getAxis("Horizontal"), 0.0f);
+    EXPECT_FLOAT_EQ(in.axis("Horizontal"), 0.0f);
     EXPECT_EQ(w.active("Analog/Stick"), !c.dynamic);
     EXPECT_EQ(stick->dynamic(), c.dynamic);
   }

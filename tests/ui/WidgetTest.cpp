@@ -61,7 +61,7 @@ struct WidgetTest : ::testing::Test {
                                             "onValueChanged": [{"call": "L#Listener.OnInt"}]}]},
         {"name": "Empty", "components": [{"type": "Dropdown", "onValueChanged": [{"call": "L#Listener.OnInt"}]}]},
         {"name": "Play", "components": [{"type": "Button", "onClick": [{"call": "L#Listener.Clicked"}]}]},
-        {"name": "Logo", "components": [{"type": "Image", "color": [1, 0.5, 0.5, 0.25], "fillAmount": 0.5}]}
+        {"name": "Logo", "components": [{"type": "Image", "color": [1, 0.5, 0.5, 0.25], "fill": 0.5}]}
       ]}
     ])");
   }
@@ -87,7 +87,7 @@ TEST_F(WidgetTest, SliderKeepsItsValueInRangeAndWholeAndNotifiesOnlyOnChange) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.min) + ".." + std::to_string(c.max) + " <- " + std::to_string(c.in));
-    s->setValueWithoutNotify(0);
+    s->setValueQuietly(0);
     s->setWholeNumbers(c.whole);
     s->setMinValue(c.min);
     s->setMaxValue(c.max);
@@ -99,7 +99,7 @@ TEST_F(WidgetTest, SliderKeepsItsValueInRangeAndWholeAndNotifiesOnlyOnChange) {
   s->setWholeNumbers(false);
   s->setMinValue(0);
   s->setMaxValue(100);
-  s->setValueWithoutNotify(40);
+  s->setValueQuietly(40);
   heard().clear();
   s->setValue(40);     // unchanged
   s->setValue(kNaN);   // ignored
@@ -107,7 +107,7 @@ TEST_F(WidgetTest, SliderKeepsItsValueInRangeAndWholeAndNotifiesOnlyOnChange) {
   s->setValue(60);
   s->setValue(130);    // 100
   s->setValue(100);    // already 100
-  s->setValueWithoutNotify(10);
+  s->setValueQuietly(10);
   s->setMaxValue(5);   // the range shrinks under the value: it moves, and says so
   EXPECT_EQ(heard(), (std::vector<std::string>{"f600", "f1000", "f50"}));
   EXPECT_FLOAT_EQ(s->normalizedValue(), 1.0f);
@@ -177,26 +177,26 @@ TEST_F(WidgetTest, ButtonClicksOnlyWhenInteractableEnabledAndShown) {
 TEST_F(WidgetTest, ImageNeverStoresNaNWhateverItIsGiven) {
   auto* img = w.comp<Image>("Canvas/Logo");
   EXPECT_FLOAT_EQ(img->alpha(), 0.25f);
-  EXPECT_FLOAT_EQ(img->fillAmount(), 0.5f);
+  EXPECT_FLOAT_EQ(img->fill(), 0.5f);
   img->setAlpha(kNaN);
   img->setColor({kNaN, kInf, 0.1f, -kInf});
-  img->setFillAmount(kNaN);
+  img->setFill(kNaN);
   img->setDrawnAlpha(kInf);
   img->crossFadeAlpha(kNaN, 1.0f, false);
   img->crossFadeAlpha(0.5f, kNaN, false);
   tweenFade(w.engine->tweens(), img, kNaN, 0.5f);
-  w.engine->tweens().value(0, kInf, 0.5f, [img](float v) { img->setFillAmount(v); });
+  w.engine->tweens().value(0, kInf, 0.5f, [img](float v) { img->setFill(v); });
   w.run(1.0f);
   const Color c = img->color();
-  for (float v : {c.r, c.g, c.b, c.a, img->fillAmount(), img->drawnAlpha(), img->visibleAlpha()})
+  for (float v : {c.r, c.g, c.b, c.a, img->fill(), img->drawnAlpha(), img->visibleAlpha()})
     EXPECT_TRUE(std::isfinite(v));
   EXPECT_FLOAT_EQ(c.r, 1.0f);
   EXPECT_FLOAT_EQ(c.b, 0.1f);
   // Colour alpha may overshoot, as the loading overlay's fades do; the drawn one may not.
   img->setAlpha(1.3f);
   EXPECT_FLOAT_EQ(img->alpha(), 1.3f);
-  img->setFillAmount(2.0f);
-  EXPECT_EQ(img->fillAmount(), 1.0f);
+  img->setFill(2.0f);
+  EXPECT_EQ(img->fill(), 1.0f);
   img->setDrawnAlpha(-1.0f);
   EXPECT_EQ(img->drawnAlpha(), 0.0f);
 }
@@ -267,7 +267,7 @@ TEST(CameraLookup, MainCameraIsFoundByTagAndTakesTheScreensAspect) {
   w.engine->module<Screen>().setSize(1024, 768);
   EXPECT_NEAR(cam->aspect(), 4.0f / 3.0f, 1e-6f);
   EXPECT_NEAR(fieldOf(*cam, "aspect").get<float>(), 4.0f / 3.0f, 1e-6f);
-  CameraRay r = cam->screenPointToRay({512, 384});
+  CameraRay r = cam->rayThrough({512, 384});
   EXPECT_EQ(r.origin, (Vec3{0, 2, 0}));
   EXPECT_NEAR(r.direction.z, 1.0f, 1e-5f);
   cam->setEnabled(false);

@@ -298,7 +298,7 @@ void recordJoystick(Recording& r, const Seen& seen) {
   const InputEvent* ev = inputOf(seen, K::Axis);
   if (!ev || (ev->name != "Horizontal" && ev->name != "Vertical")) return;
   const Input& in = r.engine().module<Input>();
-  r.writeBeforeFrame(inputPoint({in.getAxis("Horizontal"), in.getAxis("Vertical")}));
+  r.writeBeforeFrame(inputPoint({in.axis("Horizontal"), in.axis("Vertical")}));
 }
 
 void checkScreen(const StepCheck& s) { checkShape<isScreenSize>(s, "expected [width, height] in pixels"); }
@@ -561,7 +561,7 @@ void checkButtons(Checker& c, const Json& v, const std::string& w) {
 }
 void runButtons(Runner& r, const Step& st, const Json& v, double tol) {
   expectEach(r, st, "buttons", v, tol,
-             [&](const std::string& name, const Json&) { return Json(r.engine().module<Input>().getButton(name)); });
+             [&](const std::string& name, const Json&) { return Json(r.engine().module<Input>().buttonHeld(name)); });
 }
 
 // A stored value as an expectation shows it, from the entries of a store.

@@ -157,7 +157,7 @@ AnimatorSnapshot Animator::nextState(int layer) const {
   return next_ >= 0 ? info(next_, nextTime_) : AnimatorSnapshot{};
 }
 
-bool Animator::isInTransition(int layer) const {
+bool Animator::blending(int layer) const {
   if (layer != 0) return false;
   bind();
   return next_ >= 0;

@@ -27,7 +27,7 @@ struct AnimatorSnapshot {
 // - setTrigger sets a trigger until a transition that uses it fires (which consumes
 //   it) or resetTrigger clears it. Transitions are checked on the animator's update.
 // - While a transition runs, currentState() is its source state, nextState() its
-//   target, and isInTransition() is true; both advance. A running transition is not
+//   target, and blending() is true; both advance. A running transition is not
 //   interrupted: triggers set meanwhile wait for it to end.
 // - play(state) switches at once; the state already playing continues from its time.
 // - A disabled animator does not advance, and keeps its state; rebind() puts it back
@@ -63,7 +63,7 @@ class Animator : public Component {
 
   AnimatorSnapshot currentState(int layer = 0) const;
   AnimatorSnapshot nextState(int layer = 0) const;
-  bool isInTransition(int layer = 0) const;
+  bool blending(int layer = 0) const;
 
  private:
   void bind() const;

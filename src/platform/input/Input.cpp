@@ -35,7 +35,7 @@ int Input::beginTouch(Vec2 position) {
   int id = 0;
   while (findTouch(id)) ++id;
   TouchState s;
-  s.t = Touch{id, TouchPhase::Began, position, {}};
+  s.t = Touch{id, TouchStage::Began, position, {}};
   touches_.push_back(s);
   tell(InputEvent::Kind::TouchBegan, {}, id, position);
   return id;
@@ -45,26 +45,26 @@ bool Input::moveTouch(int fingerId, Vec2 position) {
   TouchState* s = findTouch(fingerId);
   if (!s || !finite(position) || s->deferredLift) return false;
   Touch& t = s->t;
-  if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) return false;
+  if (t.phase == TouchStage::Ended || t.phase == TouchStage::Canceled) return false;
   tell(InputEvent::Kind::TouchMoved, {}, fingerId, position);
-  if (t.phase == TouchPhase::Began) {
+  if (t.phase == TouchStage::Began) {
     s->deferredMove = true;
     s->deferredPos = position;
     return true;
   }
   t.deltaPosition = t.deltaPosition + (position - t.position);
   t.position = position;
-  t.phase = TouchPhase::Moved;
+  t.phase = TouchStage::Moved;
   return true;
 }
 
-bool Input::lift(int fingerId, TouchPhase phase) {
+bool Input::lift(int fingerId, TouchStage phase) {
   TouchState* s = findTouch(fingerId);
   if (!s || s->deferredLift) return false;
   Touch& t = s->t;
-  if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) return false;
-  tell(phase == TouchPhase::Ended ? InputEvent::Kind::TouchEnded : InputEvent::Kind::TouchCanceled, {}, fingerId);
-  if (t.phase == TouchPhase::Began) {
+  if (t.phase == TouchStage::Ended || t.phase == TouchStage::Canceled) return false;
+  tell(phase == TouchStage::Ended ? InputEvent::Kind::TouchEnded : InputEvent::Kind::TouchCanceled, {}, fingerId);
+  if (t.phase == TouchStage::Began) {
     s->deferredLift = true;
     s->deferredPhase = phase;
     return true;
@@ -145,11 +145,11 @@ void Input::setButtonUp(std::string_view name) {
   if (buttons_.release(std::string(name))) tell(InputEvent::Kind::ButtonUp, name);
 }
 
-bool Input::getKey(std::string_view name) const { return keys_.held(lower(name)); }
-bool Input::getKeyDown(std::string_view name) const { return keys_.down(lower(name)); }
-bool Input::getKeyUp(std::string_view name) const { return keys_.up(lower(name)); }
+bool Input::keyHeld(std::string_view name) const { return keys_.held(lower(name)); }
+bool Input::keyPressed(std::string_view name) const { return keys_.down(lower(name)); }
+bool Input::keyReleased(std::string_view name) const { return keys_.up(lower(name)); }
 
-float Input::getAxis(std::string_view name) const {
+float Input::axis(std::string_view name) const {
   if (name == "Mouse X") return pointerDelta_.x;
   if (name == "Mouse Y") return pointerDelta_.y;
   auto it = axes_.find(name);
@@ -173,21 +173,21 @@ bool Input::setAxis(std::string_view name, float value) {
 
 void Input::endFrame() {
   std::erase_if(touches_, [](const TouchState& s) {
-    return s.t.phase == TouchPhase::Ended || s.t.phase == TouchPhase::Canceled;
+    return s.t.phase == TouchStage::Ended || s.t.phase == TouchStage::Canceled;
   });
   for (auto& s : touches_) {
     Touch& t = s.t;
     t.deltaPosition = {};
-    if (t.phase == TouchPhase::Began && (s.deferredMove || s.deferredLift)) {
+    if (t.phase == TouchStage::Began && (s.deferredMove || s.deferredLift)) {
       if (s.deferredMove) {
         t.deltaPosition = s.deferredPos - t.position;
         t.position = s.deferredPos;
-        t.phase = TouchPhase::Moved;
+        t.phase = TouchStage::Moved;
       }
       if (s.deferredLift) t.phase = s.deferredPhase;
       s.deferredMove = s.deferredLift = false;
     } else {
-      t.phase = TouchPhase::Stationary;
+      t.phase = TouchStage::Stationary;
     }
   }
   keys_.endFrame();

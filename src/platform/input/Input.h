@@ -15,11 +15,11 @@ namespace kalkan {
 
 class SceneObject;
 
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+enum class TouchStage { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
   int fingerId = -1;
-  TouchPhase phase = TouchPhase::Canceled;
+  TouchStage phase = TouchStage::Canceled;
   Vec2 position;       // screen pixels
   Vec2 deltaPosition;  // movement since the last frame
 };
@@ -66,18 +66,18 @@ class Input {
 
   // "Horizontal" / "Vertical" joystick axes in [-1, 1]; "Mouse X" / "Mouse Y" are the
   // pointer's movement this frame in screen pixels.
-  float getAxis(std::string_view name) const;
+  float axis(std::string_view name) const;
   bool joystickDynamic() const { return joystickDynamic_; }
 
   // Keys by name ("k", "space"); names are case-insensitive.
-  bool getKey(std::string_view name) const;
-  bool getKeyDown(std::string_view name) const;  // went down this frame
-  bool getKeyUp(std::string_view name) const;    // went up this frame
+  bool keyHeld(std::string_view name) const;
+  bool keyPressed(std::string_view name) const;  // went down this frame
+  bool keyReleased(std::string_view name) const;  // went up this frame
 
   // Virtual buttons of the on-screen button package ("LT", "RB", "RT", any name).
-  bool getButton(std::string_view name) const { return buttons_.held(name); }
-  bool getButtonDown(std::string_view name) const { return buttons_.down(name); }
-  bool getButtonUp(std::string_view name) const { return buttons_.up(name); }
+  bool buttonHeld(std::string_view name) const { return buttons_.held(name); }
+  bool buttonPressed(std::string_view name) const { return buttons_.down(name); }
+  bool buttonReleased(std::string_view name) const { return buttons_.up(name); }
 
   bool pointerHeld() const { return pointerHeld_; }
   // The object the held press began on, or null (nothing under it, or since destroyed).
@@ -90,8 +90,8 @@ class Input {
   int beginTouch(Vec2 position);
   // False for an unknown finger, one already lifted, or a non-finite position.
   bool moveTouch(int fingerId, Vec2 position);
-  bool endTouch(int fingerId) { return lift(fingerId, TouchPhase::Ended); }
-  bool cancelTouch(int fingerId) { return lift(fingerId, TouchPhase::Canceled); }
+  bool endTouch(int fingerId) { return lift(fingerId, TouchStage::Ended); }
+  bool cancelTouch(int fingerId) { return lift(fingerId, TouchStage::Canceled); }
 
   // Presses the pointer on an object (null: on nothing). Its enabled PointerHandler
   // components hear onPointerDown at once. A press still held is released first.
@@ -168,12 +168,12 @@ class Input {
     bool deferredMove = false;
     Vec2 deferredPos;
     bool deferredLift = false;
-    TouchPhase deferredPhase = TouchPhase::Ended;
+    TouchStage deferredPhase = TouchStage::Ended;
   };
 
   static std::string lower(std::string_view s);
   TouchState* findTouch(int fingerId);
-  bool lift(int fingerId, TouchPhase phase);
+  bool lift(int fingerId, TouchStage phase);
   template <class F>
   void tellPressed(F&& call);
   void tell(InputEvent::Kind kind, std::string_view name = {}, int finger = -1, Vec2 at = {}, float value = 0,

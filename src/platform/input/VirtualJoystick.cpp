@@ -52,7 +52,7 @@ void VirtualJoystick::onUpdate() {
     const Vec2 size{static_cast<float>(s.width()), static_cast<float>(s.height())};
     for (std::size_t i = 0; i < in.touchCount(); ++i) {
       const Touch t = in.touch(static_cast<std::ptrdiff_t>(i));
-      if (t.phase != TouchPhase::Began) continue;
+      if (t.phase != TouchStage::Began) continue;
       const Vec2 f{t.position.x / size.x, t.position.y / size.y};
       if (f.x < areaMin.x || f.x > areaMax.x || f.y < areaMin.y || f.y > areaMax.y) continue;
       finger_ = t.fingerId;
@@ -67,7 +67,7 @@ void VirtualJoystick::onUpdate() {
   Touch t;
   for (std::size_t i = 0; i < in.touchCount(); ++i)
     if (in.touch(static_cast<std::ptrdiff_t>(i)).fingerId == finger_) t = in.touch(static_cast<std::ptrdiff_t>(i));
-  if (t.fingerId != finger_ || t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+  if (t.fingerId != finger_ || t.phase == TouchStage::Ended || t.phase == TouchStage::Canceled) {
     letGo();
     return;
   }

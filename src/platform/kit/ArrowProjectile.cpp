@@ -75,7 +75,7 @@ void ArrowProjectile::onUpdate() {
   // Skips the shooter's own colliders by casting again from just past them.
   for (int tries = 0; tries < 4 && left > 0.0f; ++tries) {
     RayHit hit;
-    if (!physics.raycast(from, dir, left, hit)) break;
+    if (!physics.castRay(from, dir, left, hit)) break;
     SceneObject* target = hit.object.tryGet();
     if (target && ignored(target)) {
       float skip = hit.distance + 0.01f;

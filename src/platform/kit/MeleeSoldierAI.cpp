@@ -80,7 +80,7 @@ void MeleeSoldierAI::walkTo(const Vec3& point, float speed, float stopAt) {
   if (!a) return;
   a->speed = finiteOr(speed, 1.0f);
   a->stoppingDistance = stopAt;
-  if (a->isStopped()) a->resume();
+  if (a->halted()) a->resume();
   // A new path only when the goal moved, so a crowd does not re-plan every tick.
   if (!a->hasPath() && !a->pathPending()) a->setDestination(point);
   else if (sqrDistance(a->destination(), point) > 0.25f) a->setDestination(point);
@@ -88,7 +88,7 @@ void MeleeSoldierAI::walkTo(const Vec3& point, float speed, float stopAt) {
 
 void MeleeSoldierAI::standStill() {
   if (NavAgent* a = agent_.tryGet())
-    if (!a->isStopped()) a->stop();
+    if (!a->halted()) a->stop();
 }
 
 void MeleeSoldierAI::AITick() {

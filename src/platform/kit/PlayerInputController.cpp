@@ -77,11 +77,11 @@ void PlayerInputController::onUpdate() {
     return;
   }
   Input& in = engine().module<Input>();
-  Vec3 stick{in.getAxis(horizontalAxis), 0.0f, in.getAxis(verticalAxis)};
+  Vec3 stick{in.axis(horizontalAxis), 0.0f, in.axis(verticalAxis)};
   if (ThirdPersonCamera* cam = tpCamera.get()) stick = Quat::euler(0.0f, cam->yaw(), 0.0f) * stick;
   c->setMoveInput(stick);
-  c->setAiming(in.getButton(aimButton));
-  if (in.getButtonDown(attackButton) || in.getButtonDown(strongAttackButton)) c->attack();
+  c->setAiming(in.buttonHeld(aimButton));
+  if (in.buttonPressed(attackButton) || in.buttonPressed(strongAttackButton)) c->attack();
   if (ThirdPersonCamera* cam = tpCamera.get()) {
     int state = CameraStateList::Default;
     if (c->isMounted()) state = c->isAiming() ? CameraStateList::HorseAiming : CameraStateList::Horse;

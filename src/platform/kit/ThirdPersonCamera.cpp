@@ -46,8 +46,8 @@ void ThirdPersonCamera::onAfterUpdate() {
     float sy = s ? s->yMouseSensitivity : 3.0f;
     Input& in = engine().module<Input>();
     // A tenth of a degree per pixel at sensitivity 1.
-    yaw_ = normalizeAngle(yaw_ + finiteOr(in.getAxis("Mouse X")) * sx * 0.1f);
-    pitch_ = clampf(pitch_ - finiteOr(in.getAxis("Mouse Y")) * sy * 0.1f, minPitch, maxPitch);
+    yaw_ = normalizeAngle(yaw_ + finiteOr(in.axis("Mouse X")) * sx * 0.1f);
+    pitch_ = clampf(pitch_ - finiteOr(in.axis("Mouse Y")) * sy * 0.1f, minPitch, maxPitch);
   }
   place();
 }

@@ -29,11 +29,11 @@ void NavAgent::describe(Describer<NavAgent>& d) {
       .state("velocity", &NavAgent::velocity_)
       .state("pathPending", &NavAgent::pathPending_)
       .state("hasPath", &NavAgent::hasPath_)
-      .state("isStopped", &NavAgent::isStopped_)
+      .state("halted", &NavAgent::halted_)
       .state("onSurface", &NavAgent::onSurface_)
       .op("stop", &NavAgent::stop)
       .op("resume", &NavAgent::resume)
-      .op("resetPath", &NavAgent::resetPath);
+      .op("clearPath", &NavAgent::clearPath);
 }
 
 NavWorld* NavAgent::world() const {
@@ -78,9 +78,9 @@ float NavAgent::remainingDistance() const {
   return world()->remainingAlongPath(handle_);
 }
 
-void NavAgent::setStopped(bool on) {
-  if (on == isStopped_) return;
-  isStopped_ = on;
+void NavAgent::setHalted(bool on) {
+  if (on == halted_) return;
+  halted_ = on;
   setMotion({});
   if (handle_ < 0) return;
   auto& s = world()->agent(handle_);
@@ -95,7 +95,7 @@ void NavAgent::setStopped(bool on) {
   }
 }
 
-void NavAgent::resetPath() {
+void NavAgent::clearPath() {
   pathPending_ = false;
   hasPath_ = false;
   setMotion({});
@@ -110,7 +110,7 @@ bool NavAgent::placeAt(const Vec3& position) {
   world()->teleport(handle_, p);
   onSurface_ = true;
   nextPosition_ = p;
-  resetPath();
+  clearPath();
   return true;
 }
 
@@ -137,7 +137,7 @@ void NavAgent::crowdStepped(const NavCrowdAgent* ag, float dt) {
     arrive();
     return;
   }
-  const bool moving = hasPath_ && !isStopped_ && !s.arrived && s.requested;
+  const bool moving = hasPath_ && !halted_ && !s.arrived && s.requested;
   if (!moving) arrive();
   if (!(dt > 0.0f)) return;
   Vec3 next{ag->pos.x, 0.0f, ag->pos.z};

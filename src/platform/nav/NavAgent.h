@@ -28,7 +28,7 @@ struct NavCrowdAgent;
 // - An agent whose object is placed off the mesh (by code) does not move and onSurface()
 //   is false; it keeps its destination and walks on once put back. Placing it elsewhere on
 //   the mesh makes it walk on from there.
-// - isStopped halts the agent at once; resuming accelerates from standstill.
+// - A halted agent stops at once; resuming accelerates from standstill.
 // - With updateRotation the object turns about world up towards its motion at
 //   `angularSpeed` degrees per second.
 // - radius and height size the agent in the crowd (the mesh itself keeps the surface's
@@ -65,11 +65,11 @@ class NavAgent : public Component {
   const Vec3& velocity() const { return velocity_; }
   // Faster than 0.1 m/s; a change either way is raised as a StateChanged.
   bool walking() const { return velocity_.sqrMagnitude() > 0.01f; }
-  bool isStopped() const { return isStopped_; }
-  void setStopped(bool on);
-  void stop() { setStopped(true); }
-  void resume() { setStopped(false); }
-  void resetPath();
+  bool halted() const { return halted_; }
+  void setHalted(bool on);
+  void stop() { setHalted(true); }
+  void resume() { setHalted(false); }
+  void clearPath();
   bool onSurface() const;
   // Places the agent at a point of the surface, dropping its path; false (nothing
   // moves) when the point is off the surface.
@@ -97,7 +97,7 @@ class NavAgent : public Component {
   float turnStep_ = -1.0f, turnCos_ = 1.0f, turnSin_ = 0.0f;
   bool pathPending_ = false;
   bool hasPath_ = false;
-  bool isStopped_ = false;
+  bool halted_ = false;
   bool onSurface_ = false;        // as of the last step, for scenarios
 };
 

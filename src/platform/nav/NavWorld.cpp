@@ -452,7 +452,7 @@ void NavWorld::tick(float dt) {
       crowd_->agent(s.crowdIndex)->params = params;
       s.params = params;
     }
-    if (s.wantsMove && !s.requested && !s.arrived && !a.isStopped() && frame > s.requestFrame) {
+    if (s.wantsMove && !s.requested && !s.arrived && !a.halted() && frame > s.requestFrame) {
       dtPolyRef ref = s.destinationVersion == meshVersion_ ? s.destinationRef : 0;
       if (ref == 0) {
         const float ext[3] = {2.0f, 4.0f, 2.0f};

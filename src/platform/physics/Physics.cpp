@@ -883,7 +883,7 @@ bool Physics::passes(const Proxy& p, unsigned layerMask, bool hitTriggers) const
   return (hitTriggers || !p.collider->isTrigger) && (layerMask & layerBit(p.object->layer())) != 0;
 }
 
-bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RayHit& hit,
+bool Physics::castRay(const Vec3& origin, const Vec3& direction, float maxDistance, RayHit& hit,
                       unsigned layerMask, bool hitTriggers) {
   hit = {};
   if (!origin.isFinite() || std::isnan(maxDistance) || maxDistance < 0) return false;
@@ -975,7 +975,7 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
   return true;
 }
 
-std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, unsigned layerMask,
+std::vector<Collider*> Physics::overlapBall(const Vec3& center, float radius, unsigned layerMask,
                                               bool hitTriggers) {
   std::vector<Collider*> out;
   if (!center.isFinite() || !std::isfinite(radius) || radius < 0) return out;

@@ -34,7 +34,7 @@ class SceneObject;
 //    again. Handlers may disable, destroy and spawn freely: every event is checked
 //    against the registry before it is delivered.
 //
-// Queries (raycast, overlapSphere) see the world as of the last step or the first query
+// Queries (castRay, overlapBall) see the world as of the last step or the first query
 // of the frame, whichever came later, plus any collider that joined or left since;
 // syncTransforms() makes the next query re-read every transform.
 //
@@ -69,11 +69,11 @@ class Physics : private ObjectWatcher {
 
   // The first collider hit within maxDistance (infinity: unbounded). A zero or
   // non-finite direction hits nothing.
-  bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RayHit& hit,
+  bool castRay(const Vec3& origin, const Vec3& direction, float maxDistance, RayHit& hit,
                unsigned layerMask = kAllLayers, bool hitTriggers = false);
   // Colliders touching the sphere, in the order they joined the world. The pointers are
   // good for this frame; hold them through Ref beyond it.
-  std::vector<Collider*> overlapSphere(const Vec3& center, float radius, unsigned layerMask = kAllLayers,
+  std::vector<Collider*> overlapBall(const Vec3& center, float radius, unsigned layerMask = kAllLayers,
                                        bool hitTriggers = true);
   void syncTransforms() { snapFresh_ = false; }
 

@@ -44,6 +44,6 @@ void RigidBody::push(const Vec3& force, Push mode) {
   if (!velocity_.isFinite()) velocity_ = {};
 }
 
-void RigidBody::movePosition(const Vec3& p) { object().setPosition(p); }
+void RigidBody::moveTo(const Vec3& p) { object().setPosition(p); }
 
 }  // namespace kalkan

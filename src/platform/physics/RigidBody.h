@@ -36,7 +36,7 @@ class RigidBody : public Component {
   void setVelocity(const Vec3& v);
   void push(const Vec3& force, Push mode = Push::Continuous);
   // Teleports the body's object (for scripted bodies driven by code).
-  void movePosition(const Vec3& p);
+  void moveTo(const Vec3& p);
 
  private:
   friend class Physics;

@@ -549,7 +549,7 @@ void ScenePainter::drawUi(Engine& engine, Pixels& out) {
         if (col.a <= 0) continue;
         if (sprite == "HealthBar") {
           // Green when full, red when nearly gone, on the dark of what is lost.
-          const float f = clamp01(img->fillAmount());
+          const float f = clamp01(img->fill());
           out.fillRect(x0, y0, x1, y1, {0.08f, 0.08f, 0.08f, 0.8f * col.a});
           Color bar = f > 0.5f ? Color{1.0f - (f - 0.5f) * 1.6f, 0.8f, 0.2f, col.a} : Color{0.9f, 0.15f + f * 1.3f, 0.12f, col.a};
           out.fillRect(x0, y0, x0 + (x1 - x0) * f, y1, bar);
@@ -642,7 +642,7 @@ void ScenePainter::drawUi(Engine& engine, Pixels& out) {
         }
         auto* button = o.component<Button>();
         if (button && !button->interactable()) col = {col.r * 0.5f + 0.2f, col.g * 0.5f + 0.2f, col.b * 0.5f + 0.2f, col.a};
-        out.fillRect(x0, y0, x0 + (x1 - x0) * img->fillAmount(), y1, col);
+        out.fillRect(x0, y0, x0 + (x1 - x0) * img->fill(), y1, col);
         if (button) out.frameRect(x0, y0, x1, y1, std::max(1.0f, (y1 - y0) * 0.05f), withAlpha(shade(col, 0.55f), 1));
         if (sprite == "Kilit") {
           // A padlock in the lower right corner, clear of the label: a shackle over a body.

@@ -38,7 +38,7 @@ void AudioSource::play() {
   record(clip, volume_, false);
 }
 
-void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
+void AudioSource::playOnce(const AudioClip& c, float volumeScale) {
   if (c.empty() || !running()) return;
   record(c, clamp01(volume_ * clamp01(volumeScale)), true);
 }

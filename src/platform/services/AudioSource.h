@@ -29,7 +29,7 @@ class AudioSource : public Component {
   // Without a clip, or on a disabled or inactive source, nothing plays.
   void play();
   void stop() { playing_ = false; }
-  void playOneShot(const AudioClip& c, float volumeScale = 1.0f);
+  void playOnce(const AudioClip& c, float volumeScale = 1.0f);
   bool isPlaying() const { return playing_; }
 
   // For editor-bound events.

@@ -14,7 +14,7 @@ void Camera::setFieldOfView(float deg) {
 
 float Camera::aspect() const { return engine().module<Screen>().aspect(); }
 
-CameraRay Camera::screenPointToRay(Vec2 p) const {
+CameraRay Camera::rayThrough(Vec2 p) const {
   const Screen& s = engine().module<Screen>();
   const float nx = safeDiv(2.0f * finiteOr(p.x), static_cast<float>(s.width())) - 1.0f;
   const float ny = safeDiv(2.0f * finiteOr(p.y), static_cast<float>(s.height())) - 1.0f;

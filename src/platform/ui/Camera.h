@@ -22,7 +22,7 @@ class Camera : public Component {
   void setFieldOfView(float deg);
   float aspect() const;
   // The ray from the camera through a screen point in pixels (origin bottom-left).
-  CameraRay screenPointToRay(Vec2 screenPoint) const;
+  CameraRay rayThrough(Vec2 screenPoint) const;
 
   // The enabled camera on the first active object tagged "MainCamera", or null.
   static Camera* main(Engine& engine);

@@ -20,7 +20,7 @@ void Dropdown::setValue(int v) {
   if (value_ != before) onValueChanged.invoke(value_);
 }
 
-void Dropdown::setValueWithoutNotify(int v) {
+void Dropdown::setValueQuietly(int v) {
   value_ = fit(v);
   refreshShownValue();
 }

@@ -19,7 +19,7 @@ class Dropdown : public Component {
  public:
   int value() const { return fit(value_); }
   void setValue(int v);
-  void setValueWithoutNotify(int v);
+  void setValueQuietly(int v);
   const std::vector<std::string>& options() const { return options_; }
   // The chosen option's text, or "" while the list is empty.
   const std::string& selectedText() const;

@@ -5,7 +5,7 @@
 namespace kalkan {
 
 void Image::describe(Describer<Image>& d) {
-  d.field("sprite", &Image::sprite_).field("fillAmount", &Image::fillAmount_);
+  d.field("sprite", &Image::sprite_).field("fill", &Image::fill_);
 }
 
 }  // namespace kalkan

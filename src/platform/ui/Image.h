@@ -10,16 +10,16 @@ class Image : public Graphic {
   const Picture& sprite() const { return sprite_; }
   void setSprite(Picture p) { sprite_ = std::move(p); }
   // Fraction of the picture drawn, in [0, 1].
-  float fillAmount() const { return fillAmount_; }
-  void setFillAmount(float f) { fillAmount_ = std::isfinite(f) ? clamp01(f) : fillAmount_; }
+  float fill() const { return fill_; }
+  void setFill(float f) { fill_ = std::isfinite(f) ? clamp01(f) : fill_; }
 
-  void onCreate() override { fillAmount_ = clamp01(fillAmount_); }
+  void onCreate() override { fill_ = clamp01(fill_); }
 
   static void describe(Describer<Image>& d);
 
  private:
   Picture sprite_;
-  float fillAmount_ = 1.0f;
+  float fill_ = 1.0f;
 };
 
 }  // namespace kalkan

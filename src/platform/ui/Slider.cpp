@@ -28,7 +28,7 @@ void Slider::setValue(float v) {
   if (value_ != before) onValueChanged.invoke(value_);
 }
 
-void Slider::setValueWithoutNotify(float v) {
+void Slider::setValueQuietly(float v) {
   if (std::isfinite(v)) value_ = constrain(v);
 }
 

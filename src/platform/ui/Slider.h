@@ -15,7 +15,7 @@ class Slider : public Component {
   float value() const { return constrain(value_); }
   // Non-finite values are ignored.
   void setValue(float v);
-  void setValueWithoutNotify(float v);
+  void setValueQuietly(float v);
   float minValue() const { return minValue_; }
   float maxValue() const { return maxValue_; }
   bool wholeNumbers() const { return wholeNumbers_; }

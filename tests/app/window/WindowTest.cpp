@@ -89,15 +89,15 @@ TEST_F(WindowTest, KeysReachTheGamesInput) {
   key(SDLK_k, true);
   key(SDLK_w, true);
   frames(1);
-  EXPECT_TRUE(in.getKey("k"));
-  EXPECT_TRUE(in.getButton("RT"));  // K is the heavy strike
-  EXPECT_FLOAT_EQ(in.getAxis("Vertical"), 1.0f);
+  EXPECT_TRUE(in.keyHeld("k"));
+  EXPECT_TRUE(in.buttonHeld("RT"));  // K is the heavy strike
+  EXPECT_FLOAT_EQ(in.axis("Vertical"), 1.0f);
   key(SDLK_k, false);
   key(SDLK_w, false);
   key(SDLK_p, true);
   frames(1);
-  EXPECT_FALSE(in.getKey("k"));
-  EXPECT_FLOAT_EQ(in.getAxis("Vertical"), 0.0f);
+  EXPECT_FALSE(in.keyHeld("k"));
+  EXPECT_FLOAT_EQ(in.axis("Vertical"), 0.0f);
   EXPECT_TRUE(window->paused());
   std::uint64_t f = session->engine().frame();
   frames(3);
