@@ -6,6 +6,7 @@
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <unordered_map>
 
 #include "app/commands/Commands.h"
 #include "app/pilot/LevelWatch.h"
@@ -15,7 +16,6 @@
 #include "platform/kit/HealthController.h"
 #include "platform/kit/PlayerCharacter.h"
 #include "platform/load/SceneLoader.h"
-#include "encounters/CaptureSystem.h"
 #include "progression/EnvanterSecim.h"
 
 namespace kalkan {
@@ -51,18 +51,21 @@ void equipmentOf(Engine& e, CampaignRow& row) {
 struct TryWatch {
   int kills = 0;
   bool heroFell = false;
+  // Every foe seen standing in this try (a road's gang and ambushers as well as the zone's
+  // waves), by its life: a beaten one loses its tag, a fallen body may be cleared away.
+  std::unordered_map<const LifeToken*, Ref<HealthController>> foes;
   void afterFrame(Engine& e) {
-    // A beaten soldier loses its tag; the zone keeps the list of those it sent.
-    if (CaptureSystem* zone = e.findFirst<CaptureSystem>()) {
-      int dead = 0;
-      for (const auto& ref : zone->getSpawnedEnemies()) {
-        SceneObject* o = ref.tryGet();
-        auto* h = o ? o->component<HealthController>() : nullptr;
-        if (!h || h->isDead()) ++dead;
-      }
-      kills = std::max(kills, dead);
+    PlayerCharacter* hero = e.findFirst<PlayerCharacter>();
+    if (!hero) return;  // between scenes: the level's foes go with it, beaten or not
+    if (hero->isDead()) heroFell = true;
+    for (HealthController* h : e.findAll<HealthController>())
+      if (!h->isDead() && h->object().hasTag("Enemy")) foes.try_emplace(h->lifeToken().get(), h);
+    int dead = 0;
+    for (const auto& [life, ref] : foes) {
+      HealthController* h = ref.tryGet();
+      if (!h || h->isDead()) ++dead;
     }
-    if (PlayerCharacter* hero = e.findFirst<PlayerCharacter>(); hero && hero->isDead()) heroFell = true;
+    kills = std::max(kills, dead);
   }
 };
 

@@ -107,6 +107,13 @@ TEST(Campaign, PlaysTheRangeOnAnEmptySaveTheSameWayForTheSameSeed) {
   EXPECT_NE(csv.find(",\"Sword 1, Shield 1, Bow 1, Armour 1\",Kilic1 Kalkan1 Yay1 Armor1,"), std::string::npos) << csv;
   EXPECT_NE(first.out.find("  Sword 1, Shield 1, Bow 1, Armour 1\n"), std::string::npos) << first.out;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4);
+  // The village road's gang is beaten on the way: a road level counts its kills too.
+  const std::size_t road = csv.find("\nLevel2,");
+  ASSERT_NE(road, std::string::npos);
+  std::istringstream row(csv.substr(road + 1));
+  std::string field;
+  for (int i = 0; i < 5; ++i) std::getline(row, field, ',');
+  EXPECT_GT(std::stoi(field), 0) << csv;
   EXPECT_NE(slurp(c.reportDir / "campaign.svg").find("<polyline"), std::string::npos);
 
   c.reportDir.clear();
