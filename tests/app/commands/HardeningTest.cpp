@@ -266,7 +266,7 @@ TEST(Commands, AFolderRemovedUnderARunningGameIsNotReportedAsSaved) {
   // The command as a player runs it, the folder removed from under it part-way (a game long
   // enough to outlast the wait for its save, however fast a quiet level plays).
   fs::remove_all(dir);
-  const std::string cmd = std::string(KALKAN_BINARY) + " play --scene Level1 --for 60000 --save-dir " + quoted(dir) +
+  const std::string cmd = std::string(KALKAN_BINARY) + " play --scene Level1 --for 30000 --save-dir " + quoted(dir) +
                           " >" + quoted(holder / "out.txt") + " 2>&1";
   FILE* game = ::popen(cmd.c_str(), "r");
   ASSERT_TRUE(game);
