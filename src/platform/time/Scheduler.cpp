@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "platform/time/Clock.h"
 
@@ -224,6 +225,42 @@ void Scheduler::compactIfSparse() {
   std::make_heap(far_.begin(), far_.end(), Later{});
 }
 
+void Scheduler::spreadCrowds(double limit) {
+  if (ready_.size() <= kCrowd) return;
+  crowd_.clear();
+  for (std::uint32_t i = 0; i < ready_.size(); ++i)
+    if (!stale(ready_[i]) && entry(ready_[i].slot).period > 0.0f) crowd_.push_back(i);
+  if (crowd_.size() <= kCrowd) return;
+  auto key = [this](std::uint32_t i) {
+    const Item& it = ready_[i];
+    const Entry& e = entry(it.slot);
+    return std::tuple(it.due, e.name, e.period, it.seq);
+  };
+  std::sort(crowd_.begin(), crowd_.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+  bool putOff = false;
+  for (std::size_t a = 0, n = crowd_.size(); a < n;) {
+    const auto [due, name, period, seq] = key(crowd_[a]);
+    std::size_t b = a + 1;
+    while (b < n) {
+      const auto [d, nm, p, s] = key(crowd_[b]);
+      if (d != due || nm != name || p != period) break;
+      ++b;
+    }
+    if (const std::size_t size = b - a; size > kCrowd) {
+      for (std::size_t k = 1; k < size; ++k) {
+        Item& it = ready_[crowd_[a + k]];
+        it.due += static_cast<double>(period) * static_cast<double>(k) / static_cast<double>(2 * size);
+        if (it.due > limit) {
+          file(it);
+          putOff = true;
+        }
+      }
+    }
+    a = b;
+  }
+  if (putOff) std::erase_if(ready_, [limit](const Item& i) { return i.due > limit; });
+}
+
 void Scheduler::run(double now) {
   const double limit = now + kTimeEpsilon;
   // Calls scheduled during the run are filed, not gathered: they wait for the next one.
@@ -251,6 +288,7 @@ void Scheduler::run(double now) {
     --items_;
     if (!stale(i)) file(i);
   }
+  spreadCrowds(limit);
   std::make_heap(ready_.begin(), ready_.end(), Later{});
 
   while (!ready_.empty()) {

@@ -27,6 +27,13 @@ namespace kalkan {
 //   so a call that reschedules itself cannot hold a frame forever. The same goes for
 //   repeating calls with a period of 0 or less: once a frame.
 // - At time scale 0 calls with a delay wait; calls with none still fire, once a run.
+// - A crowd is spread over half its period: when more than kCrowd repeating calls of one
+//   operation with one period fall due at the very same time (as when as many objects,
+//   started on the same frame, ask for the same repeat), the k-th of the n in scheduling
+//   order is put off by k/(2n) of a period, once, and repeats on that phase from then on.
+//   The first of them keeps its time; none fires earlier than asked, nor half a period
+//   later; over a run each fires as often as unspread, give or take its last period.
+//   One-off calls, repeats with no period and smaller groups keep their times exactly.
 // - Calls keep firing while their object is inactive. Once their owner is retiring (a
 //   destroy without delay was asked) none fires again, not even one owed in this very
 //   run; they end with their owner.
@@ -45,6 +52,8 @@ namespace kalkan {
 class Scheduler {
  public:
   using Call = void (*)(Trackable& owner, const void* data);
+  // Repeating calls due together beyond this many are spread (see above).
+  static constexpr std::size_t kCrowd = 64;
   Scheduler();
   ~Scheduler();
   Scheduler(const Scheduler&) = delete;
@@ -128,6 +137,9 @@ class Scheduler {
   // Frees the entry alone (its owner's list is the caller's business).
   void freeEntry(std::uint32_t slot);
   void compactIfSparse();
+  // Spreads the crowds among the calls gathered for this run; those put off past `limit`
+  // wait in the ring.
+  void spreadCrowds(double limit);
   template <class F>
   void forEachItem(F&& f) const;
 
@@ -140,6 +152,7 @@ class Scheduler {
   std::vector<Item> far_;       // heap of items beyond the ring
   std::vector<Item> ready_;     // heap of the calls due in the current run
   std::vector<Item> keep_;      // scratch of drain
+  std::vector<std::uint32_t> crowd_;  // scratch of spreadCrowds
   std::size_t items_ = 0;       // filed items, stale ones included
   std::unordered_map<const Trackable*, OwnerList> owners_;
   std::uint64_t seq_ = 0;
