@@ -82,6 +82,7 @@ class Scheduler {
 
  private:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  struct OwnerList;
   struct Entry {
     Trackable* owner = nullptr;  // null: free
     const std::string* name = nullptr;
@@ -90,6 +91,7 @@ class Scheduler {
     float period = -1.0f;
     std::uint32_t gen = 0;
     std::uint32_t prev = kNone, next = kNone;  // the owner's list; `next` links free entries
+    OwnerList* list = nullptr;                 // the owner's, which outlives its entries
     std::string_view nameView() const { return *name; }
   };
   struct Item {
@@ -107,6 +109,10 @@ class Scheduler {
     std::uint32_t head = kNone;
     std::uint32_t count = 0;
   };
+  // The owner's list, made on its first call; the last owner asked is kept at hand, since
+  // an owner often schedules several calls in a row.
+  OwnerList& listOf(const Trackable* owner);
+  void dropList(const Trackable* owner);
   static constexpr std::uint32_t kBlockItems = 126;
   struct Block {
     std::uint32_t count = 0;
@@ -150,7 +156,13 @@ class Scheduler {
   std::vector<Bucket> buckets_;
   std::int64_t cursor_ = 0;     // tick of the earliest bucket that may hold items
   std::vector<Item> far_;       // heap of items beyond the ring
-  std::vector<Item> ready_;     // heap of the calls due in the current run
+  // The calls due in the current run, sorted, and fired from `next_` on; repeats owed
+  // again within the run wait in the heap `again_`.
+  std::vector<Item> ready_;
+  std::size_t next_ = 0;
+  std::vector<Item> again_;
+  const Trackable* lastOwner_ = nullptr;
+  OwnerList* lastList_ = nullptr;
   std::vector<Item> keep_;      // scratch of drain
   std::vector<std::uint32_t> crowd_;  // scratch of spreadCrowds
   std::size_t items_ = 0;       // filed items, stale ones included
