@@ -45,7 +45,11 @@ TweenRef& TweenRef::onComplete(std::function<void()> fn) {
   return *this;
 }
 TweenRef& TweenRef::onUpdate(std::function<void()> fn) {
-  if (auto* s = owner_ ? owner_->live(*this) : nullptr) s->onUpdate = std::move(fn);
+  Tweens::Step* h = nullptr;
+  if (auto* s = owner_ ? owner_->live(*this, &h) : nullptr) {
+    h->listened = static_cast<bool>(fn);
+    s->onUpdate = std::move(fn);
+  }
   return *this;
 }
 TweenRef& TweenRef::onKill(std::function<void()> fn) {
@@ -217,7 +221,7 @@ bool Tweens::apply(std::uint32_t i, float e) {
   else if (s.onValue)
     s.onValue(tweenMix(s.track.from.x, s.track.to.x, e));
   if (!h.running) return false;  // a listener or onValue killed it
-  if (s.onUpdate) s.onUpdate();
+  if (h.listened && s.onUpdate) s.onUpdate();
   return h.running;
 }
 

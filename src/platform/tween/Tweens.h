@@ -169,15 +169,16 @@ class Tweens {
     bool started = false;  // delay over, start value read
     bool unscaled = false;
     bool ending = false;   // its last value is being applied; kills do nothing now
+    bool listened = false;  // an onUpdate was given
   };
   // The rest of a tween, read when it applies a value or ends.
-  // What a step calls comes first: the pass fetches that line ahead.
-  struct Slot {
+  // What a step reads sits in the first line, which the pass fetches ahead.
+  struct alignas(64) Slot {
     std::function<void(float)> onValue;
     const TweenKind* kind = nullptr;  // null for a value tween
+    TweenTrack track;                 // a value tween keeps its ends in from.x and to.x
     std::function<void()> onUpdate;
     std::shared_ptr<LifeToken> life;     // the target's; null for an untargeted value tween
-    TweenTrack track;                    // a value tween keeps its ends in from.x and to.x
     const Trackable* key = nullptr;      // what kill(target) matches
     std::shared_ptr<TweenStatus> status;
     std::function<void()> onComplete, onKill;
