@@ -8,7 +8,6 @@
 
 namespace kalkan {
 
-Engine& Component::engine() const { return object_->engine(); }
 Log& Component::log() const { return engine().log(); }
 Random& Component::random() const { return engine().random(); }
 float Component::deltaTime() const { return engine().clock().deltaTime(); }

@@ -104,6 +104,7 @@ void Engine::compactObjects() {
 
 Component* Engine::attach(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type) {
   c->object_ = &o;
+  c->engine_ = this;
   c->type_ = &type;
   c->lifeToken()->reports = refReports_;
   c->indexOrder_ = nextAttach_++;
