@@ -277,9 +277,9 @@ TEST(CrowdedCalls, SpreadOverThePeriodOnlyBeyondTheCrowdSize) {
   };
   const int crowd = static_cast<int>(Scheduler::kCrowd);
   const Case cases[] = {
-      {"a crowd of repeats is spread", crowd + 56, 0.5f, true},
+      {"a crowd of repeats is spread", 2 * crowd + 10, 0.5f, true},
       {"the crowd size itself is not", crowd, 0.5f, false},
-      {"one-off calls never are", crowd + 56, -1.0f, false},
+      {"one-off calls never are", 2 * crowd + 10, -1.0f, false},
   };
   constexpr float kFirst = 0.25f, kStep = 0.01f;
   for (const Case& c : cases) {
@@ -311,10 +311,10 @@ TEST(CrowdedCalls, SpreadOverThePeriodOnlyBeyondTheCrowdSize) {
     int busiest = 0;
     for (const auto& [t, n] : perFrame) busiest = std::max(busiest, n);
     if (c.spread) {
-      // Spread over the 25 frames of half a period: about five a frame, never the crowd.
-      EXPECT_LE(busiest, 6);
-      EXPECT_GE(watches.back()->at.front(), kFirst + 0.45 * c.period) << "the last goes last";
-      EXPECT_LT(watches.back()->at.front(), kFirst + 0.5 * c.period) << "and within half a period";
+      // Three batches, a sixth of a period apart: never more than the crowd size together.
+      EXPECT_EQ(busiest, crowd);
+      EXPECT_NEAR(watches[static_cast<std::size_t>(crowd)]->at.front(), kFirst + c.period / 6, kStep);
+      EXPECT_NEAR(watches.back()->at.front(), kFirst + c.period / 3, kStep) << "the last batch goes last";
     } else {
       EXPECT_EQ(busiest, c.watchers);
     }

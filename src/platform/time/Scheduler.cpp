@@ -268,9 +268,10 @@ void Scheduler::spreadCrowds(double limit) {
       ++b;
     }
     if (const std::size_t size = b - a; size > kCrowd) {
-      for (std::size_t k = 1; k < size; ++k) {
+      const std::size_t batches = (size + kCrowd - 1) / kCrowd;
+      for (std::size_t k = kCrowd; k < size; ++k) {
         Item& it = ready_[crowd_[a + k]];
-        it.due += static_cast<double>(period) * static_cast<double>(k) / static_cast<double>(2 * size);
+        it.due += static_cast<double>(period) * static_cast<double>(k / kCrowd) / static_cast<double>(2 * batches);
         if (it.due > limit) {
           file(it);
           putOff = true;

@@ -29,11 +29,12 @@ namespace kalkan {
 // - At time scale 0 calls with a delay wait; calls with none still fire, once a run.
 // - A crowd is spread over half its period: when more than kCrowd repeating calls of one
 //   operation with one period fall due at the very same time (as when as many objects,
-//   started on the same frame, ask for the same repeat), the k-th of the n in scheduling
-//   order is put off by k/(2n) of a period, once, and repeats on that phase from then on.
-//   The first of them keeps its time; none fires earlier than asked, nor half a period
-//   later; over a run each fires as often as unspread, give or take its last period.
-//   One-off calls, repeats with no period and smaller groups keep their times exactly.
+//   started on the same frame, ask for the same repeat), they are cut, in scheduling
+//   order, into B batches of kCrowd (the last may be smaller); batch b is put off by
+//   b/(2B) of a period, once, and repeats on that phase from then on. The first batch
+//   keeps its time; none fires earlier than asked, nor half a period later; over a run
+//   each fires as often as unspread, give or take its last period. One-off calls,
+//   repeats with no period and smaller groups keep their times exactly.
 // - Calls keep firing while their object is inactive. Once their owner is retiring (a
 //   destroy without delay was asked) none fires again, not even one owed in this very
 //   run; they end with their owner.
