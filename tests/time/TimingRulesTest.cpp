@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/reflect/Registry.h"
 #include "support/TestWorld.h"
@@ -252,6 +255,87 @@ TEST_F(Timing, NothingTimedRunsAfterADestroyWithoutDelayWasAsked) {
     EXPECT_EQ(w.engine->scheduler().pending(), 0u);
     EXPECT_EQ(w.engine->routines().count(), 0u);
   }
+}
+
+// Writes down the clock at each of its calls.
+class Watch : public Component {
+ public:
+  std::vector<double> at;
+  static void describe(Describer<Watch>& d) { d.op("Look", &Watch::Look); }
+  void Look() { at.push_back(engine().clock().time()); }
+};
+
+// Many objects started together on one repeat: beyond the crowd size the calls are spread
+// over their period (and stay so), the first keeps its time and none comes early; below it,
+// or for one-off calls, every call keeps its exact time.
+TEST(CrowdedCalls, SpreadOverThePeriodOnlyBeyondTheCrowdSize) {
+  struct Case {
+    const char* name;
+    int watchers;
+    float period;  // < 0: one-off calls at the first time
+    bool spread;
+  };
+  const int crowd = static_cast<int>(Scheduler::kCrowd);
+  const Case cases[] = {
+      {"a crowd of repeats is spread", 2 * crowd + 10, 0.5f, true},
+      {"the crowd size itself is not", crowd, 0.5f, false},
+      {"one-off calls never are", 2 * crowd + 10, -1.0f, false},
+  };
+  constexpr float kFirst = 0.25f, kStep = 0.01f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWorld w{[](TypeRegistry& r) { r.add<Watch>("Watch"); }};
+    std::vector<Watch*> watches;
+    for (int i = 0; i < c.watchers; ++i) {
+      watches.push_back(w.engine->createObject("W")->addComponent<Watch>());
+      if (c.period < 0) watches.back()->schedule("Look", kFirst);
+      else watches.back()->scheduleRepeating("Look", kFirst, c.period);
+    }
+    // A few periods of short frames; then the calls due per frame.
+    for (int f = 0; f < 200; ++f) w.engine->step(kStep);
+    std::map<double, int> perFrame;
+    for (std::size_t i = 0; i < watches.size(); ++i) {
+      const std::vector<double>& at = watches[i]->at;
+      ASSERT_FALSE(at.empty());
+      EXPECT_GE(at.front(), kFirst - 1e-6) << "watcher " << i << " came early";
+      for (double t : at) ++perFrame[t];
+      if (c.period < 0) {
+        EXPECT_EQ(at.size(), 1u);
+        continue;
+      }
+      // Once placed, a call keeps its own rhythm; each fires as often, give or take one.
+      for (std::size_t k = 1; k < at.size(); ++k) EXPECT_NEAR(at[k] - at[k - 1], c.period, kStep + 1e-6);
+      EXPECT_NEAR(static_cast<double>(at.size()), static_cast<double>(watches[0]->at.size()), 1.0);
+    }
+    EXPECT_NEAR(watches[0]->at.front(), kFirst, kStep) << "the first in scheduling order keeps its time";
+    int busiest = 0;
+    for (const auto& [t, n] : perFrame) busiest = std::max(busiest, n);
+    if (c.spread) {
+      // Three batches, a sixth of a period apart: never more than the crowd size together.
+      EXPECT_EQ(busiest, crowd);
+      EXPECT_NEAR(watches[static_cast<std::size_t>(crowd)]->at.front(), kFirst + c.period / 6, kStep);
+      EXPECT_NEAR(watches.back()->at.front(), kFirst + c.period / 3, kStep) << "the last batch goes last";
+    } else {
+      EXPECT_EQ(busiest, c.watchers);
+    }
+  }
+}
+
+// Spreading is a rule, not chance: two worlds made alike spread alike.
+TEST(CrowdedCalls, SpreadTheSameWayEveryRun) {
+  auto times = [] {
+    TestWorld w{[](TypeRegistry& r) { r.add<Watch>("Watch"); }};
+    std::vector<Watch*> watches;
+    for (std::size_t i = 0; i < Scheduler::kCrowd * 3; ++i) {
+      watches.push_back(w.engine->createObject("W")->addComponent<Watch>());
+      watches.back()->scheduleRepeating("Look", 0.1f, 0.3f);
+    }
+    w.run(1.0f);
+    std::vector<double> all;
+    for (Watch* x : watches) all.insert(all.end(), x->at.begin(), x->at.end());
+    return all;
+  };
+  EXPECT_EQ(times(), times());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 namespace kalkan {
 
-Engine& Component::engine() const { return object_->engine(); }
 Log& Component::log() const { return engine().log(); }
 void Component::changed() { engine().signals().raise(StateChanged{this}); }
 Random& Component::random() const { return engine().random(); }

@@ -46,7 +46,7 @@ class Component : public Trackable {
   virtual void onDestroy() {}
 
   SceneObject& object() const { return *object_; }
-  Engine& engine() const;
+  Engine& engine() const { return *engine_; }
   const TypeInfo& typeInfo() const { return *type_; }
   Log& log() const;
   Random& random() const;
@@ -107,6 +107,7 @@ class Component : public Trackable {
   friend class SceneObject;
   friend class TypeIndex;
   SceneObject* object_ = nullptr;
+  Engine* engine_ = nullptr;  // its object's, at hand without reading the object
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;

@@ -95,6 +95,8 @@ void Engine::adopt(std::unique_ptr<SceneObject> o) {
 }
 
 void Engine::compactObjects() {
+  if (!objectHoles_) return;  // a frame where nothing went reads nothing
+  objectHoles_ = false;
   std::size_t n = objects_.size();
   std::erase_if(objects_, [](const auto& p) { return !p; });
   if (objects_.size() == n) return;
@@ -103,6 +105,7 @@ void Engine::compactObjects() {
 
 Component* Engine::attach(SceneObject& o, std::unique_ptr<Component> c, const TypeInfo& type) {
   c->object_ = &o;
+  c->engine_ = this;
   c->type_ = &type;
   c->lifeToken()->reports = refReports_;
   c->indexOrder_ = nextAttach_++;
@@ -175,6 +178,7 @@ void Engine::destroyNow(SceneObject* o) {
   // Referred to from elsewhere (beyond `keep` and itself): a reference that needs it later says what it was.
   if (o->lifeToken().use_count() > 2) o->lifeToken()->gone = o->path();
   objects_[o->slot_].reset();  // frees now; the list is compacted at the end of the frame
+  objectHoles_ = true;
   --liveObjects_;
 }
 

@@ -229,6 +229,7 @@ class Engine {
   std::uint64_t nextAttach_ = 1;
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::size_t liveObjects_ = 0;
+  bool objectHoles_ = false;  // an object went since the list was last compacted
   bool copiesRefused_ = false;  // said once per stretch of refusals
   std::uint64_t nextCreation_ = 0;
   std::vector<Ref<Component>> pendingStart_;

@@ -224,6 +224,10 @@ class SceneObject : public Trackable {
   bool tearingDown_ = false;  // its components are hearing onDeactivate/onDestroy
   bool persistent_ = false;  // survives scene loads
   bool built_ = false;       // false while a load or copy is still filling it in
+  // What a move reads next, beside the above.
+  TagGroup* tagGroup_ = nullptr;  // where it sits in the engine's index of its tag, when indexed
+  std::uint32_t tagSlot_ = 0;
+  std::vector<SceneObject*> children_;
   Quat localRot_;
   Vec3 localScale_ = Vec3::one();
   mutable Quat worldRot_;
@@ -236,12 +240,8 @@ class SceneObject : public Trackable {
   int layer_ = 0;
   std::uint64_t creationIndex_ = 0;
   std::size_t slot_ = 0;  // index in the engine's object list
-  // Where the object sits in the engine's index of its tag (when that tag is indexed).
-  TagGroup* tagGroup_ = nullptr;
-  std::uint32_t tagSlot_ = 0;
   std::uint32_t watchCount_ = 0;
   ObjectWatcher* watcher_ = nullptr;
-  std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "platform/time/Clock.h"
 
@@ -87,11 +88,28 @@ void Scheduler::drain(Bucket& b, const double* limit, std::vector<Item>& into) {
   for (const Item& it : keep_) append(b, it);
 }
 
+Scheduler::OwnerList& Scheduler::listOf(const Trackable* owner) {
+  if (owner != lastOwner_) {
+    lastList_ = &owners_[owner];
+    lastOwner_ = owner;
+  }
+  return *lastList_;
+}
+
+void Scheduler::dropList(const Trackable* owner) {
+  if (owner == lastOwner_) {
+    lastOwner_ = nullptr;
+    lastList_ = nullptr;
+  }
+  owners_.erase(owner);
+}
+
 void Scheduler::schedule(Trackable& owner, const std::string& name, Call call, const void* data, double due,
                          float period) {
   const std::uint32_t slot = newEntry();
   Entry& e = entry(slot);
-  OwnerList& list = owners_[&owner];
+  OwnerList& list = listOf(&owner);
+  e.list = &list;
   e.owner = &owner;
   e.name = &name;
   e.call = call;
@@ -111,11 +129,9 @@ void Scheduler::release(std::uint32_t slot) {
   if (!e.owner) return;
   if (e.prev != kNone) entry(e.prev).next = e.next;
   if (e.next != kNone) entry(e.next).prev = e.prev;
-  auto it = owners_.find(e.owner);
-  if (it != owners_.end()) {
-    if (it->second.head == slot) it->second.head = e.next;
-    if (--it->second.count == 0) owners_.erase(it);
-  }
+  OwnerList& list = *e.list;
+  if (list.head == slot) list.head = e.next;
+  if (--list.count == 0) dropList(e.owner);
   freeEntry(slot);
 }
 
@@ -124,6 +140,7 @@ void Scheduler::freeEntry(std::uint32_t slot) {
   e.owner = nullptr;
   e.call = nullptr;
   e.data = nullptr;
+  e.list = nullptr;
   ++e.gen;  // filed items of this entry are now stale
   e.prev = kNone;
   e.next = freeEntry_;
@@ -147,8 +164,12 @@ void Scheduler::clear() {
   }
   far_.clear();
   ready_.clear();
+  next_ = 0;
+  again_.clear();
   items_ = 0;
   owners_.clear();
+  lastOwner_ = nullptr;
+  lastList_ = nullptr;
 }
 
 void Scheduler::cancel(const Trackable* owner, std::string_view name) {
@@ -168,7 +189,7 @@ void Scheduler::cancelAll(const Trackable* owner) {
   if (it == owners_.end()) return;
   // The whole list goes: free its entries without looking the owner up for each.
   const std::uint32_t head = it->second.head;
-  owners_.erase(it);
+  dropList(owner);
   for (std::uint32_t s = head; s != kNone;) {
     const std::uint32_t next = entry(s).next;
     freeEntry(s);
@@ -193,7 +214,8 @@ void Scheduler::forEachItem(F&& f) const {
     for (std::uint32_t i = b.head; i != kNone; i = blocks_[i]->next)
       for (std::uint32_t k = 0; k < blocks_[i]->count; ++k) f(blocks_[i]->items[k]);
   for (const Item& i : far_) f(i);
-  for (const Item& i : ready_) f(i);
+  for (std::size_t k = next_; k < ready_.size(); ++k) f(ready_[k]);
+  for (const Item& i : again_) f(i);
 }
 
 std::vector<Scheduler::Pending> Scheduler::pendingOf(const Trackable* owner) const {
@@ -224,10 +246,49 @@ void Scheduler::compactIfSparse() {
   std::make_heap(far_.begin(), far_.end(), Later{});
 }
 
+void Scheduler::spreadCrowds(double limit) {
+  if (ready_.size() <= kCrowd) return;
+  crowd_.clear();
+  for (std::uint32_t i = 0; i < ready_.size(); ++i)
+    if (!stale(ready_[i]) && entry(ready_[i].slot).period > 0.0f) crowd_.push_back(i);
+  if (crowd_.size() <= kCrowd) return;
+  auto key = [this](std::uint32_t i) {
+    const Item& it = ready_[i];
+    const Entry& e = entry(it.slot);
+    return std::tuple(it.due, e.name, e.period, it.seq);
+  };
+  std::sort(crowd_.begin(), crowd_.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+  bool putOff = false;
+  for (std::size_t a = 0, n = crowd_.size(); a < n;) {
+    const auto [due, name, period, seq] = key(crowd_[a]);
+    std::size_t b = a + 1;
+    while (b < n) {
+      const auto [d, nm, p, s] = key(crowd_[b]);
+      if (d != due || nm != name || p != period) break;
+      ++b;
+    }
+    if (const std::size_t size = b - a; size > kCrowd) {
+      const std::size_t batches = (size + kCrowd - 1) / kCrowd;
+      for (std::size_t k = kCrowd; k < size; ++k) {
+        Item& it = ready_[crowd_[a + k]];
+        it.due += static_cast<double>(period) * static_cast<double>(k / kCrowd) / static_cast<double>(2 * batches);
+        if (it.due > limit) {
+          file(it);
+          putOff = true;
+        }
+      }
+    }
+    a = b;
+  }
+  if (putOff) std::erase_if(ready_, [limit](const Item& i) { return i.due > limit; });
+}
+
 void Scheduler::run(double now) {
   const double limit = now + kTimeEpsilon;
   // Calls scheduled during the run are filed, not gathered: they wait for the next one.
   ready_.clear();
+  next_ = 0;
+  again_.clear();
   // Gather what is due: the far heap's front, then the buckets up to the one of `limit`.
   while (!far_.empty() && far_.front().due <= limit) {
     std::pop_heap(far_.begin(), far_.end(), Later{});
@@ -251,12 +312,21 @@ void Scheduler::run(double now) {
     --items_;
     if (!stale(i)) file(i);
   }
-  std::make_heap(ready_.begin(), ready_.end(), Later{});
+  spreadCrowds(limit);
+  // One sort of what was gathered; a repeat owed again joins a small heap beside it.
+  std::sort(ready_.begin(), ready_.end(), [](const Item& a, const Item& b) { return Later{}(b, a); });
 
-  while (!ready_.empty()) {
-    std::pop_heap(ready_.begin(), ready_.end(), Later{});
-    const Item item = ready_.back();
-    ready_.pop_back();
+  for (;;) {
+    Item item;
+    if (!again_.empty() && (next_ == ready_.size() || Later{}(ready_[next_], again_.front()))) {
+      std::pop_heap(again_.begin(), again_.end(), Later{});
+      item = again_.back();
+      again_.pop_back();
+    } else if (next_ < ready_.size()) {
+      item = ready_[next_++];
+    } else {
+      break;
+    }
     if (stale(item)) continue;
     Entry& e = entry(item.slot);
     if (e.owner->retiring()) {
@@ -274,8 +344,8 @@ void Scheduler::run(double now) {
       if (e.period > 0.0f && next > item.due) {
         const Item again{next, item.seq, item.slot, item.gen};
         if (next <= limit) {
-          ready_.push_back(again);
-          std::push_heap(ready_.begin(), ready_.end(), Later{});
+          again_.push_back(again);
+          std::push_heap(again_.begin(), again_.end(), Later{});
         } else {
           file(again);
         }

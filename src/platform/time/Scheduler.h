@@ -27,6 +27,14 @@ namespace kalkan {
 //   so a call that reschedules itself cannot hold a frame forever. The same goes for
 //   repeating calls with a period of 0 or less: once a frame.
 // - At time scale 0 calls with a delay wait; calls with none still fire, once a run.
+// - A crowd is spread over half its period: when more than kCrowd repeating calls of one
+//   operation with one period fall due at the very same time (as when as many objects,
+//   started on the same frame, ask for the same repeat), they are cut, in scheduling
+//   order, into B batches of kCrowd (the last may be smaller); batch b is put off by
+//   b/(2B) of a period, once, and repeats on that phase from then on. The first batch
+//   keeps its time; none fires earlier than asked, nor half a period later; over a run
+//   each fires as often as unspread, give or take its last period. One-off calls,
+//   repeats with no period and smaller groups keep their times exactly.
 // - Calls keep firing while their object is inactive. Once their owner is retiring (a
 //   destroy without delay was asked) none fires again, not even one owed in this very
 //   run; they end with their owner.
@@ -45,6 +53,8 @@ namespace kalkan {
 class Scheduler {
  public:
   using Call = void (*)(Trackable& owner, const void* data);
+  // Repeating calls due together beyond this many are spread (see above).
+  static constexpr std::size_t kCrowd = 64;
   Scheduler();
   ~Scheduler();
   Scheduler(const Scheduler&) = delete;
@@ -73,6 +83,7 @@ class Scheduler {
 
  private:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  struct OwnerList;
   struct Entry {
     Trackable* owner = nullptr;  // null: free
     const std::string* name = nullptr;
@@ -81,6 +92,7 @@ class Scheduler {
     float period = -1.0f;
     std::uint32_t gen = 0;
     std::uint32_t prev = kNone, next = kNone;  // the owner's list; `next` links free entries
+    OwnerList* list = nullptr;                 // the owner's, which outlives its entries
     std::string_view nameView() const { return *name; }
   };
   struct Item {
@@ -98,6 +110,10 @@ class Scheduler {
     std::uint32_t head = kNone;
     std::uint32_t count = 0;
   };
+  // The owner's list, made on its first call; the last owner asked is kept at hand, since
+  // an owner often schedules several calls in a row.
+  OwnerList& listOf(const Trackable* owner);
+  void dropList(const Trackable* owner);
   static constexpr std::uint32_t kBlockItems = 126;
   struct Block {
     std::uint32_t count = 0;
@@ -128,6 +144,9 @@ class Scheduler {
   // Frees the entry alone (its owner's list is the caller's business).
   void freeEntry(std::uint32_t slot);
   void compactIfSparse();
+  // Spreads the crowds among the calls gathered for this run; those put off past `limit`
+  // wait in the ring.
+  void spreadCrowds(double limit);
   template <class F>
   void forEachItem(F&& f) const;
 
@@ -138,8 +157,15 @@ class Scheduler {
   std::vector<Bucket> buckets_;
   std::int64_t cursor_ = 0;     // tick of the earliest bucket that may hold items
   std::vector<Item> far_;       // heap of items beyond the ring
-  std::vector<Item> ready_;     // heap of the calls due in the current run
+  // The calls due in the current run, sorted, and fired from `next_` on; repeats owed
+  // again within the run wait in the heap `again_`.
+  std::vector<Item> ready_;
+  std::size_t next_ = 0;
+  std::vector<Item> again_;
+  const Trackable* lastOwner_ = nullptr;
+  OwnerList* lastList_ = nullptr;
   std::vector<Item> keep_;      // scratch of drain
+  std::vector<std::uint32_t> crowd_;  // scratch of spreadCrowds
   std::size_t items_ = 0;       // filed items, stale ones included
   std::unordered_map<const Trackable*, OwnerList> owners_;
   std::uint64_t seq_ = 0;

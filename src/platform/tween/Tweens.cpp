@@ -16,12 +16,13 @@ float seconds(float s) { return std::max(0.0f, finiteOr(s)); }
 // ---- handles -----------------------------------------------------------------------
 
 TweenRef& TweenRef::setEase(Ease e) {
-  if (auto* s = owner_ ? owner_->live(*this) : nullptr) s->ease = e;
+  Tweens::Step* h = nullptr;
+  if (owner_ && owner_->live(*this, &h)) h->ease = e;
   return *this;
 }
 TweenRef& TweenRef::setDelay(float secs) {
-  auto* s = owner_ ? owner_->live(*this) : nullptr;
-  if (!s || s->started) return *this;
+  Tweens::Step* s = nullptr;
+  if (!owner_ || !owner_->live(*this, &s) || s->started) return *this;
   if (!std::isfinite(secs)) {
     owner_->log_.warning("tween: delay is not a finite number of seconds; the tween is dropped");
     kill();
@@ -35,7 +36,8 @@ TweenRef& TweenRef::setSnapping(bool on) {
   return *this;
 }
 TweenRef& TweenRef::setIgnoreTimeScale(bool on) {
-  if (auto* s = owner_ ? owner_->live(*this) : nullptr) s->unscaled = on;
+  Tweens::Step* h = nullptr;
+  if (owner_ && owner_->live(*this, &h)) h->unscaled = on;
   return *this;
 }
 TweenRef& TweenRef::onComplete(std::function<void()> fn) {
@@ -43,7 +45,11 @@ TweenRef& TweenRef::onComplete(std::function<void()> fn) {
   return *this;
 }
 TweenRef& TweenRef::onUpdate(std::function<void()> fn) {
-  if (auto* s = owner_ ? owner_->live(*this) : nullptr) s->onUpdate = std::move(fn);
+  Tweens::Step* h = nullptr;
+  if (auto* s = owner_ ? owner_->live(*this, &h) : nullptr) {
+    h->listened = static_cast<bool>(fn);
+    s->onUpdate = std::move(fn);
+  }
   return *this;
 }
 TweenRef& TweenRef::onKill(std::function<void()> fn) {
@@ -60,9 +66,8 @@ void TweenRef::kill(bool complete) {
 
 Tweens::~Tweens() {
   // The engine is going: waiters learn the tween was killed, but no callback runs.
-  slots_.forEach([](const Slot& s) {
-    if (s.running && s.status) s.status->state = TweenState::Killed;
-  });
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (steps_[i].running && slots_[i].status) slots_[i].status->state = TweenState::Killed;
 }
 
 bool Tweens::finiteDuration(float duration) {
@@ -71,8 +76,9 @@ bool Tweens::finiteDuration(float duration) {
   return false;
 }
 
-Tweens::Slot* Tweens::live(const TweenRef& r) {
+Tweens::Slot* Tweens::live(const TweenRef& r, Step** step) {
   if (!r.alive() || r.owner_ != this) return nullptr;
+  if (step) *step = &steps_[r.status_->slot];
   return &slots_[r.status_->slot];
 }
 
@@ -82,19 +88,23 @@ TweenRef Tweens::add(const TweenKind* kind, const Trackable* key, float duration
     i = free_.back();
     free_.pop_back();
   } else {
+    steps_.emplace_back();
     slots_.emplace_back();
     i = static_cast<std::uint32_t>(slots_.size() - 1);
   }
+  Step& h = steps_[i];
   Slot& s = slots_[i];
+  h = Step{};
   s = Slot{};
-  s.born = clock_.frameCount();
-  s.serial = ++serial_;
+  h.born = clock_.frameCount();
+  h.serial = ++serial_;
   s.kind = kind;
-  s.running = true;
-  s.duration = seconds(duration);
+  h.running = true;
+  h.duration = seconds(duration);
   s.key = key;
   if (key) {
     s.life = key->lifeToken();
+    h.life = s.life.get();
     perTarget_[key].push_back(i);
   }
   s.status = std::make_shared<TweenStatus>();
@@ -129,8 +139,8 @@ int Tweens::kill(const Trackable* target, bool complete) {
   const std::vector<std::uint32_t> mine = it->second;  // callbacks may change the list
   int n = 0;
   for (std::uint32_t i : mine) {
-    const Slot& s = slots_[i];
-    if (!s.running || s.key != target || s.serial > limit) continue;
+    const Step& h = steps_[i];
+    if (!h.running || slots_[i].key != target || h.serial > limit) continue;
     end(i, complete);
     ++n;
   }
@@ -143,8 +153,8 @@ int Tweens::killAll(bool complete) {
   const std::uint64_t limit = serial_;
   int n = 0;
   for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-    const Slot& s = slots_[i];
-    if (!s.running || s.serial > limit) continue;
+    const Step& h = steps_[i];
+    if (!h.running || h.serial > limit) continue;
     end(i, complete);
     ++n;
   }
@@ -161,8 +171,8 @@ std::vector<Tweens::Running> Tweens::runningOf(const Trackable* target) const {
   auto it = perTarget_.find(target);
   if (it == perTarget_.end()) return out;
   for (std::uint32_t i : it->second) {
-    const Slot& s = slots_[i];
-    if (s.running) out.push_back({s.kind ? "animation" : "value", s.duration, s.elapsed});
+    const Step& h = steps_[i];
+    if (h.running) out.push_back({slots_[i].kind ? "animation" : "value", h.duration, h.elapsed});
   }
   return out;
 }
@@ -173,8 +183,14 @@ void Tweens::update(float scaledDt) {
   const std::uint64_t frame = clock_.frameCount();
   Busy busy(*this);
   const std::uint64_t limit = serial_;
+  // The targets' life flags are scattered and the slots' callbacks far apart: ask early.
+  constexpr std::uint32_t kAhead = 16;
   for (std::uint32_t i = 0, n = static_cast<std::uint32_t>(slots_.size()); i < n; ++i) {
-    const Slot& s = slots_[i];
+    if (i + kAhead < n) {
+      __builtin_prefetch(steps_[i + kAhead].life);
+      __builtin_prefetch(&slots_[i + kAhead]);
+    }
+    const Step& s = steps_[i];
     if (!s.running || s.born >= frame || s.serial > limit) continue;
     const float dt = s.unscaled ? unscaled : scaledDt;
     if (!(dt > 0.0f)) continue;
@@ -186,29 +202,31 @@ void Tweens::update(float scaledDt) {
 // Everything below runs inside a Busy scope: a slot found here stays the same tween
 // (and keeps its callbacks) until the scope ends, whatever the callbacks do.
 
-void Tweens::begin(Slot& s) {
-  s.started = true;
+void Tweens::begin(std::uint32_t i) {
+  steps_[i].started = true;
+  Slot& s = slots_[i];
   if (s.kind) s.kind->begin(s.track);
 }
 
 bool Tweens::apply(std::uint32_t i, float e) {
-  Slot& s = slots_[i];
-  if (gone(s)) {
+  Step& h = steps_[i];
+  if (gone(h)) {
     finish(i, false);
     return false;
   }
-  if (!s.started) begin(s);
+  if (!h.started) begin(i);
+  Slot& s = slots_[i];
   if (s.kind)
     s.kind->apply(s.track, e);
   else if (s.onValue)
     s.onValue(tweenMix(s.track.from.x, s.track.to.x, e));
-  if (!s.running) return false;  // a listener or onValue killed it
-  if (s.onUpdate) s.onUpdate();
-  return s.running;
+  if (!h.running) return false;  // a listener or onValue killed it
+  if (h.listened && s.onUpdate) s.onUpdate();
+  return h.running;
 }
 
 void Tweens::advance(std::uint32_t i, float dt) {
-  Slot& s = slots_[i];
+  Step& s = steps_[i];
   if (gone(s)) {
     finish(i, false);
     return;
@@ -224,7 +242,7 @@ void Tweens::advance(std::uint32_t i, float dt) {
 }
 
 void Tweens::end(std::uint32_t i, bool complete) {
-  Slot& s = slots_[i];
+  Step& s = steps_[i];
   if (!s.running || s.ending) return;
   if (complete && !gone(s)) {
     s.ending = true;
@@ -235,9 +253,10 @@ void Tweens::end(std::uint32_t i, bool complete) {
 }
 
 void Tweens::finish(std::uint32_t i, bool completed) {
+  Step& h = steps_[i];
+  if (!h.running) return;
+  h.running = false;
   Slot& s = slots_[i];
-  if (!s.running) return;
-  s.running = false;
   --running_;
   s.status->state = completed ? TweenState::Completed : TweenState::Killed;
   forget(s.key, i);
@@ -264,6 +283,7 @@ void Tweens::sweep() {
   std::vector<std::uint32_t> ended;
   ended.swap(ended_);
   for (std::uint32_t i : ended) {
+    steps_[i] = Step{};
     slots_[i] = Slot{};
     free_.push_back(i);
   }

@@ -155,23 +155,30 @@ class Tweens {
 
  private:
   friend class TweenRef;
-  // What every step reads comes first, so a pass over the slots touches little memory.
-  struct Slot {
-    std::uint64_t born = 0;    // frame of creation
-    std::uint64_t serial = 0;  // creation order
+  // What every frame's pass reads, apart from the rest so the pass reads a small array
+  // in order: about a cache line a tween.
+  struct Step {
     double elapsed = 0;
     float duration = 0;
     float delay = 0;
-    const TweenKind* kind = nullptr;  // null for a value tween
+    std::uint64_t born = 0;          // frame of creation
+    std::uint64_t serial = 0;        // creation order
+    const LifeToken* life = nullptr;  // the slot's, held there
     Ease ease = kDefaultEase;
     bool running = false;
     bool started = false;  // delay over, start value read
     bool unscaled = false;
     bool ending = false;   // its last value is being applied; kills do nothing now
-    std::shared_ptr<LifeToken> life;     // the target's; null for an untargeted value tween
-    TweenTrack track;                    // a value tween keeps its ends in from.x and to.x
+    bool listened = false;  // an onUpdate was given
+  };
+  // The rest of a tween, read when it applies a value or ends.
+  // What a step reads sits in the first line, which the pass fetches ahead.
+  struct alignas(64) Slot {
     std::function<void(float)> onValue;
+    const TweenKind* kind = nullptr;  // null for a value tween
+    TweenTrack track;                 // a value tween keeps its ends in from.x and to.x
     std::function<void()> onUpdate;
+    std::shared_ptr<LifeToken> life;     // the target's; null for an untargeted value tween
     const Trackable* key = nullptr;      // what kill(target) matches
     std::shared_ptr<TweenStatus> status;
     std::function<void()> onComplete, onKill;
@@ -187,10 +194,11 @@ class Tweens {
   };
 
   TweenRef add(const TweenKind* kind, const Trackable* key, float duration);
-  static bool gone(const Slot& s) { return s.life && (!s.life->alive || s.life->retiring); }
-  Slot* live(const TweenRef& r);
+  static bool gone(const Step& s) { return s.life && (!s.life->alive || s.life->retiring); }
+  // The handle's tween while it runs (its step through `step`).
+  Slot* live(const TweenRef& r, Step** step = nullptr);
   bool finiteDuration(float duration);
-  void begin(Slot& s);
+  void begin(std::uint32_t i);
   // Applies eased progress e; false if the tween ended meanwhile (a callback killed it).
   bool apply(std::uint32_t i, float e);
   void advance(std::uint32_t i, float dt);
@@ -202,7 +210,9 @@ class Tweens {
 
   const Clock& clock_;
   Log& log_;
-  // Callbacks run from inside their slot, and new tweens must not move it.
+  // Callbacks run from inside their slot, and new tweens must not move it. Index i of
+  // both is one tween.
+  StableVector<Step, 10> steps_;
   StableVector<Slot> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> ended_;  // finished while busy, recycled by sweep()
