@@ -99,53 +99,9 @@ void LevelWatch::afterFrame() {
   if (look & kEquipment) watchEquipment();
   if (look & kCompanions) watchCompanions();
   if (look & kStory) story_.afterFrame();
-  if (!(look & kLevel)) {
-    // nothing of the zone's or the referee's moved
-  } else if (CaptureSystem* zone = e.findFirst<CaptureSystem>()) {
-    if (zone->isCaptured() && !captured_) {
-      captured_ = true;
-      s_.note("zone captured; soldiers left to beat: " + std::to_string(zone->getExperienceReq()));
-    }
-    if (zone->endless) {
-      if (zone->endlessEnemyIndex != wave_) {
-        if (wave_ >= 0) s_.note("wave " + std::to_string(zone->endlessEnemyIndex + 1));
-        wave_ = zone->endlessEnemyIndex;
-      }
-      char buf[128];
-      std::snprintf(buf, sizeof buf, "tournament: %d kills, %.1f s, wave %d", zone->getKillCount(),
-                    zone->getTimeCount(), zone->endlessEnemyIndex + 1);
-      tally_ = buf;
-      // The result panel, as the player reads it once the tournament is over.
-      if (!resultNoted_)
-        if (SceneObject* panel = zone->killCountText2 ? zone->killCountText2->object().parent() : nullptr;
-            panel && panel->active()) {
-          resultNoted_ = true;
-          std::string line = "result:";
-          for (const char* part : {"Title", "Kills", "Time"})
-            if (SceneObject* o = panel->findChild(part))
-              if (Text* t = o->component<Text>()) line += std::string(" ") + part + " \"" + t->text() + "\"";
-          s_.note(line);
-        }
-      if (zone->getKillCount() != kills_) {
-        kills_ = zone->getKillCount();
-        if (kills_ > 0 && kills_ % 5 == 0) s_.note("kills " + std::to_string(kills_));
-      }
-    }
-  }
-  if (!(look & kLevel)) {
-  } else if (CanBari* referee = e.findFirst<CanBari>()) {
-    if (captured_ && CanBari::experience != experience_) {
-      experience_ = CanBari::experience;
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "experience %g of %g", experience_, referee->experienceBase);
-      s_.note(buf);
-    }
-    bool level = referee->LevelMenu && referee->LevelMenu->active();
-    bool over = referee->OverMenu && referee->OverMenu->active();
-    if (level && !levelMenu_) s_.note("level menu opens");
-    if (over && !overMenu_) s_.note("game-over menu opens");
-    levelMenu_ = level;
-    overMenu_ = over;
+  if (look & kLevel) {
+    watchZone();
+    watchReferee();
   }
   for (; analytics_ < events.size(); ++analytics_)
     s_.note("analytics " + events[analytics_].name + " (" + events[analytics_].sink + ")");
@@ -189,6 +145,57 @@ void LevelWatch::watchMissions() {
     s_.note("mission " + std::to_string(std::min(mission->missionNumber(), Mission::kMissions)) + ": " + text);
   if (shown) missionText_ = text;
   missionShown_ = shown;
+}
+
+void LevelWatch::watchZone() {
+  CaptureSystem* zone = s_.engine().findFirst<CaptureSystem>();
+  if (!zone) return;
+  if (zone->isCaptured() && !captured_) {
+    captured_ = true;
+    s_.note("zone captured; soldiers left to beat: " + std::to_string(zone->getExperienceReq()));
+  }
+  if (zone->endless) {
+    if (zone->endlessEnemyIndex != wave_) {
+      if (wave_ >= 0) s_.note("wave " + std::to_string(zone->endlessEnemyIndex + 1));
+      wave_ = zone->endlessEnemyIndex;
+    }
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "tournament: %d kills, %.1f s, wave %d", zone->getKillCount(),
+                  zone->getTimeCount(), zone->endlessEnemyIndex + 1);
+    tally_ = buf;
+    // The result panel, as the player reads it once the tournament is over.
+    if (!resultNoted_)
+      if (SceneObject* panel = zone->killCountText2 ? zone->killCountText2->object().parent() : nullptr;
+          panel && panel->active()) {
+        resultNoted_ = true;
+        std::string line = "result:";
+        for (const char* part : {"Title", "Kills", "Time"})
+          if (SceneObject* o = panel->findChild(part))
+            if (Text* t = o->component<Text>()) line += std::string(" ") + part + " \"" + t->text() + "\"";
+        s_.note(line);
+      }
+    if (zone->getKillCount() != kills_) {
+      kills_ = zone->getKillCount();
+      if (kills_ > 0 && kills_ % 5 == 0) s_.note("kills " + std::to_string(kills_));
+    }
+  }
+}
+
+void LevelWatch::watchReferee() {
+  CanBari* referee = s_.engine().findFirst<CanBari>();
+  if (!referee) return;
+  if (captured_ && CanBari::experience != experience_) {
+    experience_ = CanBari::experience;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "experience %g of %g", experience_, referee->experienceBase);
+    s_.note(buf);
+  }
+  bool level = referee->LevelMenu && referee->LevelMenu->active();
+  bool over = referee->OverMenu && referee->OverMenu->active();
+  if (level && !levelMenu_) s_.note("level menu opens");
+  if (over && !overMenu_) s_.note("game-over menu opens");
+  levelMenu_ = level;
+  overMenu_ = over;
 }
 
 void LevelWatch::resetScene() {

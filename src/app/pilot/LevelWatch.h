@@ -39,6 +39,10 @@ class LevelWatch {
   int highestUnlocked() const;
 
  private:
+  // The zone's capture, the tournament's waves, kills and result panel.
+  void watchZone();
+  // The referee's experience and its two closing menus.
+  void watchReferee();
   // Purchases and equipping in the shop, as the saved progress records them.
   void watchShop();
   // What the hero carries into the level, once the weapons are handed over.
