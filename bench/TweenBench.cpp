@@ -2,6 +2,8 @@
 
 #include "BenchWorld.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,5 +47,30 @@ void BM_StartAndKillByTarget1k(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_StartAndKillByTarget1k)->Unit(benchmark::kMicrosecond);
+
+// The frame on which 20,000 five-second pulses, started together, all complete and each
+// starts its next one from its completion: the slowest frame of a crowd that pulses.
+void BM_RestartWave20k(benchmark::State& state) {
+  World w(20000);
+  std::int64_t restarts = 0;
+  std::function<void(SceneObject*)> pulse = [&](SceneObject* o) {
+    w.engine->tweens().value(0, 1, 5, [](float) {}, o).onComplete([&, o] {
+      ++restarts;
+      pulse(o);
+    });
+  };
+  for (auto* o : w.objects) pulse(o);
+  w.engine->step(1.0f / 60.0f);
+  for (auto _ : state) {
+    state.PauseTiming();
+    // To just before the end: the first pulses began on the first frame, the later ones on
+    // the frame after the one that made them.
+    for (int f = restarts ? 299 : 298; f > 0; --f) w.engine->step(1.0f / 60.0f);
+    state.ResumeTiming();
+    w.engine->step(1.0f / 60.0f);
+  }
+  if (restarts != static_cast<std::int64_t>(state.iterations()) * 20000) state.SkipWithError("not every pulse restarted");
+}
+BENCHMARK(BM_RestartWave20k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

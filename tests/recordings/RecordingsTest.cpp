@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <unordered_set>
+#include <unordered_map>
 #include <sstream>
 
 #include "app/scenario/Fingerprint.h"
@@ -140,15 +140,16 @@ TEST(Recordings, AReplayIsTheSameInAnotherMemoryLayout) {
 
 namespace {
 
-// A component that keeps what it saw in the order a hash table of pointers gives: the
-// state a layout-dependent walk leaves behind.
+// A component that keeps what it saw in the order a hash table of heap pointers gives:
+// the state a layout-dependent walk leaves behind. (Objects themselves come from a pool
+// laid out in creation order; their life tokens come from the heap.)
 class AddressOrder : public Component {
  public:
   std::string order;
   void onStart() override {
-    std::unordered_set<const SceneObject*> byAddress;
-    for (const auto& o : engine().objects()) byAddress.insert(o.get());
-    for (const SceneObject* o : byAddress) order += o->name() + " ";
+    std::unordered_map<const LifeToken*, const SceneObject*> byAddress;
+    for (const auto& o : engine().objects()) byAddress.emplace(o->lifeToken().get(), o.get());
+    for (const auto& [token, o] : byAddress) order += o->name() + " ";
   }
   static void describe(Describer<AddressOrder>& d) { d.state("order", &AddressOrder::order); }
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/SlabPool.h"
 #include "platform/scene/Engine.h"
 #include "platform/reflect/Registry.h"
 
@@ -11,6 +12,9 @@ namespace kalkan {
 Log& Component::log() const { return engine().log(); }
 void Component::changed() { engine().signals().raise(StateChanged{this}); }
 Random& Component::random() const { return engine().random(); }
+void* Component::operator new(std::size_t size) { return takeSized(size); }
+void Component::operator delete(void* p, std::size_t size) { giveSized(p, size); }
+
 float Component::deltaTime() const { return engine().clock().deltaTime(); }
 
 void Component::refuse(std::string_view why) const {

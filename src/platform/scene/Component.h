@@ -32,6 +32,10 @@ class Component : public Trackable {
  public:
   Component() = default;
   ~Component() override = default;
+  // Components come from pools by size, so those made together sit together and the
+  // frame's walks over them stream.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
 
   virtual void onCreate() {}
   virtual void onActivate() {}

@@ -32,10 +32,14 @@ enum class Keep { World, Local };
 
 // An object of a scene: name, tag, layer, active flag, transform in a hierarchy, and
 // components. Owned by the engine; hold it through Ref<SceneObject> across frames.
-class SceneObject : public Trackable {
+class alignas(64) SceneObject : public Trackable {
  public:
   SceneObject(Engine& engine, std::string name);
   ~SceneObject() override;
+  // Objects come from a pool of their own, one after another in memory, so a walk over a
+  // list of them streams.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p);
 
   Engine& engine() const { return *engine_; }
   const std::string& name() const { return name_; }
@@ -209,8 +213,8 @@ class SceneObject : public Trackable {
     kAllStale = 31
   };
 
-  // What a world-position read and a walk over siblings touch comes first, so that it
-  // shares a cache line or two with the object's start.
+  // What a world-position read and a walk over siblings touch is the object's first cache
+  // line (objects are line-aligned, see operator new); what a move touches is the second.
   SceneObject* parent_ = nullptr;
   Vec3 localPos_;
   mutable Vec3 worldPos_;
@@ -224,24 +228,23 @@ class SceneObject : public Trackable {
   bool tearingDown_ = false;  // its components are hearing onDeactivate/onDestroy
   bool persistent_ = false;  // survives scene loads
   bool built_ = false;       // false while a load or copy is still filling it in
-  // What a move reads next, beside the above.
+  ObjectWatcher* watcher_ = nullptr;
   TagGroup* tagGroup_ = nullptr;  // where it sits in the engine's index of its tag, when indexed
   std::uint32_t tagSlot_ = 0;
+  std::uint32_t watchCount_ = 0;
   std::vector<SceneObject*> children_;
+  int layer_ = 0;
+  Engine* engine_;
   Quat localRot_;
   Vec3 localScale_ = Vec3::one();
   mutable Quat worldRot_;
   mutable Vec3 worldScale_ = Vec3::one();
   mutable Affine world_{};
   mutable Affine inverse_{};
-  Engine* engine_;
   std::string name_;
   std::string tag_ = "Untagged";
-  int layer_ = 0;
   std::uint64_t creationIndex_ = 0;
   std::size_t slot_ = 0;  // index in the engine's object list
-  std::uint32_t watchCount_ = 0;
-  ObjectWatcher* watcher_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/core/SlabPool.h"
 #include "platform/time/Clock.h"
 
 namespace kalkan {
@@ -92,10 +93,9 @@ TweenRef Tweens::add(const TweenKind* kind, const Trackable* key, float duration
     slots_.emplace_back();
     i = static_cast<std::uint32_t>(slots_.size() - 1);
   }
+  // A recycled slot was cleared when it was swept.
   Step& h = steps_[i];
   Slot& s = slots_[i];
-  h = Step{};
-  s = Slot{};
   h.born = clock_.frameCount();
   h.serial = ++serial_;
   s.kind = kind;
@@ -105,9 +105,13 @@ TweenRef Tweens::add(const TweenKind* kind, const Trackable* key, float duration
   if (key) {
     s.life = key->lifeToken();
     h.life = s.life.get();
-    perTarget_[key].push_back(i);
+    // Emptied lists stay, so a target that tweens again and again allocates nothing; the
+    // empty ones go when they outnumber the running tweens.
+    if (perTarget_.size() > 2 * running_ + 1024) std::erase_if(perTarget_, [](const auto& e) { return e.second.empty(); });
+    s.targetList = &perTarget_[key];
+    s.targetList->push_back(i);
   }
-  s.status = std::make_shared<TweenStatus>();
+  s.status = std::allocate_shared<TweenStatus>(PoolAllocator<TweenStatus>{});
   s.status->slot = i;
   ++running_;
   return TweenRef(this, s.status);
@@ -144,6 +148,7 @@ int Tweens::kill(const Trackable* target, bool complete) {
     end(i, complete);
     ++n;
   }
+  if (auto left = perTarget_.find(target); left != perTarget_.end() && left->second.empty()) perTarget_.erase(left);
   return n;
 }
 
@@ -259,7 +264,7 @@ void Tweens::finish(std::uint32_t i, bool completed) {
   Slot& s = slots_[i];
   --running_;
   s.status->state = completed ? TweenState::Completed : TweenState::Killed;
-  forget(s.key, i);
+  forget(s, i);
   std::function<void()> then = std::move(completed ? s.onComplete : s.onKill);
   s.onComplete = nullptr;
   s.onKill = nullptr;
@@ -267,16 +272,14 @@ void Tweens::finish(std::uint32_t i, bool completed) {
   if (then) then();
 }
 
-void Tweens::forget(const Trackable* key, std::uint32_t i) {
-  if (!key) return;
-  auto it = perTarget_.find(key);
-  if (it == perTarget_.end()) return;
-  auto& list = it->second;
+void Tweens::forget(Slot& s, std::uint32_t i) {
+  if (!s.targetList) return;
+  auto& list = *s.targetList;
   if (auto pos = std::find(list.begin(), list.end(), i); pos != list.end()) {
     *pos = list.back();
     list.pop_back();
   }
-  if (list.empty()) perTarget_.erase(it);
+  s.targetList = nullptr;
 }
 
 void Tweens::sweep() {
@@ -284,7 +287,19 @@ void Tweens::sweep() {
   ended.swap(ended_);
   for (std::uint32_t i : ended) {
     steps_[i] = Step{};
-    slots_[i] = Slot{};
+    // Field by field: most are empty already (finish took the completion), and a whole
+    // new slot would move every callback.
+    Slot& s = slots_[i];
+    s.onValue = nullptr;
+    s.kind = nullptr;
+    s.track = TweenTrack{};
+    s.onUpdate = nullptr;
+    s.life.reset();
+    s.key = nullptr;
+    s.status.reset();
+    s.onComplete = nullptr;
+    s.onKill = nullptr;
+    s.targetList = nullptr;
     free_.push_back(i);
   }
 }

@@ -182,6 +182,9 @@ class Tweens {
     const Trackable* key = nullptr;      // what kill(target) matches
     std::shared_ptr<TweenStatus> status;
     std::function<void()> onComplete, onKill;
+    // Its entry in perTarget_ while it runs; entries with a running tween are never erased
+    // and map nodes stay put.
+    std::vector<std::uint32_t>* targetList = nullptr;
   };
   // Keeps slots in place while callbacks run (no reuse, no reset) and recycles once
   // the outermost callback returns.
@@ -206,7 +209,7 @@ class Tweens {
   void end(std::uint32_t i, bool complete);
   void finish(std::uint32_t i, bool completed);
   void sweep();
-  void forget(const Trackable* key, std::uint32_t i);
+  void forget(Slot& s, std::uint32_t i);
 
   const Clock& clock_;
   Log& log_;

@@ -1,0 +1,166 @@
+#include "platform/core/SlabPool.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KALKAN_POOL_BYPASS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALKAN_POOL_BYPASS 1
+#endif
+#endif
+
+namespace kalkan {
+
+namespace {
+constexpr std::size_t kSlabBytes = 64 * 1024;
+constexpr std::size_t kAlign = 64;
+constexpr std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+}  // namespace
+
+struct SlabPool::Slab {
+  FreeBlock* free = nullptr;  // given back, reused first
+  Slab* prev = nullptr;
+  Slab* next = nullptr;
+  std::size_t live = 0;
+  std::size_t carved = 0;  // blocks ever handed out from the untouched tail
+  bool open = false;       // linked in open_
+  char* block(std::size_t i) { return reinterpret_cast<char*>(this) + roundUp(sizeof(Slab), kAlign) + i * size; }
+  std::size_t size = 0;
+};
+
+SlabPool::SlabPool(std::size_t blockSize)
+    : blockSize_(roundUp(blockSize ? blockSize : 1, kAlign)),
+      perSlab_((kSlabBytes - roundUp(sizeof(Slab), kAlign)) / blockSize_) {}
+
+SlabPool::~SlabPool() {
+  // Only slabs with nothing live are freed: a block still held (by a leak elsewhere) must
+  // not turn into a dangling pointer at exit.
+  for (Slab* s = open_; s;) {
+    Slab* next = s->next;
+    if (s->live == 0) std::free(s);
+    s = next;
+  }
+  if (spare_) std::free(spare_);
+}
+
+std::size_t SlabPool::live() const {
+  std::lock_guard lock(mutex_);
+  return live_;
+}
+
+SlabPool::Slab* SlabPool::slabOf(void* block) const {
+  return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(std::uintptr_t{kSlabBytes} - 1));
+}
+
+void SlabPool::unlink(Slab* s) {
+  if (s->prev) s->prev->next = s->next;
+  else open_ = s->next;
+  if (s->next) s->next->prev = s->prev;
+  s->prev = s->next = nullptr;
+  s->open = false;
+}
+
+void SlabPool::linkFront(Slab* s) {
+  s->prev = nullptr;
+  s->next = open_;
+  if (open_) open_->prev = s;
+  open_ = s;
+  s->open = true;
+}
+
+void* SlabPool::take() {
+#ifdef KALKAN_POOL_BYPASS
+  {
+    std::lock_guard lock(mutex_);
+    ++live_;
+  }
+  return ::operator new(blockSize_, std::align_val_t{kAlign});
+#else
+  // A block larger than a slab's room has no slab to live in.
+  if (perSlab_ == 0) throw std::bad_alloc();
+  std::lock_guard lock(mutex_);
+  Slab* s = open_;
+  if (!s) {
+    if (spare_) {
+      s = spare_;
+      spare_ = nullptr;
+    } else {
+      void* mem = std::aligned_alloc(kSlabBytes, kSlabBytes);
+      if (!mem) throw std::bad_alloc();
+      s = new (mem) Slab;
+      s->size = blockSize_;
+    }
+    linkFront(s);
+  }
+  void* out;
+  if (s->free) {
+    out = s->free;
+    s->free = s->free->next;
+  } else {
+    out = s->block(s->carved++);
+  }
+  ++s->live;
+  ++live_;
+  if (!s->free && s->carved == perSlab_) unlink(s);  // full
+  return out;
+#endif
+}
+
+void SlabPool::give(void* block) {
+  if (!block) return;
+#ifdef KALKAN_POOL_BYPASS
+  {
+    std::lock_guard lock(mutex_);
+    --live_;
+  }
+  ::operator delete(block, std::align_val_t{kAlign});
+#else
+  std::lock_guard lock(mutex_);
+  Slab* s = slabOf(block);
+  auto* f = static_cast<FreeBlock*>(block);
+  f->next = s->free;
+  s->free = f;
+  --s->live;
+  --live_;
+  if (s->live == 0) {
+    // Empty: keep one back for the next burst, return the rest. Its blocks start over
+    // from the front, in address order.
+    if (s->open) unlink(s);
+    s->free = nullptr;
+    s->carved = 0;
+    if (!spare_) spare_ = s;
+    else std::free(s);
+    return;
+  }
+  if (!s->open) linkFront(s);
+#endif
+}
+
+namespace {
+constexpr std::size_t kSizedLimit = 1024;
+// Never freed: blocks may be given back by statics destroyed after this file's.
+SlabPool& sizedPool(std::size_t size) {
+  static SlabPool* pools = [] {
+    auto* p = static_cast<SlabPool*>(::operator new(sizeof(SlabPool) * (kSizedLimit / kAlign)));
+    for (std::size_t i = 0; i < kSizedLimit / kAlign; ++i) new (p + i) SlabPool((i + 1) * kAlign);
+    return p;
+  }();
+  return pools[(size - 1) / kAlign];
+}
+}  // namespace
+
+void* takeSized(std::size_t size) {
+  if (size == 0 || size > kSizedLimit) return ::operator new(size);
+  return sizedPool(size).take();
+}
+
+void giveSized(void* block, std::size_t size) {
+  if (!block) return;
+  if (size == 0 || size > kSizedLimit) return ::operator delete(block, size);
+  sizedPool(size).give(block);
+}
+
+}  // namespace kalkan
