@@ -59,7 +59,7 @@ TEST(SlabPool, BlocksNeverOverlapAndAllComeBackAcrossThreads) {
 // Sized blocks: each size from its own pool up to 1 KB, the heap beyond; a block too big
 // for a slab is refused rather than overrun.
 TEST(SlabPool, SizedBlocksFitWhatWasAsked) {
-  for (std::size_t size : {1u, 63u, 64u, 65u, 1000u, 1024u, 1025u, 5000u}) {
+  for (std::size_t size : {1u, 16u, 17u, 48u, 49u, 63u, 64u, 65u, 1000u, 1024u, 1025u, 5000u}) {
     auto* b = static_cast<char*>(takeSized(size));
     std::memset(b, 7, size);
     giveSized(b, size);

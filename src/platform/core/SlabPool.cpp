@@ -1,8 +1,10 @@
 #include "platform/core/SlabPool.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KALKAN_POOL_BYPASS 1
@@ -14,40 +16,19 @@
 
 namespace kalkan {
 
-namespace {
-constexpr std::size_t kSlabBytes = 64 * 1024;
-constexpr std::size_t kAlign = 64;
-constexpr std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-}  // namespace
-
 struct SlabPool::Slab {
   FreeBlock* free = nullptr;  // given back, reused first
   Slab* prev = nullptr;
   Slab* next = nullptr;
   std::size_t live = 0;
   std::size_t carved = 0;  // blocks ever handed out from the untouched tail
-  bool open = false;       // linked in open_
-  char* block(std::size_t i) { return reinterpret_cast<char*>(this) + roundUp(sizeof(Slab), kAlign) + i * size; }
   std::size_t size = 0;
+  bool open = false;  // linked in open_
+  char* block(std::size_t i) { return reinterpret_cast<char*>(this) + kHeader + i * size; }
 };
 
-SlabPool::SlabPool(std::size_t blockSize)
-    : blockSize_(roundUp(blockSize ? blockSize : 1, kAlign)),
-      perSlab_((kSlabBytes - roundUp(sizeof(Slab), kAlign)) / blockSize_) {}
-
-SlabPool::~SlabPool() {
-  // Only slabs with nothing live are freed: a block still held (by a leak elsewhere) must
-  // not turn into a dangling pointer at exit.
-  for (Slab* s = open_; s;) {
-    Slab* next = s->next;
-    if (s->live == 0) std::free(s);
-    s = next;
-  }
-  if (spare_) std::free(spare_);
-}
-
 std::size_t SlabPool::live() const {
-  std::lock_guard lock(mutex_);
+  Lock lock(*this);
   return live_;
 }
 
@@ -72,16 +53,17 @@ void SlabPool::linkFront(Slab* s) {
 }
 
 void* SlabPool::take() {
+  static_assert(sizeof(Slab) <= kHeader);
 #ifdef KALKAN_POOL_BYPASS
   {
-    std::lock_guard lock(mutex_);
+    Lock lock(*this);
     ++live_;
   }
   return ::operator new(blockSize_, std::align_val_t{kAlign});
 #else
   // A block larger than a slab's room has no slab to live in.
   if (perSlab_ == 0) throw std::bad_alloc();
-  std::lock_guard lock(mutex_);
+  Lock lock(*this);
   Slab* s = open_;
   if (!s) {
     if (spare_) {
@@ -113,12 +95,12 @@ void SlabPool::give(void* block) {
   if (!block) return;
 #ifdef KALKAN_POOL_BYPASS
   {
-    std::lock_guard lock(mutex_);
+    Lock lock(*this);
     --live_;
   }
   ::operator delete(block, std::align_val_t{kAlign});
 #else
-  std::lock_guard lock(mutex_);
+  Lock lock(*this);
   Slab* s = slabOf(block);
   auto* f = static_cast<FreeBlock*>(block);
   f->next = s->free;
@@ -141,14 +123,18 @@ void SlabPool::give(void* block) {
 
 namespace {
 constexpr std::size_t kSizedLimit = 1024;
-// Never freed: blocks may be given back by statics destroyed after this file's.
+constexpr std::size_t kSmallClasses = 3;  // 16, 32, 48; then 64, 128, ... 1024
+constexpr std::size_t kClasses = kSmallClasses + kSizedLimit / SlabPool::kAlign;
+constexpr std::size_t classSize(std::size_t i) { return i < kSmallClasses ? (i + 1) * 16 : (i - kSmallClasses + 1) * SlabPool::kAlign; }
+template <std::size_t... I>
+constexpr std::array<SlabPool, sizeof...(I)> sizedPools(std::index_sequence<I...>) {
+  return {SlabPool(classSize(I))...};
+}
+// Made at compile time and never torn down: blocks may come back from statics destroyed
+// after everything else.
+constinit std::array<SlabPool, kClasses> pools = sizedPools(std::make_index_sequence<kClasses>{});
 SlabPool& sizedPool(std::size_t size) {
-  static SlabPool* pools = [] {
-    auto* p = static_cast<SlabPool*>(::operator new(sizeof(SlabPool) * (kSizedLimit / kAlign)));
-    for (std::size_t i = 0; i < kSizedLimit / kAlign; ++i) new (p + i) SlabPool((i + 1) * kAlign);
-    return p;
-  }();
-  return pools[(size - 1) / kAlign];
+  return pools[size <= 48 ? (size - 1) / 16 : kSmallClasses + (size - 1) / SlabPool::kAlign];
 }
 }  // namespace
 

@@ -11,19 +11,16 @@
 namespace kalkan {
 
 namespace {
-// Never freed: an object may outlive every static (a test's leaked engine).
-SlabPool& objectPool() {
-  static SlabPool* pool = new SlabPool(sizeof(SceneObject));
-  return *pool;
-}
+// Made at compile time and never torn down: an object may outlive every static.
+constinit SlabPool objectPool(sizeof(SceneObject));
 }  // namespace
 
 void* SceneObject::operator new(std::size_t size) {
   // A derived type would not fit the pool's blocks.
-  if (size > objectPool().blockSize()) throw std::bad_alloc();
-  return objectPool().take();
+  if (size > objectPool.blockSize()) throw std::bad_alloc();
+  return objectPool.take();
 }
-void SceneObject::operator delete(void* p) { objectPool().give(p); }
+void SceneObject::operator delete(void* p) { objectPool.give(p); }
 
 SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
   lifeToken()->reports = engine.refReports_;

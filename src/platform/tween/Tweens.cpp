@@ -49,12 +49,12 @@ TweenRef& TweenRef::onUpdate(std::function<void()> fn) {
   Tweens::Step* h = nullptr;
   if (auto* s = owner_ ? owner_->live(*this, &h) : nullptr) {
     h->listened = static_cast<bool>(fn);
-    s->onUpdate = std::move(fn);
+    s->rareOnes().onUpdate = std::move(fn);
   }
   return *this;
 }
 TweenRef& TweenRef::onKill(std::function<void()> fn) {
-  if (auto* s = owner_ ? owner_->live(*this) : nullptr) s->onKill = std::move(fn);
+  if (auto* s = owner_ ? owner_->live(*this) : nullptr) s->rareOnes().onKill = std::move(fn);
   return *this;
 }
 void TweenRef::kill(bool complete) {
@@ -140,7 +140,7 @@ int Tweens::kill(const Trackable* target, bool complete) {
   if (it == perTarget_.end()) return 0;
   Busy busy(*this);
   const std::uint64_t limit = serial_;  // tweens a completion starts here are left alone
-  const std::vector<std::uint32_t> mine = it->second;  // callbacks may change the list
+  const std::vector<std::uint32_t> mine(it->second.begin(), it->second.end());  // callbacks may change the list
   int n = 0;
   for (std::uint32_t i : mine) {
     const Step& h = steps_[i];
@@ -226,7 +226,7 @@ bool Tweens::apply(std::uint32_t i, float e) {
   else if (s.onValue)
     s.onValue(tweenMix(s.track.from.x, s.track.to.x, e));
   if (!h.running) return false;  // a listener or onValue killed it
-  if (h.listened && s.onUpdate) s.onUpdate();
+  if (h.listened && s.rare && s.rare->onUpdate) s.rare->onUpdate();
   return h.running;
 }
 
@@ -265,9 +265,16 @@ void Tweens::finish(std::uint32_t i, bool completed) {
   --running_;
   s.status->state = completed ? TweenState::Completed : TweenState::Killed;
   forget(s, i);
-  std::function<void()> then = std::move(completed ? s.onComplete : s.onKill);
+  std::function<void()> then = completed ? std::move(s.onComplete) : s.rare ? std::move(s.rare->onKill) : nullptr;
   s.onComplete = nullptr;
-  s.onKill = nullptr;
+  if (s.rare) s.rare->onKill = nullptr;
+  // Outside every callback (an update's own step, or a kill from the game), none of this
+  // slot's callbacks is running: let go now, while its lines are at hand, rather than in
+  // the sweep.
+  if (busy_ == 1) {
+    clear(s);
+    h.cleared = true;
+  }
   ended_.push_back(i);
   if (then) then();
 }
@@ -282,24 +289,25 @@ void Tweens::forget(Slot& s, std::uint32_t i) {
   s.targetList = nullptr;
 }
 
+void Tweens::clear(Slot& s) {
+  // Field by field: a whole new slot would move every callback.
+  s.onValue = nullptr;
+  s.kind = nullptr;
+  s.track = TweenTrack{};
+  s.life.reset();
+  s.key = nullptr;
+  s.status.reset();
+  s.onComplete = nullptr;
+  s.targetList = nullptr;
+  s.rare.reset();
+}
+
 void Tweens::sweep() {
   std::vector<std::uint32_t> ended;
   ended.swap(ended_);
   for (std::uint32_t i : ended) {
+    if (!steps_[i].cleared) clear(slots_[i]);
     steps_[i] = Step{};
-    // Field by field: most are empty already (finish took the completion), and a whole
-    // new slot would move every callback.
-    Slot& s = slots_[i];
-    s.onValue = nullptr;
-    s.kind = nullptr;
-    s.track = TweenTrack{};
-    s.onUpdate = nullptr;
-    s.life.reset();
-    s.key = nullptr;
-    s.status.reset();
-    s.onComplete = nullptr;
-    s.onKill = nullptr;
-    s.targetList = nullptr;
     free_.push_back(i);
   }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/SlabPool.h"
 #include "platform/core/StableVector.h"
 #include "platform/time/Routine.h"
 #include "platform/tween/Ease.h"
@@ -170,21 +171,32 @@ class Tweens {
     bool unscaled = false;
     bool ending = false;   // its last value is being applied; kills do nothing now
     bool listened = false;  // an onUpdate was given
+    bool cleared = false;   // ended, and its slot's callbacks already let go
   };
+  // A target's running tweens, by slot.
+  using TargetList = std::vector<std::uint32_t, PoolAllocator<std::uint32_t>>;
   // The rest of a tween, read when it applies a value or ends.
   // What a step reads sits in the first line, which the pass fetches ahead.
   struct alignas(64) Slot {
     std::function<void(float)> onValue;
     const TweenKind* kind = nullptr;  // null for a value tween
     TweenTrack track;                 // a value tween keeps its ends in from.x and to.x
-    std::function<void()> onUpdate;
     std::shared_ptr<LifeToken> life;     // the target's; null for an untargeted value tween
     const Trackable* key = nullptr;      // what kill(target) matches
     std::shared_ptr<TweenStatus> status;
-    std::function<void()> onComplete, onKill;
+    std::function<void()> onComplete;
     // Its entry in perTarget_ while it runs; entries with a running tween are never erased
     // and map nodes stay put.
-    std::vector<std::uint32_t>* targetList = nullptr;
+    TargetList* targetList = nullptr;
+    // The callbacks few tweens have, kept out of the slot so a crowd's slots stay small.
+    struct Rare {
+      std::function<void()> onUpdate, onKill;
+    };
+    std::unique_ptr<Rare> rare;
+    Rare& rareOnes() {
+      if (!rare) rare = std::make_unique<Rare>();
+      return *rare;
+    }
   };
   // Keeps slots in place while callbacks run (no reuse, no reset) and recycles once
   // the outermost callback returns.
@@ -209,6 +221,8 @@ class Tweens {
   void end(std::uint32_t i, bool complete);
   void finish(std::uint32_t i, bool completed);
   void sweep();
+  // Lets go of everything the slot holds; only while none of its callbacks runs.
+  static void clear(Slot& s);
   void forget(Slot& s, std::uint32_t i);
 
   const Clock& clock_;
@@ -221,7 +235,10 @@ class Tweens {
   std::vector<std::uint32_t> ended_;  // finished while busy, recycled by sweep()
   // Running tweens by target, so killing one target's tweens (every destroyed object
   // asks) costs its own tweens, not a scan of the world's.
-  std::unordered_map<const Trackable*, std::vector<std::uint32_t>> perTarget_;
+  // Pooled, so a crowd that starts its tweens on one frame costs no heap walks.
+  std::unordered_map<const Trackable*, TargetList, std::hash<const Trackable*>, std::equal_to<>,
+                     PoolAllocator<std::pair<const Trackable* const, TargetList>>>
+      perTarget_;
   std::size_t running_ = 0;
   std::uint64_t serial_ = 0;
   int busy_ = 0;
