@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace kalkan {
@@ -20,8 +21,13 @@ class StableVector {
   StableVector() = default;
   StableVector(const StableVector&) = delete;
   StableVector& operator=(const StableVector&) = delete;
-  ~StableVector() {
-    for (std::size_t i = 0; i < size_; ++i) (*this)[i].~T();
+  ~StableVector() { clear(); }
+  // Every element goes, and its storage with it.
+  void clear() {
+    if constexpr (!std::is_trivially_destructible_v<T>)
+      for (std::size_t i = 0; i < size_; ++i) (*this)[i].~T();
+    chunks_.clear();
+    size_ = 0;
   }
 
   std::size_t size() const { return size_; }

@@ -68,7 +68,11 @@ void Scheduler::drain(Bucket& b, const double* limit, std::vector<Item>& into) {
   keep_.clear();
   for (std::uint32_t i = b.head; i != kNone;) {
     Block& blk = block(i);
+    // Each item's entry is somewhere among hundreds of thousands: ask for it early.
+    constexpr std::uint32_t kAhead = 8;
+    for (std::uint32_t k = 0; k < std::min(kAhead, blk.count); ++k) __builtin_prefetch(&entry(blk.items[k].slot));
     for (std::uint32_t k = 0; k < blk.count; ++k) {
+      if (k + kAhead < blk.count) __builtin_prefetch(&entry(blk.items[k + kAhead].slot));
       const Item& it = blk.items[k];
       if (stale(it)) {
         --items_;
@@ -88,31 +92,60 @@ void Scheduler::drain(Bucket& b, const double* limit, std::vector<Item>& into) {
   for (const Item& it : keep_) append(b, it);
 }
 
-Scheduler::OwnerList& Scheduler::listOf(const Trackable* owner) {
-  if (owner != lastOwner_) {
-    lastList_ = &owners_[owner];
-    lastOwner_ = owner;
+std::uint32_t Scheduler::listOf(Trackable* owner) {
+  if (owner == lastOwner_) return lastList_;
+  auto [it, made] = owners_.try_emplace(owner, kNone);
+  if (made) {
+    if (!freeLists_.empty()) {
+      it->second = freeLists_.back();
+      freeLists_.pop_back();
+    } else {
+      it->second = static_cast<std::uint32_t>(lists_.size());
+      lists_.emplace_back();
+    }
+    lists_[it->second] = OwnerList{owner, kNone, 0};
   }
-  return *lastList_;
+  lastOwner_ = owner;
+  lastList_ = it->second;
+  return it->second;
 }
 
-void Scheduler::dropList(const Trackable* owner) {
-  if (owner == lastOwner_) {
+void Scheduler::dropList(std::uint32_t list) {
+  OwnerList& l = lists_[list];
+  if (l.owner == lastOwner_) {
     lastOwner_ = nullptr;
-    lastList_ = nullptr;
+    lastList_ = kNone;
   }
-  owners_.erase(owner);
+  owners_.erase(l.owner);
+  l = OwnerList{};
+  freeLists_.push_back(list);
+}
+
+std::uint32_t Scheduler::kindOf(const std::string& name, Call call) {
+  if (lastKind_ != kNone && kinds_[lastKind_].name == &name && kinds_[lastKind_].call == call) return lastKind_;
+  auto [it, made] = kindByName_.try_emplace(&name, static_cast<std::uint32_t>(kinds_.size()));
+  std::uint32_t k = it->second;
+  if (made) {
+    kinds_.push_back({&name, call});
+  } else if (kinds_[k].call != call) {
+    // The same name with another function: rare, so a walk finds or adds it.
+    k = 0;
+    while (k < kinds_.size() && !(kinds_[k].name == &name && kinds_[k].call == call)) ++k;
+    if (k == kinds_.size()) kinds_.push_back({&name, call});
+  }
+  lastKind_ = k;
+  return k;
 }
 
 void Scheduler::schedule(Trackable& owner, const std::string& name, Call call, const void* data, double due,
                          float period) {
   const std::uint32_t slot = newEntry();
+  const std::uint32_t li = listOf(&owner);
+  const std::uint32_t kind = kindOf(name, call);
+  OwnerList& list = lists_[li];
   Entry& e = entry(slot);
-  OwnerList& list = listOf(&owner);
-  e.list = &list;
-  e.owner = &owner;
-  e.name = &name;
-  e.call = call;
+  e.list = li;
+  e.kind = kind;
   e.data = data;
   e.period = period;
   e.prev = kNone;
@@ -126,21 +159,19 @@ void Scheduler::schedule(Trackable& owner, const std::string& name, Call call, c
 
 void Scheduler::release(std::uint32_t slot) {
   Entry& e = entry(slot);
-  if (!e.owner) return;
+  if (e.list == kNone) return;
   if (e.prev != kNone) entry(e.prev).next = e.next;
   if (e.next != kNone) entry(e.next).prev = e.prev;
-  OwnerList& list = *e.list;
+  OwnerList& list = lists_[e.list];
   if (list.head == slot) list.head = e.next;
-  if (--list.count == 0) dropList(e.owner);
+  if (--list.count == 0) dropList(e.list);
   freeEntry(slot);
 }
 
 void Scheduler::freeEntry(std::uint32_t slot) {
   Entry& e = entry(slot);
-  e.owner = nullptr;
-  e.call = nullptr;
+  e.list = kNone;
   e.data = nullptr;
-  e.list = nullptr;
   ++e.gen;  // filed items of this entry are now stale
   e.prev = kNone;
   e.next = freeEntry_;
@@ -149,36 +180,33 @@ void Scheduler::freeEntry(std::uint32_t slot) {
 }
 
 void Scheduler::clear() {
-  // Every entry is freed (its generation moves on), every block goes back to the free
-  // list and the ring, the far heap and the owners start empty: linear in what there is.
-  for (std::uint32_t i = 0; i < entries_.size(); ++i)
-    if (entry(i).owner) freeEntry(i);
-  for (Bucket& b : buckets_) {
-    for (std::uint32_t i = b.head; i != kNone;) {
-      const std::uint32_t next = block(i).next;
-      block(i).next = freeBlock_;
-      freeBlock_ = i;
-      i = next;
-    }
-    b = Bucket{};
-  }
+  // Everything goes at once: the entries' storage, the blocks, the ring, the far heap and
+  // the owners. No item is left to point at an entry, so new entries can start afresh.
+  entries_.clear();
+  freeEntry_ = kNone;
+  blocks_.clear();
+  freeBlock_ = kNone;
+  std::fill(buckets_.begin(), buckets_.end(), Bucket{});
   far_.clear();
   ready_.clear();
   next_ = 0;
   again_.clear();
   items_ = 0;
+  live_ = 0;
   owners_.clear();
+  lists_.clear();
+  freeLists_.clear();
   lastOwner_ = nullptr;
-  lastList_ = nullptr;
+  lastList_ = kNone;
 }
 
 void Scheduler::cancel(const Trackable* owner, std::string_view name) {
   auto it = owners_.find(owner);
   if (it == owners_.end()) return;
   // The list goes with its last call: read the next link before each release.
-  for (std::uint32_t s = it->second.head; s != kNone;) {
+  for (std::uint32_t s = lists_[it->second].head; s != kNone;) {
     const std::uint32_t next = entry(s).next;
-    if (entry(s).nameView() == name) release(s);
+    if (nameOf(entry(s)) == name) release(s);
     s = next;
   }
   compactIfSparse();
@@ -188,8 +216,8 @@ void Scheduler::cancelAll(const Trackable* owner) {
   auto it = owners_.find(owner);
   if (it == owners_.end()) return;
   // The whole list goes: free its entries without looking the owner up for each.
-  const std::uint32_t head = it->second.head;
-  dropList(owner);
+  const std::uint32_t head = lists_[it->second].head;
+  dropList(it->second);
   for (std::uint32_t s = head; s != kNone;) {
     const std::uint32_t next = entry(s).next;
     freeEntry(s);
@@ -201,8 +229,8 @@ void Scheduler::cancelAll(const Trackable* owner) {
 bool Scheduler::isScheduled(const Trackable* owner, std::string_view name) const {
   auto it = owners_.find(owner);
   if (it == owners_.end()) return false;
-  for (std::uint32_t s = it->second.head; s != kNone; s = entry(s).next)
-    if (entry(s).nameView() == name) return true;
+  for (std::uint32_t s = lists_[it->second].head; s != kNone; s = entry(s).next)
+    if (nameOf(entry(s)) == name) return true;
   return false;
 }
 
@@ -223,7 +251,7 @@ std::vector<Scheduler::Pending> Scheduler::pendingOf(const Trackable* owner) con
   if (!owners_.count(owner)) return out;
   forEachItem([&](const Item& i) {
     const Entry& e = entry(i.slot);
-    if (!stale(i) && e.owner == owner) out.push_back({e.nameView(), i.due, e.period});
+    if (!stale(i) && ownerOf(e) == owner) out.push_back({nameOf(e), i.due, e.period});
   });
   std::sort(out.begin(), out.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
   return out;
@@ -255,7 +283,7 @@ void Scheduler::spreadCrowds(double limit) {
   auto key = [this](std::uint32_t i) {
     const Item& it = ready_[i];
     const Entry& e = entry(it.slot);
-    return std::tuple(it.due, e.name, e.period, it.seq);
+    return std::tuple(it.due, kinds_[e.kind].name, e.period, it.seq);
   };
   std::sort(crowd_.begin(), crowd_.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
   bool putOff = false;
@@ -323,18 +351,25 @@ void Scheduler::run(double now) {
       item = again_.back();
       again_.pop_back();
     } else if (next_ < ready_.size()) {
+      // The entry, and its owner's list neighbours a release touches, are far apart.
+      if (next_ + 8 < ready_.size()) __builtin_prefetch(&entry(ready_[next_ + 8].slot));
+      if (next_ + 4 < ready_.size()) {
+        const Entry& soon = entry(ready_[next_ + 4].slot);
+        if (soon.prev != kNone) __builtin_prefetch(&entry(soon.prev));
+        if (soon.next != kNone) __builtin_prefetch(&entry(soon.next));
+      }
       item = ready_[next_++];
     } else {
       break;
     }
     if (stale(item)) continue;
     Entry& e = entry(item.slot);
-    if (e.owner->retiring()) {
+    Trackable* owner = ownerOf(e);
+    if (owner->retiring()) {
       release(item.slot);
       continue;
     }
-    Trackable* owner = e.owner;
-    const Call call = e.call;
+    const Call call = kinds_[e.kind].call;
     const void* data = e.data;
     if (e.period >= 0.0f) {
       // A repeat keeps its place among equal due times, and fires again in this run when

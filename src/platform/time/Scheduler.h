@@ -83,17 +83,20 @@ class Scheduler {
 
  private:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
-  struct OwnerList;
+  // 32 bytes: what is the same for many calls (the owner, the operation's name and
+  // function) sits in tables of its own, so hundreds of thousands of pending calls take
+  // half the memory and a cache line holds two.
   struct Entry {
-    Trackable* owner = nullptr;  // null: free
-    const std::string* name = nullptr;
-    Call call = nullptr;
     const void* data = nullptr;
     float period = -1.0f;
     std::uint32_t gen = 0;
     std::uint32_t prev = kNone, next = kNone;  // the owner's list; `next` links free entries
-    OwnerList* list = nullptr;                 // the owner's, which outlives its entries
-    std::string_view nameView() const { return *name; }
+    std::uint32_t list = kNone;                // the owner's, in lists_; kNone: free
+    std::uint32_t kind = 0;                    // name and function, in kinds_
+  };
+  struct Kind {
+    const std::string* name;
+    Call call;
   };
   struct Item {
     double due;
@@ -107,13 +110,17 @@ class Scheduler {
     }
   };
   struct OwnerList {
+    Trackable* owner = nullptr;  // null: free
     std::uint32_t head = kNone;
     std::uint32_t count = 0;
   };
   // The owner's list, made on its first call; the last owner asked is kept at hand, since
   // an owner often schedules several calls in a row.
-  OwnerList& listOf(const Trackable* owner);
-  void dropList(const Trackable* owner);
+  std::uint32_t listOf(Trackable* owner);
+  void dropList(std::uint32_t list);
+  std::uint32_t kindOf(const std::string& name, Call call);
+  Trackable* ownerOf(const Entry& e) const { return lists_[e.list].owner; }
+  std::string_view nameOf(const Entry& e) const { return *kinds_[e.kind].name; }
   static constexpr std::uint32_t kBlockItems = 126;
   struct Block {
     std::uint32_t count = 0;
@@ -163,11 +170,16 @@ class Scheduler {
   std::size_t next_ = 0;
   std::vector<Item> again_;
   const Trackable* lastOwner_ = nullptr;
-  OwnerList* lastList_ = nullptr;
+  std::uint32_t lastList_ = kNone;
   std::vector<Item> keep_;      // scratch of drain
   std::vector<std::uint32_t> crowd_;  // scratch of spreadCrowds
   std::size_t items_ = 0;       // filed items, stale ones included
-  std::unordered_map<const Trackable*, OwnerList> owners_;
+  std::vector<OwnerList> lists_;
+  std::vector<std::uint32_t> freeLists_;
+  std::unordered_map<const Trackable*, std::uint32_t> owners_;  // index in lists_
+  std::vector<Kind> kinds_;
+  std::unordered_map<const std::string*, std::uint32_t> kindByName_;  // first of a name's kinds
+  std::uint32_t lastKind_ = kNone;
   std::uint64_t seq_ = 0;
   std::size_t live_ = 0;
 };
