@@ -34,6 +34,8 @@ class StableVector {
   bool empty() const { return size_ == 0; }
   T& operator[](std::size_t i) { return chunks_[i >> Bits].get()[i & (kChunk - 1)]; }
   const T& operator[](std::size_t i) const { return chunks_[i >> Bits].get()[i & (kChunk - 1)]; }
+  // The elements from index c * kChunk on, side by side (up to kChunk, as many as there are).
+  T* chunk(std::size_t c) { return chunks_[c].get(); }
   // A new element at the end, value-initialised.
   T& emplace_back() {
     if ((size_ >> Bits) >= chunks_.size()) chunks_.emplace_back(std::allocator<T>().allocate(kChunk));

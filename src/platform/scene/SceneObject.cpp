@@ -46,14 +46,9 @@ void SceneObject::setTag(std::string t) {
   engine_->tags_.retag(*this, std::move(t));
 }
 
-void SceneObject::moved() {
-  stale_ = kAllStale;
-  notifyWatcher();
-  if (tagGroup_) tagGroup_->stale = true;
-  // Below an object whose whole subtree is stale already, nothing was read since the last
-  // move: every descendant is stale and its tag's grid already marked.
-  if (subtreeStale_) return;
-  subtreeStale_ = true;
+void SceneObject::tagMoved() { tagGroup_->stale = true; }
+
+void SceneObject::childrenMoved() {
   for (SceneObject* c : children_) c->moved();
 }
 
@@ -81,66 +76,52 @@ const Vec3& SceneObject::cachedScale() const {
   return worldScale_;
 }
 
-const SceneObject::Affine& SceneObject::worldMatrix() const {
-  if (stale_ & kMatrixStale) {
-    // Columns: the local axes, rotated and scaled; then the parent's matrix on top.
-    const Vec3 ax = localRot_ * Vec3{localScale_.x, 0, 0};
-    const Vec3 ay = localRot_ * Vec3{0, localScale_.y, 0};
-    const Vec3 az = localRot_ * Vec3{0, 0, localScale_.z};
-    Affine l{{{ax.x, ay.x, az.x}, {ax.y, ay.y, az.y}, {ax.z, ay.z, az.z}}, localPos_};
-    if (parent_) {
-      const Affine& p = parent_->worldMatrix();
-      Affine w{};
-      for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) w.m[r][c] = p.m[r][0] * l.m[0][c] + p.m[r][1] * l.m[1][c] + p.m[r][2] * l.m[2][c];
-      w.t = p.apply(l.t);
-      world_ = w;
-    } else {
-      world_ = l;
-    }
-    refreshed(kMatrixStale);
+const SceneObject::Affine& SceneObject::freshWorldMatrix() const {
+  // Columns: the local axes, rotated and scaled; then the parent's matrix on top.
+  const Vec3 ax = localRot_ * Vec3{localScale_.x, 0, 0};
+  const Vec3 ay = localRot_ * Vec3{0, localScale_.y, 0};
+  const Vec3 az = localRot_ * Vec3{0, 0, localScale_.z};
+  Affine l{{{ax.x, ay.x, az.x}, {ax.y, ay.y, az.y}, {ax.z, ay.z, az.z}}, localPos_};
+  if (parent_) {
+    const Affine& p = parent_->worldMatrix();
+    Affine w{};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) w.m[r][c] = p.m[r][0] * l.m[0][c] + p.m[r][1] * l.m[1][c] + p.m[r][2] * l.m[2][c];
+    w.t = p.apply(l.t);
+    world_ = w;
+  } else {
+    world_ = l;
   }
+  refreshed(kMatrixStale);
   return world_;
 }
 
-const SceneObject::Affine& SceneObject::inverseMatrix() const {
-  if (stale_ & kInverseStale) {
-    // Rows: the rotation's transpose divided by the scale (a zero axis maps onto its
-    // origin, as ownInverse does), then the parent's inverse beneath.
-    const Quat inv = localRot_.inverse();
-    const Vec3 cx = inv * Vec3{1, 0, 0}, cy = inv * Vec3{0, 1, 0}, cz = inv * Vec3{0, 0, 1};
-    const float sx = safeDiv(1.0f, localScale_.x), sy = safeDiv(1.0f, localScale_.y), sz = safeDiv(1.0f, localScale_.z);
-    Affine l{{{cx.x * sx, cy.x * sx, cz.x * sx}, {cx.y * sy, cy.y * sy, cz.y * sy}, {cx.z * sz, cy.z * sz, cz.z * sz}}, {}};
-    Vec3 back = l.apply(localPos_);
-    l.t = {-back.x, -back.y, -back.z};
-    if (parent_) {
-      const Affine& p = parent_->inverseMatrix();
-      Affine w{};
-      for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) w.m[r][c] = l.m[r][0] * p.m[0][c] + l.m[r][1] * p.m[1][c] + l.m[r][2] * p.m[2][c];
-      w.t = l.apply(p.t);
-      inverse_ = w;
-    } else {
-      inverse_ = l;
-    }
-    refreshed(kInverseStale);
+const SceneObject::Affine& SceneObject::freshInverseMatrix() const {
+  // Rows: the rotation's transpose divided by the scale (a zero axis maps onto its
+  // origin, as ownInverse does), then the parent's inverse beneath.
+  const Quat inv = localRot_.inverse();
+  const Vec3 cx = inv * Vec3{1, 0, 0}, cy = inv * Vec3{0, 1, 0}, cz = inv * Vec3{0, 0, 1};
+  const float sx = safeDiv(1.0f, localScale_.x), sy = safeDiv(1.0f, localScale_.y), sz = safeDiv(1.0f, localScale_.z);
+  Affine l{{{cx.x * sx, cy.x * sx, cz.x * sx}, {cx.y * sy, cy.y * sy, cz.y * sy}, {cx.z * sz, cy.z * sz, cz.z * sz}}, {}};
+  Vec3 back = l.apply(localPos_);
+  l.t = {-back.x, -back.y, -back.z};
+  if (parent_) {
+    const Affine& p = parent_->inverseMatrix();
+    Affine w{};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) w.m[r][c] = l.m[r][0] * p.m[0][c] + l.m[r][1] * p.m[1][c] + l.m[r][2] * p.m[2][c];
+    w.t = l.apply(p.t);
+    inverse_ = w;
+  } else {
+    inverse_ = l;
   }
+  refreshed(kInverseStale);
   return inverse_;
-}
-
-void SceneObject::setPosition(const Vec3& p) {
-  if (!p.isFinite()) return;
-  localPos_ = parent_ ? parent_->toLocal(p) : p;
-  moved();
 }
 
 void SceneObject::setRotation(const Quat& q) {
   localRot_ = parent_ ? (parent_->rotation().inverse() * q.normalized()).normalized() : q.normalized();
   moved();
-}
-
-Vec3 SceneObject::toWorld(const Vec3& local) const {
-  return parent_ ? worldMatrix().apply(local) : ownTransform(local);
 }
 
 Vec3 SceneObject::ownInverse(const Vec3& p) const {
@@ -149,9 +130,6 @@ Vec3 SceneObject::ownInverse(const Vec3& p) const {
   return {safeDiv(q.x, localScale_.x), safeDiv(q.y, localScale_.y), safeDiv(q.z, localScale_.z)};
 }
 
-Vec3 SceneObject::toLocal(const Vec3& world) const {
-  return parent_ ? inverseMatrix().apply(world) : ownInverse(world);
-}
 
 void SceneObject::lookAt(const Vec3& target, const Vec3& worldUp) {
   Vec3 d = target - position();

@@ -91,15 +91,19 @@ class alignas(64) SceneObject : public Trackable {
 
   // A read of an object that has not moved since it was last read is a load.
   Vec3 position() const { return parent_ ? ((stale_ & kPositionStale) ? cachedPosition() : worldPos_) : localPos_; }
-  void setPosition(const Vec3& p);
+  void setPosition(const Vec3& p) {
+    if (!p.isFinite()) return;
+    localPos_ = parent_ ? parent_->toLocal(p) : p;
+    moved();
+  }
   Quat rotation() const { return parent_ ? cachedRotation() : localRot_; }
   void setRotation(const Quat& q);
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(const Vec3& e) { setRotation(Quat::euler(e)); }
   Vec3 worldScale() const { return parent_ ? cachedScale() : localScale_; }
 
-  Vec3 toWorld(const Vec3& local) const;
-  Vec3 toLocal(const Vec3& world) const;
+  Vec3 toWorld(const Vec3& local) const { return parent_ ? worldMatrix().apply(local) : ownTransform(local); }
+  Vec3 toLocal(const Vec3& world) const { return parent_ ? inverseMatrix().apply(world) : ownInverse(world); }
   Vec3 toWorldDirection(const Vec3& local) const { return rotation() * local; }
   Vec3 forward() const { return rotation() * Vec3::forward(); }
   Vec3 right() const { return rotation() * Vec3::right(); }
@@ -179,7 +183,19 @@ class alignas(64) SceneObject : public Trackable {
   friend struct TagGroup;
   // The local transform changed (or the parent did): this object and its subtree
   // recompute their world values when next read.
-  void moved();
+  // Inline: every move of every object passes here; only a subtree goes out of line.
+  void moved() {
+    stale_ = kAllStale;
+    notifyWatcher();
+    if (tagGroup_) tagMoved();
+    // Below an object whose whole subtree is stale already, nothing was read since the
+    // last move: every descendant is stale and its tag's grid already marked.
+    if (subtreeStale_) return;
+    subtreeStale_ = true;
+    if (!children_.empty()) childrenMoved();
+  }
+  void tagMoved();
+  void childrenMoved();
   const Vec3& cachedPosition() const;
   const Quat& cachedRotation() const;
   const Vec3& cachedScale() const;
@@ -192,8 +208,10 @@ class alignas(64) SceneObject : public Trackable {
               m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + t.z};
     }
   };
-  const Affine& worldMatrix() const;
-  const Affine& inverseMatrix() const;
+  const Affine& worldMatrix() const { return (stale_ & kMatrixStale) ? freshWorldMatrix() : world_; }
+  const Affine& inverseMatrix() const { return (stale_ & kInverseStale) ? freshInverseMatrix() : inverse_; }
+  const Affine& freshWorldMatrix() const;
+  const Affine& freshInverseMatrix() const;
   // This object's own step of the chain, in the exact arithmetic the chain has always used
   // (so an object under a root reads the same bits as before the cache).
   Vec3 ownTransform(const Vec3& v) const { return localRot_ * scale(localScale_, v) + localPos_; }

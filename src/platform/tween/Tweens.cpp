@@ -188,18 +188,28 @@ void Tweens::update(float scaledDt) {
   const std::uint64_t frame = clock_.frameCount();
   Busy busy(*this);
   const std::uint64_t limit = serial_;
+  // Chunk by chunk, so a tween's step and slot are plain array reads. Callbacks may add
+  // tweens (and chunks), but no element moves; the ones they add wait for the next frame.
   // The targets' life flags are scattered and the slots' callbacks far apart: ask early.
   constexpr std::uint32_t kAhead = 16;
-  for (std::uint32_t i = 0, n = static_cast<std::uint32_t>(slots_.size()); i < n; ++i) {
-    if (i + kAhead < n) {
-      __builtin_prefetch(steps_[i + kAhead].life);
-      __builtin_prefetch(&slots_[i + kAhead]);
+  constexpr std::uint32_t kChunk = static_cast<std::uint32_t>(StableVector<Slot>::kChunk);
+  static_assert(StableVector<Step>::kChunk == StableVector<Slot>::kChunk);
+  const std::uint32_t n = static_cast<std::uint32_t>(slots_.size());
+  for (std::uint32_t base = 0; base < n; base += kChunk) {
+    Step* steps = steps_.chunk(base / kChunk);
+    Slot* slots = slots_.chunk(base / kChunk);
+    const std::uint32_t count = std::min(kChunk, n - base);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      if (k + kAhead < count) {
+        __builtin_prefetch(steps[k + kAhead].life);
+        __builtin_prefetch(&slots[k + kAhead]);
+      }
+      Step& s = steps[k];
+      if (!s.running || s.born >= frame || s.serial > limit) continue;
+      const float dt = s.unscaled ? unscaled : scaledDt;
+      if (!(dt > 0.0f)) continue;
+      advance(base + k, s, slots[k], dt);
     }
-    const Step& s = steps_[i];
-    if (!s.running || s.born >= frame || s.serial > limit) continue;
-    const float dt = s.unscaled ? unscaled : scaledDt;
-    if (!(dt > 0.0f)) continue;
-    advance(i, dt);
   }
 }
 
@@ -213,14 +223,13 @@ void Tweens::begin(std::uint32_t i) {
   if (s.kind) s.kind->begin(s.track);
 }
 
-bool Tweens::apply(std::uint32_t i, float e) {
-  Step& h = steps_[i];
+// Inlined into the frame's pass, which runs it for every tween.
+[[gnu::always_inline]] inline bool Tweens::apply(std::uint32_t i, Step& h, Slot& s, float e) {
   if (gone(h)) {
     finish(i, false);
     return false;
   }
   if (!h.started) begin(i);
-  Slot& s = slots_[i];
   if (s.kind)
     s.kind->apply(s.track, e);
   else if (s.onValue)
@@ -230,8 +239,7 @@ bool Tweens::apply(std::uint32_t i, float e) {
   return h.running;
 }
 
-void Tweens::advance(std::uint32_t i, float dt) {
-  Step& s = steps_[i];
+[[gnu::always_inline]] inline void Tweens::advance(std::uint32_t i, Step& s, Slot& slot, float dt) {
   if (gone(s)) {
     finish(i, false);
     return;
@@ -242,7 +250,7 @@ void Tweens::advance(std::uint32_t i, float dt) {
   const bool done = into + kTimeEpsilon >= s.duration;
   const float t = done ? 1.0f : static_cast<float>(into / s.duration);
   s.ending = done;
-  if (!apply(i, done ? 1.0f : ease(s.ease, t))) return;
+  if (!apply(i, s, slot, done ? 1.0f : ease(s.ease, t))) return;
   if (done) finish(i, true);
 }
 
@@ -251,7 +259,7 @@ void Tweens::end(std::uint32_t i, bool complete) {
   if (!s.running || s.ending) return;
   if (complete && !gone(s)) {
     s.ending = true;
-    if (apply(i, 1.0f)) finish(i, true);
+    if (apply(i, s, slots_[i], 1.0f)) finish(i, true);
   } else {
     finish(i, false);
   }

@@ -215,8 +215,8 @@ class Tweens {
   bool finiteDuration(float duration);
   void begin(std::uint32_t i);
   // Applies eased progress e; false if the tween ended meanwhile (a callback killed it).
-  bool apply(std::uint32_t i, float e);
-  void advance(std::uint32_t i, float dt);
+  bool apply(std::uint32_t i, Step& h, Slot& s, float e);
+  void advance(std::uint32_t i, Step& s, Slot& slot, float dt);
   // Ends a running tween: to its end with completion, or killed.
   void end(std::uint32_t i, bool complete);
   void finish(std::uint32_t i, bool completed);
@@ -229,7 +229,8 @@ class Tweens {
   Log& log_;
   // Callbacks run from inside their slot, and new tweens must not move it. Index i of
   // both is one tween.
-  StableVector<Step, 10> steps_;
+  // Chunks of the same length, so the frame's pass walks both side by side.
+  StableVector<Step> steps_;
   StableVector<Slot> slots_;
   std::vector<std::uint32_t> free_;
   std::vector<std::uint32_t> ended_;  // finished while busy, recycled by sweep()
