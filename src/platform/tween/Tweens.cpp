@@ -277,13 +277,17 @@ void Tweens::finish(std::uint32_t i, bool completed) {
   s.onComplete = nullptr;
   if (s.rare) s.rare->onKill = nullptr;
   // Outside every callback (an update's own step, or a kill from the game), none of this
-  // slot's callbacks is running: let go now, while its lines are at hand, rather than in
-  // the sweep.
+  // slot's callbacks is running: it is recycled now, while its lines are at hand, so the
+  // tween its completion starts takes its place (a crowd's restarts grow nothing). Every
+  // pass over slots skips what was made after it began. Inside a callback it waits for the
+  // sweep.
   if (busy_ == 1) {
     clear(s);
-    h.cleared = true;
+    h = Step{};
+    free_.push_back(i);
+  } else {
+    ended_.push_back(i);
   }
-  ended_.push_back(i);
   if (then) then();
 }
 
@@ -314,7 +318,7 @@ void Tweens::sweep() {
   std::vector<std::uint32_t> ended;
   ended.swap(ended_);
   for (std::uint32_t i : ended) {
-    if (!steps_[i].cleared) clear(slots_[i]);
+    clear(slots_[i]);
     steps_[i] = Step{};
     free_.push_back(i);
   }

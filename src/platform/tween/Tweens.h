@@ -171,7 +171,6 @@ class Tweens {
     bool unscaled = false;
     bool ending = false;   // its last value is being applied; kills do nothing now
     bool listened = false;  // an onUpdate was given
-    bool cleared = false;   // ended, and its slot's callbacks already let go
   };
   // A target's running tweens, by slot.
   using TargetList = std::vector<std::uint32_t, PoolAllocator<std::uint32_t>>;
