@@ -83,12 +83,7 @@ const SceneObject::Affine& SceneObject::freshWorldMatrix() const {
   const Vec3 az = localRot_ * Vec3{0, 0, localScale_.z};
   Affine l{{{ax.x, ay.x, az.x}, {ax.y, ay.y, az.y}, {ax.z, ay.z, az.z}}, localPos_};
   if (parent_) {
-    const Affine& p = parent_->worldMatrix();
-    Affine w{};
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) w.m[r][c] = p.m[r][0] * l.m[0][c] + p.m[r][1] * l.m[1][c] + p.m[r][2] * l.m[2][c];
-    w.t = p.apply(l.t);
-    world_ = w;
+    world_ = parent_->worldMatrix().then(l);
   } else {
     world_ = l;
   }
@@ -106,12 +101,7 @@ const SceneObject::Affine& SceneObject::freshInverseMatrix() const {
   Vec3 back = l.apply(localPos_);
   l.t = {-back.x, -back.y, -back.z};
   if (parent_) {
-    const Affine& p = parent_->inverseMatrix();
-    Affine w{};
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) w.m[r][c] = l.m[r][0] * p.m[0][c] + l.m[r][1] * p.m[1][c] + l.m[r][2] * p.m[2][c];
-    w.t = l.apply(p.t);
-    inverse_ = w;
+    inverse_ = l.then(parent_->inverseMatrix());
   } else {
     inverse_ = l;
   }

@@ -207,6 +207,14 @@ class alignas(64) SceneObject : public Trackable {
       return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + t.x, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + t.y,
               m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + t.z};
     }
+    // This map after `inner`: inner first, then this.
+    Affine then(const Affine& inner) const {
+      Affine w{};
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) w.m[r][c] = m[r][0] * inner.m[0][c] + m[r][1] * inner.m[1][c] + m[r][2] * inner.m[2][c];
+      w.t = apply(inner.t);
+      return w;
+    }
   };
   const Affine& worldMatrix() const { return (stale_ & kMatrixStale) ? freshWorldMatrix() : world_; }
   const Affine& inverseMatrix() const { return (stale_ & kInverseStale) ? freshInverseMatrix() : inverse_; }
