@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <thread>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -25,6 +26,21 @@ struct SlabPool::Slab {
   std::size_t size = 0;
   bool open = false;  // linked in open_
   char* block(std::size_t i) { return reinterpret_cast<char*>(this) + kHeader + i * size; }
+};
+
+// Held for a few instructions at a time: a spin, not a sleep.
+class SlabPool::Lock {
+ public:
+  explicit Lock(const SlabPool& p) : held_(p.held_) {
+    while (held_.exchange(true, std::memory_order_acquire))
+      while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
+  }
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+  ~Lock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool>& held_;
 };
 
 std::size_t SlabPool::live() const {

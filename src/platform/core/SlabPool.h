@@ -1,7 +1,6 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
-#include <thread>
 
 namespace kalkan {
 
@@ -38,18 +37,7 @@ class SlabPool {
   struct FreeBlock {
     FreeBlock* next;
   };
-  // Held for a few instructions at a time: a spin, not a sleep.
-  class Lock {
-   public:
-    explicit Lock(const SlabPool& p) : held_(p.held_) {
-      while (held_.exchange(true, std::memory_order_acquire))
-        while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
-    }
-    ~Lock() { held_.store(false, std::memory_order_release); }
-
-   private:
-    std::atomic<bool>& held_;
-  };
+  class Lock;
   static constexpr std::size_t roundUp(std::size_t n) {
     const std::size_t to = n < kAlign ? 16 : kAlign;
     return (n + to - 1) / to * to;
