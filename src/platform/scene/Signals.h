@@ -12,14 +12,15 @@ class SceneObject;
 // What happened in the game, for whoever watches it: a layer raises a plain struct, a
 // listener asks for that type. Raising a type nobody listens for costs one index check.
 // Listeners run inside the raise, in the order they were added; one may forget itself or
-// another while it runs (a forgotten one is not called again).
+// another while it runs (a forgotten one is not called again), and one added while a raise
+// runs joins when it ends, so no list grows under the listener being called.
 class Signals {
  public:
   template <class E>
   int listen(std::function<void(const E&)> fn) {
-    const std::size_t t = typeId<E>();
-    if (t >= byType_.size()) byType_.resize(t + 1);
-    byType_[t].push_back({++nextId_, [fn = std::move(fn)](const void* e) { fn(*static_cast<const E*>(e)); }});
+    Listener l{++nextId_, [fn = std::move(fn)](const void* e) { fn(*static_cast<const E*>(e)); }};
+    if (raising_) adding_.push_back({typeId<E>(), std::move(l)});
+    else add(typeId<E>(), std::move(l));
     return nextId_;
   }
   void forget(int id);
@@ -28,10 +29,9 @@ class Signals {
     const std::size_t t = typeId<E>();
     if (t >= byType_.size() || byType_[t].empty()) return;
     ++raising_;
-    // By index: a listener may add another, which hears the next raise.
-    for (std::size_t i = 0, n = byType_[t].size(); i < n; ++i)
-      if (byType_[t][i].fn) byType_[t][i].fn(&e);
-    if (--raising_ == 0 && holes_) compact();
+    for (Listener& l : byType_[t])
+      if (l.fn) l.fn(&e);
+    if (--raising_ == 0 && (holes_ || !adding_.empty())) settle();
   }
 
  private:
@@ -45,9 +45,12 @@ class Signals {
     static const std::size_t id = nextType();
     return id;
   }
-  void compact();
+  void add(std::size_t type, Listener l);
+  // After the outermost raise: forgotten listeners go, added ones join.
+  void settle();
 
   std::vector<std::vector<Listener>> byType_;
+  std::vector<std::pair<std::size_t, Listener>> adding_;
   int nextId_ = 0;
   int raising_ = 0;
   bool holes_ = false;
